@@ -1,0 +1,21 @@
+# Warnings as errors and the optional sanitizers, applied to every project target.
+add_library(tarnwick_options INTERFACE)
+target_compile_options(tarnwick_options INTERFACE
+  -Wall -Wextra -Wpedantic -Werror -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference)
+target_compile_definitions(tarnwick_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS QT_NO_FOREACH)
+
+if(TARNWICK_SANITIZE)
+  set(_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(tarnwick_options INTERFACE ${_sanitizers})
+  target_link_options(tarnwick_options INTERFACE ${_sanitizers})
+endif()
+
+# tarnwick_add_library(NAME SOURCES... [DEPENDS libs...])
+function(tarnwick_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC tarnwick_options ${ARG_DEPENDS})
+endfunction()

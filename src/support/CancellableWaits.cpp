@@ -1,0 +1,83 @@
+#include "support/CancellableWaits.h"
+
+#include "support/SignalWait.h"
+
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTimer>
+
+namespace tarnwick {
+
+namespace {
+
+// How long a terminated process may take to exit before it is killed.
+constexpr std::chrono::milliseconds processKillGrace {2000};
+
+void terminateThenKill(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    QTimer::singleShot(processKillGrace, &process, [target = &process] {
+        if (target->state() != QProcess::NotRunning)
+            target->kill();
+    });
+}
+
+} // namespace
+
+QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token token)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await waitForSignals(
+        &timer, std::move(token), [&timer] { timer.stop(); }, &QTimer::timeout);
+}
+
+QCoro::Task<void> waitForFinished(QProcess& process, std::stop_token token)
+{
+    if (process.state() == QProcess::NotRunning) {
+        if (token.stop_requested())
+            throw CancellationError();
+        co_return;
+    }
+    co_await SignalWait(
+        &process, std::move(token), [&process] { terminateThenKill(process); },
+        [&process](const SignalWait::Wake& wake) {
+            return QList<QMetaObject::Connection> {
+                QObject::connect(&process, &QProcess::finished, &process, [wake] { wake(); }),
+                QObject::connect(&process, &QProcess::errorOccurred, &process,
+                    [wake](QProcess::ProcessError error) {
+                        if (error == QProcess::FailedToStart)
+                            wake();
+                    }),
+            };
+        });
+}
+
+QCoro::Task<void> waitForFinished(QNetworkReply& reply, std::stop_token token)
+{
+    if (reply.isFinished()) {
+        if (token.stop_requested())
+            throw CancellationError();
+        co_return;
+    }
+    co_await waitForSignals(
+        &reply, std::move(token), [&reply] { reply.abort(); }, &QNetworkReply::finished);
+}
+
+QCoro::Task<void> waitForReadyReadOrFinished(QNetworkReply& reply, std::stop_token token)
+{
+    if (reply.isFinished() || reply.bytesAvailable() > 0) {
+        if (token.stop_requested()) {
+            reply.abort();
+            throw CancellationError();
+        }
+        co_return;
+    }
+    co_await waitForSignals(
+        &reply, std::move(token), [&reply] { reply.abort(); }, &QNetworkReply::finished, &QNetworkReply::readyRead);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace tarnwick {
+
+// Ends a wait whose stop token asked to stop. Flows treat it as a quiet end, never as a failure.
+class CancellationError final : public std::runtime_error {
+public:
+    CancellationError() : std::runtime_error("The operation was cancelled.") { }
+};
+
+} // namespace tarnwick

@@ -1,0 +1,222 @@
+#include "support/CancellableWaits.h"
+#include "support/RunTask.h"
+#include "support/SignalWait.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace tarnwick {
+namespace {
+
+class Pinger : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void ping();
+};
+
+QCoro::Task<void> awaitPing(Pinger* pinger, std::stop_token token, int* abandoned)
+{
+    co_await waitForSignals(
+        pinger, std::move(token), [abandoned] { ++*abandoned; }, &Pinger::ping);
+}
+
+// Starts a task and reports whether it has finished and how.
+struct Watch {
+    bool finished = false;
+    bool cancelled = false;
+    bool failed = false;
+};
+
+QCoro::Task<void> watch(QCoro::Task<void> task, Watch* result)
+{
+    try {
+        co_await std::move(task);
+    } catch (const CancellationError&) {
+        result->cancelled = true;
+    } catch (const std::exception&) {
+        result->failed = true;
+    }
+    result->finished = true;
+}
+
+TEST(SignalWait, ResumesOnTheSignal)
+{
+    Pinger pinger;
+    int abandoned = 0;
+    Watch result;
+    watch(awaitPing(&pinger, {}, &abandoned), &result);
+    EXPECT_FALSE(result.finished);
+    Q_EMIT pinger.ping();
+    EXPECT_TRUE(result.finished);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(abandoned, 0);
+}
+
+TEST(SignalWait, StopAbandonsAtOnceAndResumesOnALaterTurnIgnoringLateSignals)
+{
+    Pinger pinger;
+    int abandoned = 0;
+    std::stop_source source;
+    Watch result;
+    watch(awaitPing(&pinger, source.get_token(), &abandoned), &result);
+    source.request_stop();
+    EXPECT_EQ(abandoned, 1);
+    EXPECT_FALSE(result.finished) << "must not resume inside request_stop()";
+    Q_EMIT pinger.ping();
+    EXPECT_FALSE(result.finished);
+    test::spinUntil([&] { return result.finished; });
+    EXPECT_TRUE(result.cancelled);
+    Q_EMIT pinger.ping();
+    EXPECT_EQ(abandoned, 1);
+}
+
+TEST(SignalWait, StopRequestedBeforeTheWaitEndsItWithoutSuspending)
+{
+    Pinger pinger;
+    int abandoned = 0;
+    std::stop_source source;
+    source.request_stop();
+    Watch result;
+    watch(awaitPing(&pinger, source.get_token(), &abandoned), &result);
+    EXPECT_TRUE(result.finished);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(abandoned, 1);
+}
+
+TEST(SignalWait, DestroyedObjectEndsTheWaitWithAnError)
+{
+    auto* pinger = new Pinger;
+    int abandoned = 0;
+    Watch result;
+    watch(awaitPing(pinger, {}, &abandoned), &result);
+    delete pinger;
+    EXPECT_TRUE(result.finished);
+    EXPECT_TRUE(result.failed);
+    EXPECT_FALSE(result.cancelled);
+}
+
+TEST(SleepFor, SleepsAndCanBeCancelled)
+{
+    QElapsedTimer clock;
+    clock.start();
+    test::runTask(sleepFor(30ms, {}));
+    EXPECT_GE(clock.elapsed(), 25);
+
+    std::stop_source source;
+    Watch result;
+    watch(sleepFor(10s, source.get_token()), &result);
+    QTimer::singleShot(10ms, [&source] { source.request_stop(); });
+    test::spinUntil([&] { return result.finished; });
+    EXPECT_TRUE(result.cancelled);
+}
+
+QCoro::Task<void> runProcess(QProcess* process, QString program, QStringList arguments, std::stop_token token)
+{
+    process->start(program, arguments);
+    co_await waitForFinished(*process, std::move(token));
+}
+
+TEST(WaitForProcess, WaitsForExitAndReportsFailureToStart)
+{
+    QProcess process;
+    test::runTask(runProcess(&process, QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}, {}));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 3);
+
+    QProcess missing;
+    test::runTask(runProcess(&missing, QStringLiteral("/nonexistent/program"), {}, {}));
+    EXPECT_EQ(missing.error(), QProcess::FailedToStart);
+}
+
+TEST(WaitForProcess, CancelTerminatesTheProcessPromptly)
+{
+    QProcess process;
+    std::stop_source source;
+    Watch result;
+    watch(runProcess(&process, QStringLiteral("sleep"), {QStringLiteral("30")}, source.get_token()), &result);
+    test::spinUntil([&] { return process.state() == QProcess::Running; });
+    source.request_stop();
+    test::spinUntil([&] { return result.finished && process.state() == QProcess::NotRunning; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+}
+
+TEST(WaitForProcess, CancelKillsAProcessThatIgnoresTermination)
+{
+    QProcess process;
+    std::stop_source source;
+    Watch result;
+    watch(runProcess(&process, QStringLiteral("sh"),
+              {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; while :; do sleep 0.05; done")},
+              source.get_token()),
+        &result);
+    test::spinUntil([&] { return process.canReadLine(); });
+    source.request_stop();
+    test::spinUntil([&] { return result.finished; });
+    EXPECT_TRUE(result.cancelled);
+    test::spinUntil([&] { return process.state() == QProcess::NotRunning; });
+}
+
+QCoro::Task<void> fetch(QNetworkReply* reply, std::stop_token token)
+{
+    co_await waitForFinished(*reply, std::move(token));
+}
+
+TEST(WaitForReply, CancelAbortsTheRequestAndTheServerSeesTheConnectionClose)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTcpSocket* peer = nullptr;
+    bool peerClosed = false;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::disconnected, [&] { peerClosed = true; });
+    });
+
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(
+        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/never-answers").arg(server.serverPort())))));
+    std::stop_source source;
+    Watch result;
+    watch(fetch(reply.get(), source.get_token()), &result);
+    test::spinUntil([&] { return peer != nullptr; });
+    source.request_stop();
+    test::spinUntil([&] { return result.finished && peerClosed; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(reply->isFinished());
+    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+}
+
+TEST(WaitForReply, FinishedReplyEndsTheWait)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [peer] {
+            peer->readAll();
+            peer->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            peer->disconnectFromHost();
+        });
+    });
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(
+        network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())))));
+    test::runTask(fetch(reply.get(), {}));
+    EXPECT_EQ(reply->readAll(), QByteArray("ok"));
+}
+
+} // namespace
+} // namespace tarnwick
+
+#include "CancellableWaitsTest.moc"

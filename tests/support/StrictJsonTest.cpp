@@ -1,0 +1,78 @@
+#include "support/StrictJson.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::json {
+namespace {
+
+using Kind = DecodingError::Kind;
+
+Kind failureOf(const std::function<void()>& decode)
+{
+    try {
+        decode();
+    } catch (const DecodingError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "expected a decoding error";
+    return Kind::notJson;
+}
+
+TEST(StrictJson, ParseRejectsWhatIsNotOneJsonDocument)
+{
+    for (const char* bad : {"", "{", "{} {}", "nul", "\"\xff\""})
+        EXPECT_EQ(failureOf([&] { parse(QByteArray(bad)); }), Kind::notJson) << bad;
+    EXPECT_EQ(parse(QByteArray("{\"a\":1}"))["a"], 1);
+}
+
+TEST(StrictJson, MissingAndNullDifferFromWrongType)
+{
+    const auto object = parse(QByteArray(R"({"text":"hé","null":null,"number":3,"flag":true})"));
+    EXPECT_EQ(required<QString>(object, "text"), QStringLiteral("hé"));
+    EXPECT_EQ(failureOf([&] { required<QString>(object, "absent"); }), Kind::missing);
+    EXPECT_EQ(failureOf([&] { required<QString>(object, "null"); }), Kind::missing);
+    EXPECT_EQ(failureOf([&] { required<QString>(object, "number"); }), Kind::wrongType);
+    EXPECT_EQ(optional<QString>(object, "absent"), std::nullopt);
+    EXPECT_EQ(optional<QString>(object, "null"), std::nullopt);
+    EXPECT_EQ(failureOf([&] { optional<bool>(object, "number"); }), Kind::wrongType);
+    EXPECT_EQ(optional<bool>(object, "flag"), true);
+    EXPECT_EQ(failureOf([&] { required<QString>(parse(QByteArray("[1]")), "text"); }), Kind::wrongType);
+}
+
+TEST(StrictJson, IntegersAcceptOnlyWholeNumbersInRange)
+{
+    struct Case {
+        const char* json;
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {"-7", -7},
+        {"3.0", 3},
+        {"1e3", 1000},
+        {"3.5", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"1e300", std::nullopt},
+        {"\"42\"", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto value = parse(QByteArray(c.json));
+        if (c.expected)
+            EXPECT_EQ(as<std::int64_t>(value), *c.expected) << c.json;
+        else
+            EXPECT_EQ(failureOf([&] { as<std::int64_t>(value); }), Kind::wrongType) << c.json;
+    }
+    EXPECT_DOUBLE_EQ(as<double>(parse(QByteArray("2"))), 2.0);
+}
+
+TEST(StrictJson, MessagesAreTheUserFacingTexts)
+{
+    EXPECT_STREQ(
+        DecodingError(Kind::notJson).what(), "The data couldn't be read because it isn't in the correct format.");
+    EXPECT_STREQ(DecodingError(Kind::missing).what(), "The data couldn't be read because it is missing.");
+}
+
+} // namespace
+} // namespace tarnwick::json
