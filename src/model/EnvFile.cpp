@@ -49,6 +49,13 @@ std::optional<QString> dataHome(const ConfigEnvironment& env)
     return QDir(env.homePath).filePath(QStringLiteral(".local/share"));
 }
 
+QString parentDirectory(const QString& directory)
+{
+    const QString parent = QDir::cleanPath(directory + QStringLiteral("/.."));
+    // cleanPath keeps ".." above the root; going up from the root stays there.
+    return parent == u"/.." ? QStringLiteral("/") : parent;
+}
+
 QString resolved(const ConfigEnvironment& env, const QString& path)
 {
     return QDir::isAbsolutePath(path) ? path : QDir(env.currentPath).filePath(path);
@@ -70,7 +77,7 @@ QStringList EnvFile::candidatePaths(const ConfigEnvironment& env)
         QString directory = env.currentPath;
         for (int level = 0; level < 5; ++level) {
             paths.append(QDir(directory).filePath(envFileName));
-            directory = QDir::cleanPath(directory + QStringLiteral("/.."));
+            directory = parentDirectory(directory);
         }
     }
     if (env.resourcesPath) {
