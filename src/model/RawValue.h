@@ -4,9 +4,9 @@
 #include <QStringView>
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 
 namespace tarnwick {
 
