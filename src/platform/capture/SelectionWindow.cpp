@@ -17,16 +17,11 @@ constexpr int labelPixelSize = 12;
 
 } // namespace
 
-QString SelectionWindow::title()
-{
-    return QStringLiteral("Tarnwick Screen Capture");
-}
-
 SelectionWindow::SelectionWindow(QImage frozen, const QRect& geometry) : m_frozen(std::move(frozen))
 {
     // Bypassing the window manager keeps the window exactly over its screen and above panels.
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
-    setTitle(title());
+    setTitle(QStringLiteral("Tarnwick Screen Capture"));
     setCursor(Qt::CrossCursor);
     setGeometry(geometry);
 }

@@ -14,8 +14,6 @@ namespace tarnwick {
 class SelectionWindow : public QRasterWindow {
     Q_OBJECT
 public:
-    static QString title();
-
     // `frozen` is the screen's image in device pixels; `geometry` the screen in global coordinates.
     SelectionWindow(QImage frozen, const QRect& geometry);
 

@@ -1,6 +1,7 @@
 #include "platform/capture/PngWriter.h"
 
-#include <QDir>
+#include "TestFolders.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -21,11 +22,6 @@ QImage sample()
     return image;
 }
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 TEST(PngWriter, WritesThePixelsAsPng)
 {
     QTemporaryDir dir;
@@ -35,7 +31,7 @@ TEST(PngWriter, WritesThePixelsAsPng)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(8).startsWith("\x89PNG"));
     EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), sample());
-    EXPECT_EQ(entries(dir.path()), QStringList {u"shot.png"_s}) << "no temporary file stays behind";
+    EXPECT_EQ(test::folderEntries(dir.path()), QStringList {u"shot.png"_s}) << "no temporary file stays behind";
 }
 
 TEST(PngWriter, ReplacesAnExistingFileWhole)
@@ -54,28 +50,17 @@ TEST(PngWriter, ReplacesAnExistingFileWhole)
 TEST(PngWriter, ReportsUnwritablePathsAndLeavesNothing)
 {
     QTemporaryDir dir;
-    const QString plainFile = dir.filePath(u"plain"_s);
-    {
-        QFile file(plainFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    const QString existingFolder = dir.filePath(u"folder"_s);
-    ASSERT_TRUE(QDir().mkdir(existingFolder));
-    const QStringList before = entries(dir.path());
-
-    const QString paths[] = {
-        plainFile + u"/shot.png"_s,
-        dir.filePath(u"missing/shot.png"_s),
-        existingFolder,
-    };
+    const QStringList paths = test::unwritablePaths(dir.path());
+    ASSERT_FALSE(paths.isEmpty());
+    const QStringList before = test::folderEntries(dir.path());
     for (const QString& path : paths) {
         const std::optional<QString> failure = writePng(sample(), path);
         ASSERT_TRUE(failure.has_value()) << path.toStdString();
         EXPECT_TRUE(failure->startsWith(u"Cannot save the screenshot to "_s + path + u": "_s))
             << failure->toStdString();
         EXPECT_FALSE(failure->contains(u'\n'));
-        EXPECT_EQ(entries(dir.path()), before) << path.toStdString();
-        EXPECT_TRUE(entries(existingFolder).isEmpty()) << path.toStdString();
+        EXPECT_EQ(test::folderEntries(dir.path()), before) << path.toStdString();
+        EXPECT_TRUE(test::folderEntries(paths.last()).isEmpty()) << path.toStdString();
     }
 }
 

@@ -1,9 +1,9 @@
 // The built tarnwick-screencapture on the real X server, driven by xdotool the way a user would.
 #include "CaptureProgram.h"
 #include "PatternWindow.h"
+#include "TestFolders.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,11 +18,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QRect patternGeometry(200, 150, 400, 300);
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
 
 QStringList captureArguments(const QString& path)
 {
@@ -84,7 +79,7 @@ TEST_F(ScreenCaptureProgram, SavesExactlyTheDraggedPixels)
         ASSERT_EQ(saved.size(), entry.area.size()) << entry.name;
         EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), expectedPixels(pattern, entry.area)) << entry.name;
     }
-    EXPECT_EQ(entries(dir.path()).size(), std::size(cases)) << "no temporary file stays behind";
+    EXPECT_EQ(folderEntries(dir.path()).size(), std::size(cases)) << "no temporary file stays behind";
 }
 
 TEST_F(ScreenCaptureProgram, ShowsTheSelectionUndimmedOverTheDimmedScreen)
@@ -146,7 +141,7 @@ TEST_F(ScreenCaptureProgram, CancelsWithoutWritingAnything)
         EXPECT_TRUE(exit.exitedNormally) << entry.name;
         EXPECT_EQ(exit.code, 1) << entry.name << ": " << exit.standardError.toStdString();
         EXPECT_EQ(exit.standardError, QString()) << entry.name;
-        EXPECT_TRUE(entries(dir.path()).isEmpty()) << entry.name;
+        EXPECT_TRUE(folderEntries(dir.path()).isEmpty()) << entry.name;
     }
 }
 
@@ -161,7 +156,7 @@ TEST_F(ScreenCaptureProgram, StopsCleanlyWhenTerminatedWhileSelecting)
     xdotool(u"mouseup 1"_s);
     EXPECT_TRUE(exit.exitedNormally);
     EXPECT_EQ(exit.code, 1) << exit.standardError.toStdString();
-    EXPECT_TRUE(entries(dir.path()).isEmpty());
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
     EXPECT_EQ(xdotool(u"search --name Tarnwick.Screen.Capture"_s), 1) << "no window stays behind";
 }
 
@@ -190,22 +185,15 @@ TEST_F(ScreenCaptureProgram, FailsWhenInputStaysHeldElsewhere)
     EXPECT_GE(exit.code, 2);
     EXPECT_TRUE(exit.standardError.contains(u"holds the keyboard or pointer"_s)) << exit.standardError.toStdString();
     expectOneLine(exit.standardError);
-    EXPECT_TRUE(entries(dir.path()).isEmpty());
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
     EXPECT_EQ(xdotool(u"search --name Tarnwick.Screen.Capture"_s), 1) << "no window stays behind";
 }
 
 TEST_F(ScreenCaptureProgram, FailsOnAnUnwritablePathAndLeavesNothing)
 {
-    const QString plainFile = dir.filePath(u"plain"_s);
-    {
-        QFile file(plainFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    const QString folder = dir.filePath(u"folder"_s);
-    ASSERT_TRUE(QDir().mkdir(folder));
-    const QStringList before = entries(dir.path());
-
-    const QString paths[] = {plainFile + u"/shot.png"_s, dir.filePath(u"missing/shot.png"_s), folder};
+    const QStringList paths = unwritablePaths(dir.path());
+    ASSERT_FALSE(paths.isEmpty());
+    const QStringList before = folderEntries(dir.path());
     for (const QString& path : paths) {
         CaptureRun run(captureArguments(path));
         ASSERT_TRUE(run.waitUntilSelecting()) << path.toStdString();
@@ -216,8 +204,8 @@ TEST_F(ScreenCaptureProgram, FailsOnAnUnwritablePathAndLeavesNothing)
         EXPECT_TRUE(exit.standardError.startsWith(u"Cannot save the screenshot to "_s + path + u": "_s))
             << exit.standardError.toStdString();
         expectOneLine(exit.standardError);
-        EXPECT_EQ(entries(dir.path()), before) << path.toStdString();
-        EXPECT_TRUE(entries(folder).isEmpty()) << path.toStdString();
+        EXPECT_EQ(folderEntries(dir.path()), before) << path.toStdString();
+        EXPECT_TRUE(folderEntries(paths.last()).isEmpty()) << path.toStdString();
     }
 }
 
@@ -269,7 +257,7 @@ TEST(ScreenCaptureSession, FailsClearlyWithoutAnX11Display)
         EXPECT_TRUE(exit.standardError.contains(entry.message))
             << entry.name << ": " << exit.standardError.toStdString();
         expectOneLine(exit.standardError);
-        EXPECT_TRUE(entries(dir.path()).isEmpty()) << entry.name;
+        EXPECT_TRUE(folderEntries(dir.path()).isEmpty()) << entry.name;
     }
 }
 
