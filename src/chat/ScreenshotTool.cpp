@@ -38,9 +38,9 @@ public:
         if (m_truncated) {
             // Stateful decoding: a character cut by the bound stays pending instead of being an error.
             QStringDecoder decoder(QStringDecoder::Utf8);
-            QString text = decoder.decode(m_kept);
+            QString decodedText = decoder.decode(m_kept);
             if (!decoder.hasError())
-                decoded = std::move(text);
+                decoded = std::move(decodedText);
         } else {
             decoded = decodeUtf8(m_kept);
         }
