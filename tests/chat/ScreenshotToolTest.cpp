@@ -26,22 +26,39 @@ struct Outcome {
     QString description;
 };
 
+Outcome outcomeOf(const std::exception_ptr& error)
+{
+    if (!error)
+        return {Ending::success, {}, {}};
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        return {Ending::cancellation, {}, {}};
+    } catch (const ScreenshotCaptureError& failure) {
+        return {Ending::failure, failure.kind(), failure.errorDescription()};
+    } catch (const std::exception& other) {
+        return {Ending::otherError, {}, QString::fromUtf8(other.what())};
+    }
+}
+
+// Runs the task on; its outcome lands in `result` when it ends.
+QCoro::Task<void> watch(QCoro::Task<void> task, std::optional<Outcome>* result)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    result->emplace(outcomeOf(error));
+}
+
 Outcome run(QCoro::Task<void> task)
 {
-    Outcome outcome;
-    try {
-        test::runTask(std::move(task));
-        outcome.ending = Ending::success;
-    } catch (const CancellationError&) {
-        outcome.ending = Ending::cancellation;
-    } catch (const ScreenshotCaptureError& error) {
-        outcome.ending = Ending::failure;
-        outcome.kind = error.kind();
-        outcome.description = error.errorDescription();
-    } catch (const std::exception& error) {
-        outcome.description = QString::fromUtf8(error.what());
-    }
-    return outcome;
+    std::optional<Outcome> outcome;
+    watch(std::move(task), &outcome);
+    test::spinUntil([&] { return outcome.has_value(); });
+    return *outcome;
 }
 
 Outcome runScript(const test::FakeScreenshotTools& tools, const QString& body)
@@ -137,16 +154,7 @@ TEST(ScreenshotTool, CancellingTerminatesTheRunningToolPromptly)
     test::FakeScreenshotTools tools;
     std::stop_source stop;
     std::optional<Outcome> outcome;
-    [](QCoro::Task<void> task, std::optional<Outcome>* result) -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-            result->emplace(Outcome {Ending::success, {}, {}});
-        } catch (const CancellationError&) {
-            result->emplace(Outcome {Ending::cancellation, {}, {}});
-        } catch (const std::exception& error) {
-            result->emplace(Outcome {Ending::otherError, {}, QString::fromUtf8(error.what())});
-        }
-    }(runScreenshotTool(tools.hanging(), captureArguments, stop.get_token()), &outcome);
+    watch(runScreenshotTool(tools.hanging(), captureArguments, stop.get_token()), &outcome);
 
     test::spinUntil([&] { return QFile::exists(tools.startedMarker()); });
     QFile marker(tools.startedMarker());
@@ -166,21 +174,13 @@ TEST(ScreenshotTool, CancellationWinsOverTheStatusOfAToolThatEndsWhenAsked)
     const QString started = tools.startedMarker();
     const QString body = QStringLiteral("trap 'exit 0' TERM; touch '%1'; while :; do sleep 0.05; done").arg(started);
     std::stop_source stop;
-    std::optional<Ending> ending;
-    [](QCoro::Task<void> task, std::optional<Ending>* result) -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-            *result = Ending::success;
-        } catch (const CancellationError&) {
-            *result = Ending::cancellation;
-        } catch (const std::exception&) {
-            *result = Ending::otherError;
-        }
-    }(runScreenshotTool(tools.script(QStringLiteral("obliging"), body), captureArguments, stop.get_token()), &ending);
+    std::optional<Outcome> outcome;
+    watch(runScreenshotTool(tools.script(QStringLiteral("obliging"), body), captureArguments, stop.get_token()),
+        &outcome);
     test::spinUntil([&] { return QFile::exists(started); });
     stop.request_stop();
-    test::spinUntil([&] { return ending.has_value(); });
-    EXPECT_EQ(ending, Ending::cancellation);
+    test::spinUntil([&] { return outcome.has_value(); });
+    EXPECT_EQ(outcome->ending, Ending::cancellation);
 }
 
 TEST(ScreenshotTool, CancelledBeforeTheLaunchStartsNothing)
