@@ -1,5 +1,7 @@
 #include "backend/ActivityHeadlines.h"
 
+#include "backend/JsonMembers.h"
+
 #include <algorithm>
 #include <array>
 
@@ -58,13 +60,8 @@ std::optional<QString> activityHeadline(std::string_view type, const nlohmann::j
     if (isOneOf(type, thinkingTypes))
         return thinking();
     if (type == "response.output_item.added" || type == "response.output_item.done") {
-        const auto item = event.find("item");
-        if (item == event.end() || !item->is_object())
-            return std::nullopt;
-        const auto itemType = item->find("type");
-        if (itemType == item->end() || !itemType->is_string())
-            return std::nullopt;
-        return activityHeadlineForOutputItemType(itemType->get_ref<const std::string&>());
+        const std::string* itemType = jsonStringMember(jsonObjectMember(&event, "item"), "type");
+        return itemType ? activityHeadlineForOutputItemType(*itemType) : std::nullopt;
     }
     if (type.find("web_search_call") != std::string_view::npos)
         return searchingTheWeb();

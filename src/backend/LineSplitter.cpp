@@ -32,11 +32,14 @@ std::optional<QByteArray> LineSplitter::nextLine()
             ++m_position;
     }
     const char* start = begin + m_position;
-    const char* terminator = std::find_if(start, end, [](char c) { return c == '\n' || c == '\r'; });
+    // A long line arrives over many chunks: never search its beginning again.
+    const char* terminator
+        = std::find_if(begin + std::max(m_position, m_searched), end, [](char c) { return c == '\n' || c == '\r'; });
     if (terminator == end) {
         // Keep only the unfinished line so the buffer does not grow with the body.
         m_buffer.remove(0, m_position);
         m_position = 0;
+        m_searched = m_buffer.size();
         return std::nullopt;
     }
     QByteArray line(start, terminator - start);
@@ -51,6 +54,7 @@ std::optional<QByteArray> LineSplitter::finish()
     QByteArray rest = m_buffer.mid(m_position);
     m_buffer.clear();
     m_position = 0;
+    m_searched = 0;
     if (rest.isEmpty())
         return std::nullopt;
     return validUtf8(std::move(rest));

@@ -21,6 +21,7 @@ public:
 private:
     QByteArray m_buffer;
     qsizetype m_position = 0;
+    qsizetype m_searched = 0;
     bool m_skipLineFeed = false;
 };
 

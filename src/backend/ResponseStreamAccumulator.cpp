@@ -1,6 +1,7 @@
 #include "backend/ResponseStreamAccumulator.h"
 
 #include "backend/ActivityHeadlines.h"
+#include "backend/JsonMembers.h"
 #include "backend/ResponseUsage.h"
 #include "backend/ResponsesClientError.h"
 
@@ -8,37 +9,21 @@ namespace tarnwick {
 
 namespace {
 
-// The member `key` when `json` is an object that has it, else nullptr.
-const nlohmann::json* memberOf(const nlohmann::json* json, const char* key)
+std::optional<QString> stringMember(const nlohmann::json* json, std::string_view key)
 {
-    if (!json || !json->is_object())
-        return nullptr;
-    const auto found = json->find(key);
-    return found == json->end() ? nullptr : &*found;
-}
-
-const nlohmann::json* objectMember(const nlohmann::json* json, const char* key)
-{
-    const nlohmann::json* value = memberOf(json, key);
-    return value && value->is_object() ? value : nullptr;
-}
-
-std::optional<QString> stringMember(const nlohmann::json* json, const char* key)
-{
-    const nlohmann::json* value = memberOf(json, key);
-    if (!value || !value->is_string())
+    const std::string* text = jsonStringMember(json, key);
+    if (!text)
         return std::nullopt;
-    const auto& text = value->get_ref<const std::string&>();
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
 }
 
 } // namespace
 
 StreamEvent ResponseStreamAccumulator::apply(std::string_view type, const nlohmann::json& event)
 {
-    const nlohmann::json* usage = objectMember(objectMember(&event, "response"), "usage");
+    const nlohmann::json* usage = jsonObjectMember(jsonObjectMember(&event, "response"), "usage");
     if (!usage)
-        usage = objectMember(&event, "usage");
+        usage = jsonObjectMember(&event, "usage");
     if (usage)
         readUsage(*usage, m_inputTokens, m_cachedInputTokens);
 
@@ -60,9 +45,9 @@ StreamEvent ResponseStreamAccumulator::apply(std::string_view type, const nlohma
 
 QString extractErrorMessage(const nlohmann::json& event)
 {
-    if (auto message = stringMember(objectMember(objectMember(&event, "response"), "error"), "message"))
+    if (auto message = stringMember(jsonObjectMember(jsonObjectMember(&event, "response"), "error"), "message"))
         return *message;
-    if (auto message = stringMember(objectMember(&event, "error"), "message"))
+    if (auto message = stringMember(jsonObjectMember(&event, "error"), "message"))
         return *message;
     if (auto message = stringMember(&event, "message"))
         return *message;

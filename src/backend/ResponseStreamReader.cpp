@@ -1,5 +1,6 @@
 #include "backend/ResponseStreamReader.h"
 
+#include "backend/JsonMembers.h"
 #include "backend/ResponsesClientError.h"
 #include "support/StrictJson.h"
 
@@ -10,16 +11,16 @@ StreamEvent ResponseStreamReader::readLine(const QByteArray& line)
     static constexpr QByteArrayView prefix = "data: ";
     if (!line.startsWith(prefix))
         return {};
-    const QByteArray payload = line.sliced(prefix.size());
+    const QByteArrayView payload = QByteArrayView(line).sliced(prefix.size());
     if (payload == "[DONE]")
         return {};
-    const nlohmann::json event = json::parse(payload);
-    if (!event.is_object())
+    const auto event = nlohmann::json::parse(payload.cbegin(), payload.cend(), nullptr, false);
+    if (event.is_discarded())
+        throw json::DecodingError(json::DecodingError::Kind::notJson);
+    const std::string* type = jsonStringMember(&event, "type");
+    if (!type)
         return {};
-    const auto type = event.find("type");
-    if (type == event.end() || !type->is_string())
-        return {};
-    return m_accumulator.apply(type->get_ref<const std::string&>(), event);
+    return m_accumulator.apply(*type, event);
 }
 
 StreamedResponse ResponseStreamReader::finish() const

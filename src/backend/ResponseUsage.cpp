@@ -1,9 +1,11 @@
 #include "backend/ResponseUsage.h"
 
+#include "backend/JsonMembers.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <string>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -21,29 +23,25 @@ std::optional<std::int64_t> fromDouble(double number)
     return static_cast<std::int64_t>(truncated);
 }
 
-std::optional<std::int64_t> fromDecimalString(const std::string& text)
+std::optional<std::int64_t> fromDecimalString(std::string_view text)
 {
-    std::string_view digits = text;
     bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
     }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
-    // Parse with the sign so that the most negative value is in range.
-    const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
-    std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), number);
-    if (error != std::errc() || end != signedDigits.data() + signedDigits.size())
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    return number;
-}
-
-const nlohmann::json* memberOf(const nlohmann::json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!negative)
+        return magnitude <= largest ? std::optional(static_cast<std::int64_t>(magnitude)) : std::nullopt;
+    if (magnitude == largest + 1)
+        return std::numeric_limits<std::int64_t>::min();
+    return magnitude <= largest ? std::optional(-static_cast<std::int64_t>(magnitude)) : std::nullopt;
 }
 
 } // namespace
@@ -70,11 +68,10 @@ std::optional<std::int64_t> usageInt(const nlohmann::json* value)
 void readUsage(const nlohmann::json& usage, std::optional<std::int64_t>& inputTokens,
     std::optional<std::int64_t>& cachedInputTokens)
 {
-    if (const auto tokens = usageInt(memberOf(usage, "input_tokens")))
+    if (const auto tokens = usageInt(jsonMember(&usage, "input_tokens")))
         inputTokens = tokens;
-    const nlohmann::json* details = memberOf(usage, "input_tokens_details");
-    if (details && details->is_object()) {
-        if (const auto cached = usageInt(memberOf(*details, "cached_tokens")))
+    if (const nlohmann::json* details = jsonObjectMember(&usage, "input_tokens_details")) {
+        if (const auto cached = usageInt(jsonMember(details, "cached_tokens")))
             cachedInputTokens = cached;
     }
 }
