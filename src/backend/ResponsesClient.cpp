@@ -102,7 +102,8 @@ QCoro::Task<StreamedResponse> streamWithOneRetry(ResponsesClient client, Convers
 {
     std::exception_ptr failure;
     try {
-        co_return co_await streamResponseAttempt(client, session, question, webSearchEnabled, onDelta, onActivity, stop);
+        co_return co_await streamResponseAttempt(
+            client, session, question, webSearchEnabled, onDelta, onActivity, stop);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -145,8 +146,8 @@ ResponsesRequestBody ResponsesClient::makeRequestBodyDTO(
     return makeRequestBody(session, question, webSearchEnabled, settingsProvider());
 }
 
-URLRequest ResponsesClient::makeRequest(
-    const ConversationSession& session, const QString& question, bool webSearchEnabled, const QString& accessToken) const
+URLRequest ResponsesClient::makeRequest(const ConversationSession& session, const QString& question,
+    bool webSearchEnabled, const QString& accessToken) const
 {
     const QByteArray body = makeRequestBodyDTO(session, question, webSearchEnabled).encoded();
     const QByteArray key = conversationKey(session).toUtf8();

@@ -113,8 +113,8 @@ QString conversationKey(const ConversationSession& session)
         + session.id.toString(QUuid::WithoutBraces).toLower();
 }
 
-ResponsesRequestBody makeRequestBody(
-    const ConversationSession& session, const QString& question, bool webSearchEnabled, const TarnwickSettings& settings)
+ResponsesRequestBody makeRequestBody(const ConversationSession& session, const QString& question, bool webSearchEnabled,
+    const TarnwickSettings& settings)
 {
     ResponsesRequestBody body;
     body.model = rawValue(session.model);

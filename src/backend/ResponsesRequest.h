@@ -72,8 +72,8 @@ QString conversationKey(const ConversationSession& session);
 
 // The body for `session` (without the turn being answered) and `question` (that turn's text for
 // the model) with the given preferences.
-ResponsesRequestBody makeRequestBody(
-    const ConversationSession& session, const QString& question, bool webSearchEnabled, const TarnwickSettings& settings);
+ResponsesRequestBody makeRequestBody(const ConversationSession& session, const QString& question, bool webSearchEnabled,
+    const TarnwickSettings& settings);
 
 // Every message as an input message, attachments inline, then `question` as the last user message.
 QList<ResponsesRequestInputMessage> makeInput(const ConversationSession& session, const QString& question);

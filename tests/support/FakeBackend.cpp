@@ -7,6 +7,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tarnwick::test {
@@ -88,7 +89,7 @@ QUrl FakeBackend::baseUrl() const
 
 void FakeBackend::on(const QByteArray& method, const QByteArray& path, Script script)
 {
-    m_scripts[{method, path}].append(std::move(script));
+    m_routes[{method, path}].scripts.append(std::move(script));
 }
 
 void FakeBackend::release(const QByteArray& name)
@@ -159,11 +160,12 @@ void FakeBackend::readRequest(Connection& connection)
         return;
     request.body = connection.buffer.mid(headEnd + 4, bodyLength);
 
-    const auto scripts = m_scripts.find({request.method, request.path});
-    if (scripts == m_scripts.end() || scripts->isEmpty()) {
+    const auto route = m_routes.find({request.method, request.path});
+    if (route == m_routes.end()) {
         connection.script = respond(404, "{\"error\":{\"message\":\"not scripted\"}}");
     } else {
-        connection.script = scripts->size() > 1 ? scripts->takeFirst() : scripts->first();
+        connection.script = route->scripts.at(std::min(route->served, route->scripts.size() - 1));
+        ++route->served;
     }
     connection.requestIndex = m_requests.size();
     m_requests.append(std::move(request));

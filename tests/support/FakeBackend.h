@@ -65,8 +65,8 @@ public:
 
     QUrl baseUrl() const;
 
-    // Queues a script for requests with this method and path; each request takes the next queued
-    // script and the last one answers every further request. Unscripted requests get a 404.
+    // Queues a script for requests with this method and path: the requests take the queued scripts
+    // in turn, and the last one answers every further request. Unscripted requests get a 404.
     void on(const QByteArray& method, const QByteArray& path, Script script);
     void release(const QByteArray& name);
 
@@ -85,7 +85,12 @@ private:
     void finish(Connection& connection);
 
     QTcpServer* m_server;
-    QMap<QPair<QByteArray, QByteArray>, QList<Script>> m_scripts;
+    struct Route {
+        QList<Script> scripts;
+        qsizetype served = 0;
+    };
+
+    QMap<QPair<QByteArray, QByteArray>, Route> m_routes;
     QSet<QByteArray> m_released;
     QList<Request> m_requests;
     QList<Connection*> m_connections;

@@ -2,9 +2,11 @@
 
 #include "support/RunTask.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -103,16 +105,22 @@ TEST_F(FakeBackendTest, AHoldReleasedBeforehandDoesNotStop)
     EXPECT_EQ(reply->readAll(), "done");
 }
 
-TEST_F(FakeBackendTest, ResetBreaksTheAnswerMidStream)
+// Read with a plain socket: Qt's HTTP client may take a close inside a chunked body for its end.
+TEST_F(FakeBackendTest, ResetCutsTheAnswerMidStream)
 {
-    backend.on("POST", "/s",
+    backend.on("GET", "/s",
         {FakeBackend::eventStreamHead(), FakeBackend::event("one"), FakeBackend::Hold {"cut"}, FakeBackend::Reset {}});
-    const auto reply = post("/s", {});
-    spinUntil([&] { return reply->bytesAvailable() > 0; });
+    QTcpSocket socket;
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(backend.baseUrl().port()));
+    socket.write("GET /s HTTP/1.1\r\nHost: x\r\n\r\n");
+    spinUntil([&] { return received.contains("data: one\n"); });
     backend.release("cut");
-    waitUntilFinished(*reply);
-    EXPECT_NE(reply->error(), QNetworkReply::NoError);
-    EXPECT_EQ(status(*reply), 200);
+    spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    received += socket.readAll();
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 200")) << received.toStdString();
+    EXPECT_FALSE(received.endsWith("0\r\n\r\n")) << "the chunked body must stay unterminated";
 }
 
 TEST_F(FakeBackendTest, ContentLengthAnswersAreNotChunked)
