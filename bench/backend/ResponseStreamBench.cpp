@@ -76,10 +76,10 @@ void readAnswerStream(benchmark::State& state)
         benchmark::DoNotOptimize(reader.finish());
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
-    state.counters["events"] = deltas;
-    state.counters["ns_per_event"] = benchmark::Counter(
+    state.counters["answer_kB"] = static_cast<double>(deltas) * static_cast<double>(deltaText.size()) / 1000.0;
+    state.counters["time_per_event"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * deltas, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["stream_kB"] = static_cast<double>(stream.size()) / 1000.0;
+    state.counters["stream_MB"] = static_cast<double>(stream.size()) / 1e6;
 }
 
 // 20,000 deltas is the 100 kB answer; the others show the cost per event stays flat.

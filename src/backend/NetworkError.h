@@ -3,6 +3,7 @@
 #include <QNetworkReply>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace tarnwick {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tarnwick {
 namespace {
 
@@ -27,6 +29,11 @@ struct SplitCase {
     QList<QByteArray> chunks;
     QList<QByteArray> lines;
 };
+
+void PrintTo(const SplitCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class LineSplitterTest : public ::testing::TestWithParam<SplitCase> { };
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,11 @@ struct HeadlineCase {
     const char* event;
     std::optional<const char*> headline;
 };
+
+void PrintTo(const HeadlineCase& row, std::ostream* out)
+{
+    *out << row.event;
+}
 
 class ActivityHeadlineTest : public ::testing::TestWithParam<HeadlineCase> { };
 
@@ -77,6 +84,11 @@ struct UsageIntCase {
     std::optional<std::int64_t> expected;
 };
 
+void PrintTo(const UsageIntCase& row, std::ostream* out)
+{
+    *out << row.json;
+}
+
 class UsageIntTest : public ::testing::TestWithParam<UsageIntCase> { };
 
 TEST_P(UsageIntTest, Converts)
@@ -122,6 +134,11 @@ struct ErrorMessageCase {
     const char* event;
     const char* message;
 };
+
+void PrintTo(const ErrorMessageCase& row, std::ostream* out)
+{
+    *out << row.event;
+}
 
 class ErrorMessageTest : public ::testing::TestWithParam<ErrorMessageCase> { };
 
@@ -233,6 +250,11 @@ struct OutcomeCase {
     QList<QByteArray> lines;
     const char* error;
 };
+
+void PrintTo(const OutcomeCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ResponseStreamOutcomeTest : public ::testing::TestWithParam<OutcomeCase> { };
 

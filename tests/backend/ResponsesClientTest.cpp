@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
@@ -238,6 +240,11 @@ struct RetryCase {
     std::optional<QString> text; // the answer, or else
     QString error; // the error's text
 };
+
+void PrintTo(const RetryCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ResponsesClientRetryTest : public ResponsesClientTest, public ::testing::WithParamInterface<RetryCase> { };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tarnwick {
 namespace {
 
@@ -9,6 +11,11 @@ struct AddressCase {
     const char* base;
     const char* expected;
 };
+
+void PrintTo(const AddressCase& row, std::ostream* out)
+{
+    *out << row.base;
+}
 
 class ResponsesEndpointTest : public ::testing::TestWithParam<AddressCase> { };
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tarnwick {
 namespace {
 
@@ -68,6 +70,11 @@ struct ActionCase {
     bool stripeEnabled;
     TarnwickAccountAction expected;
 };
+
+void PrintTo(const ActionCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class TarnwickAccountActionTest : public ::testing::TestWithParam<ActionCase> { };
 
