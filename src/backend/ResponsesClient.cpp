@@ -18,14 +18,12 @@ int milliseconds(std::chrono::seconds duration)
     return static_cast<int>(std::chrono::milliseconds(duration).count());
 }
 
-// Whether a failed attempt is worth a second one: everything but a stop, an exhausted quota and
-// missing attachment data. A transfer time-out is retried: cancellation comes only from the token.
+// Whether a failure that is not a stop is worth a second attempt: everything but an exhausted quota
+// and missing attachment data. A transfer time-out is retried: only the token tells a stop.
 bool isRetryable(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const CancellationError&) {
-        return false;
     } catch (const ResponsesClientError& error) {
         return error.kind() != ResponsesClientError::Kind::quotaExceeded
             && error.kind() != ResponsesClientError::Kind::attachmentDataUnavailable;
