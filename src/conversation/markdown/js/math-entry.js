@@ -20,9 +20,10 @@ const svg = new SVG({ fontCache: 'none' });
 const document = mathjax.document('', { InputJax: tex, OutputJax: svg });
 
 // The SVG of one formula, or null when the TeX is wrong or too much for the engine.
+// `display` is "display" for display math.
 globalThis.tarnwickTexToSvg = function (source, display) {
     try {
-        const node = document.convert(source, { display: display, em: 16, ex: 8, containerWidth: 1280 });
+        const node = document.convert(source, { display: display === 'display', em: 16, ex: 8, containerWidth: 1280 });
         return adaptor.innerHTML(node);
     } catch (error) {
         return null;

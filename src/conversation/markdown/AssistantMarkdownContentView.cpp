@@ -1,0 +1,289 @@
+#include "conversation/markdown/AssistantMarkdownContentView.h"
+
+#include "conversation/markdown/AssistantCodeBlockStyle.h"
+#include "conversation/markdown/AssistantMarkdownView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+
+namespace tarnwick {
+
+namespace {
+
+QFont fontOfSize(QFont font, qreal size)
+{
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    return font;
+}
+
+} // namespace
+
+AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownServices& services, QWidget* parent)
+    : QTextBrowser(parent),
+      m_resources(services)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setViewportMargins(0, 0, 0, 0);
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(static_cast<int>(m_lastMeasured.height));
+    document()->setDocumentMargin(0);
+    connect(this, &QTextBrowser::anchorClicked, this, &AssistantMarkdownContentView::openLink);
+    m_rerender.setSingleShot(true);
+    m_rerender.setInterval(0);
+    connect(&m_resources, &ServiceResources::changed, &m_rerender, qOverload<>(&QTimer::start));
+    connect(&m_rerender, &QTimer::timeout, this, [this] {
+        if (!m_built)
+            return;
+        render();
+        m_renderingChanged = true;
+        updateFittingHeightIfNeeded();
+    });
+}
+
+bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize)
+{
+    const bool unchanged = m_built && rawText == m_rawText && std::abs(fontSize - m_fontSize) <= 0.01;
+    m_rawText = rawText;
+    m_fontSize = fontSize;
+    if (!unchanged) {
+        m_renderedMarkdown = AssistantMarkdownView::preprocessedMarkdown(rawText);
+        setAccessibleName(m_renderedMarkdown);
+        render();
+        m_built = true;
+    }
+    updateGeometry();
+    return updateFittingHeightIfNeeded();
+}
+
+MarkdownStyle AssistantMarkdownContentView::currentStyle() const
+{
+    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    code.setStyleHint(QFont::TypeWriter);
+    return MarkdownStyle {
+        fontOfSize(font(), m_fontSize),
+        fontOfSize(code, m_fontSize * 0.85),
+        palette(),
+        static_cast<qreal>(width() > 1 ? width() : 0),
+    };
+}
+
+void AssistantMarkdownContentView::render()
+{
+    const QTextCursor previous = textCursor();
+    auto* rendered = new QTextDocument(this);
+    rendered->setUndoRedoEnabled(false);
+    QTextOption option = rendered->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    rendered->setDefaultTextOption(option);
+    rendered->setDefaultFont(fontOfSize(font(), m_fontSize));
+    m_codeBlocks = buildMarkdownDocument(*rendered, m_renderedMarkdown, currentStyle(), m_resources);
+    // The first, built-in document belongs to the text control, which deletes it on replacement.
+    std::unique_ptr<QTextDocument> previousRendering(m_rendering);
+    setDocument(rendered);
+    m_rendering = rendered;
+    connect(rendered->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        &AssistantMarkdownContentView::placeCopyButtons);
+    if (previous.hasSelection()) {
+        // A re-render of the same answer keeps what the reader selected.
+        const int last = rendered->characterCount() - 1;
+        QTextCursor selection(rendered);
+        selection.setPosition(std::min(previous.anchor(), last));
+        selection.setPosition(std::min(previous.position(), last), QTextCursor::KeepAnchor);
+        setTextCursor(selection);
+    }
+    while (m_copyButtons.size() > m_codeBlocks.size()) {
+        delete m_copyButtons.back();
+        m_copyButtons.pop_back();
+    }
+    const QFont body = fontOfSize(font(), m_fontSize);
+    for (QToolButton* button : m_copyButtons)
+        button->setFont(AssistantCodeBlockStyle::captionFont(body));
+    while (m_copyButtons.size() < m_codeBlocks.size()) {
+        QToolButton* button = AssistantCodeBlockStyle::makeCopyButton(body, palette(), viewport());
+        const std::size_t index = m_copyButtons.size();
+        connect(button, &QToolButton::clicked, this, [this, index] {
+            if (index < m_codeBlocks.size())
+                QGuiApplication::clipboard()->setMimeData(
+                    AssistantCodeBlockStyle::copiedCode(m_codeBlocks[index].code).release());
+        });
+        button->show();
+        m_copyButtons.push_back(button);
+    }
+    placeCopyButtons();
+}
+
+bool AssistantMarkdownContentView::updateFittingHeightIfNeeded()
+{
+    if (!m_built)
+        return false;
+    qreal width = this->width();
+    if (width <= 1) {
+        const QWidget* parent = parentWidget();
+        if (!parent || parent->width() <= 0)
+            return false;
+        width = parent->width();
+        if (width <= 1)
+            return false;
+    }
+    if (!m_renderingChanged && !needsMeasuring(m_lastMeasured, width, m_rawText, m_fontSize))
+        return false;
+    m_renderingChanged = false;
+    QTextDocument* rendered = document();
+    const qreal height = appliedHeight(settledHeight([rendered, width] {
+        rendered->setTextWidth(width);
+        return rendered->documentLayout()->documentSize().height();
+    }));
+    if (std::abs(width - m_lastMeasured.width) <= 0.5 && std::abs(height - m_lastMeasured.height) <= 0.5) {
+        m_lastMeasured.rawText = m_rawText;
+        m_lastMeasured.fontSize = m_fontSize;
+        return false;
+    }
+    m_lastMeasured = MeasuredValues {width, height, m_rawText, m_fontSize};
+    setFixedHeight(static_cast<int>(height));
+    updateGeometry();
+    if (QWidget* parent = parentWidget())
+        parent->updateGeometry();
+    return true;
+}
+
+QSize AssistantMarkdownContentView::sizeHint() const
+{
+    return QSize(-1, static_cast<int>(m_lastMeasured.height));
+}
+
+QSize AssistantMarkdownContentView::minimumSizeHint() const
+{
+    return QSize(0, static_cast<int>(m_lastMeasured.height));
+}
+
+void AssistantMarkdownContentView::openLink(const QUrl& url)
+{
+    if (AssistantMarkdownView::canOpenMarkdownURL(url) && m_resources.services().openUrl)
+        m_resources.services().openUrl(url);
+}
+
+QVariant AssistantMarkdownContentView::loadResource(int, const QUrl&)
+{
+    // Everything the answer shows is put into the document; nothing is read from elsewhere.
+    return {};
+}
+
+QMimeData* AssistantMarkdownContentView::createMimeDataFromSelection() const
+{
+    QMimeData* mime = QTextBrowser::createMimeDataFromSelection();
+    const QTextCursor selection = textCursor();
+    QString plain;
+    bool firstBlock = true;
+    // Formulas are copied as their TeX, not as object characters.
+    for (QTextBlock block = document()->findBlock(selection.selectionStart());
+         block.isValid() && block.position() < selection.selectionEnd(); block = block.next()) {
+        if (!firstBlock)
+            plain += u'\n';
+        firstBlock = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(fragment.position(), selection.selectionStart());
+            const int to = std::min(fragment.position() + fragment.length(), selection.selectionEnd());
+            if (from >= to)
+                continue;
+            const QVariant source = fragment.charFormat().property(MathSourceProperty);
+            plain += source.isValid() ? source.toString() : fragment.text().mid(from - fragment.position(), to - from);
+        }
+    }
+    plain.remove(QChar(0x2060));
+    plain.replace(QChar::LineSeparator, u'\n');
+    plain.replace(QChar::ParagraphSeparator, u'\n');
+    mime->setText(plain);
+    return mime;
+}
+
+void AssistantMarkdownContentView::placeCopyButtons()
+{
+    const QFont body = fontOfSize(font(), m_fontSize);
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    for (std::size_t i = 0; i < m_copyButtons.size() && i < m_codeBlocks.size(); ++i) {
+        const RenderedCodeBlock& block = m_codeBlocks[i];
+        const QRectF box = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent)
+                               .translated(offset);
+        const QRectF header = AssistantCodeBlockStyle::headerRect(box, body);
+        QToolButton* button = m_copyButtons[i];
+        const QSize size = button->sizeHint();
+        button->setGeometry(static_cast<int>(header.right()) - size.width(),
+            static_cast<int>(std::lround(header.center().y() - size.height() / 2.0)), size.width(), size.height());
+    }
+}
+
+void AssistantMarkdownContentView::paintQuoteBars(QPainter& painter) const
+{
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const qreal em = std::max<qreal>(1, m_fontSize);
+    QColor bar = palette().color(QPalette::Mid);
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const int depth = block.blockFormat().intProperty(QuoteDepthProperty);
+        if (depth <= 0)
+            continue;
+        const QRectF rect = layout->blockBoundingRect(block);
+        // The bars sit at the left of each quote level's indentation.
+        const qreal quoteLeft = block.blockFormat().leftMargin() - depth * em;
+        for (int level = 0; level < depth; ++level)
+            painter.fillRect(QRectF(quoteLeft + level * em, rect.top(), 0.25 * em, rect.height()), bar);
+    }
+}
+
+void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        const QFont body = fontOfSize(font(), m_fontSize);
+        for (const RenderedCodeBlock& block : m_codeBlocks) {
+            const QRectF box
+                = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent);
+            AssistantCodeBlockStyle::paintBox(painter, box, palette());
+            AssistantCodeBlockStyle::paintHeader(
+                painter, AssistantCodeBlockStyle::headerRect(box, body), block.languageLabel, body, palette());
+        }
+        paintQuoteBars(painter);
+    }
+    QTextBrowser::paintEvent(event);
+}
+
+void AssistantMarkdownContentView::resizeEvent(QResizeEvent* event)
+{
+    QTextBrowser::resizeEvent(event);
+    updateFittingHeightIfNeeded();
+    placeCopyButtons();
+}
+
+void AssistantMarkdownContentView::changeEvent(QEvent* event)
+{
+    QTextBrowser::changeEvent(event);
+    if (m_built && (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)) {
+        render();
+        m_renderingChanged = true;
+        updateFittingHeightIfNeeded();
+    }
+}
+
+} // namespace tarnwick
