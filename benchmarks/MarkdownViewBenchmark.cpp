@@ -93,7 +93,8 @@ int main(int argc, char** argv)
     const std::vector<double> last(times.end() - static_cast<std::ptrdiff_t>(quarter), times.end());
     std::printf("streaming %lld characters in steps of 100 (%zu updates)\n", static_cast<long long>(answer.size()),
         times.size());
-    std::printf("  update median %.2f ms, worst %.2f ms\n", median(times), *std::max_element(times.begin(), times.end()));
+    std::printf(
+        "  update median %.2f ms, worst %.2f ms\n", median(times), *std::max_element(times.begin(), times.end()));
     std::printf("  first quarter median %.2f ms, last quarter median %.2f ms (at the end of the answer)\n",
         median(first), median(last));
     return 0;
