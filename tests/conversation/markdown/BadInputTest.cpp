@@ -54,13 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
         BadInput {"one long line", repeated(u"word "_s, 200'000)},
         BadInput {"invalid UTF-8", QString::fromUtf8("bad \xff\xfe bytes \xc3")},
         BadInput {"nested brackets", repeated(u"["_s, 5'000) + u"x"_s + repeated(u"]"_s, 5'000)}),
-    [](const testing::TestParamInfo<BadInput>& param) {
-        std::string name = param.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    test::NamedCase());
 
 class TexBombTest : public testing::Test {
 protected:

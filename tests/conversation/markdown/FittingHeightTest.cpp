@@ -16,6 +16,7 @@ namespace tarnwick {
 namespace {
 
 struct SettleCase {
+    const char* name;
     std::vector<qreal> passes;
     qreal expected;
     std::size_t passesMade;
@@ -33,8 +34,11 @@ TEST_P(SettledHeightTest, MeasuresAtMostFourTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, SettledHeightTest,
-    testing::Values(SettleCase {{100, 100.4}, 100, 2}, SettleCase {{100, 110, 110.5}, 110, 3},
-        SettleCase {{100, 110, 120, 120.2}, 120, 4}, SettleCase {{100, 110, 120, 130}, 130, 4}));
+    testing::Values(SettleCase {"second pass agrees", {100, 100.4}, 100, 2},
+        SettleCase {"third pass agrees", {100, 110, 110.5}, 110, 3},
+        SettleCase {"fourth pass agrees", {100, 110, 120, 120.2}, 120, 4},
+        SettleCase {"never settles", {100, 110, 120, 130}, 130, 4}),
+    test::NamedCase());
 
 TEST(AppliedHeightTest, RoundsUpAndNeverGoesBelowOne)
 {

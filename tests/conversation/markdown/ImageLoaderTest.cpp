@@ -1,4 +1,5 @@
 #include "LoopbackImageServer.h"
+#include "MarkdownTestSupport.h"
 #include "support/RunTask.h"
 
 #include "conversation/markdown/AnswerImageLoader.h"
@@ -61,15 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Images, RefusedImageTest,
         RefusedCase {"redirect to a private host", "/to-private", true},
         RefusedCase {"local file", "file:///etc/hostname", true},
         RefusedCase {"other scheme", "ftp://127.0.0.1/a.png", true}),
-    [](const testing::TestParamInfo<RefusedCase>& param) {
-        std::string name = param.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    test::NamedCase());
 
 struct AddressCase {
+    const char* name;
     const char* address;
     bool isPublic;
 };
@@ -82,11 +78,15 @@ TEST_P(ImageAddressTest, OnlyPublicAddressesAreAllowed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, ImageAddressTest,
-    testing::Values(AddressCase {"93.184.216.34", true}, AddressCase {"2606:2800:220:1::1", true},
-        AddressCase {"127.0.0.1", false}, AddressCase {"::1", false}, AddressCase {"169.254.1.1", false},
-        AddressCase {"fe80::1", false}, AddressCase {"10.1.2.3", false}, AddressCase {"172.20.0.1", false},
-        AddressCase {"192.168.1.1", false}, AddressCase {"100.64.0.1", false}, AddressCase {"fd00::1", false},
-        AddressCase {"::ffff:127.0.0.1", false}, AddressCase {"0.0.0.0", false}, AddressCase {"224.0.0.1", false}));
+    testing::Values(AddressCase {"93.184.216.34", "93.184.216.34", true},
+        AddressCase {"2606:2800:220:1::1", "2606:2800:220:1::1", true}, AddressCase {"127.0.0.1", "127.0.0.1", false},
+        AddressCase {"::1", "::1", false}, AddressCase {"169.254.1.1", "169.254.1.1", false},
+        AddressCase {"fe80::1", "fe80::1", false}, AddressCase {"10.1.2.3", "10.1.2.3", false},
+        AddressCase {"172.20.0.1", "172.20.0.1", false}, AddressCase {"192.168.1.1", "192.168.1.1", false},
+        AddressCase {"100.64.0.1", "100.64.0.1", false}, AddressCase {"fd00::1", "fd00::1", false},
+        AddressCase {"::ffff:127.0.0.1", "::ffff:127.0.0.1", false}, AddressCase {"0.0.0.0", "0.0.0.0", false},
+        AddressCase {"224.0.0.1", "224.0.0.1", false}),
+    test::NamedCase());
 
 } // namespace
 } // namespace tarnwick

@@ -1,3 +1,4 @@
+#include "MarkdownTestSupport.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
 
 #include <gtest/gtest.h>
@@ -77,13 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreprocessedMarkdownTest,
         PreprocessCase {"empty text", QString(), QString()},
         PreprocessCase {"combining mark on the delimiter", u"$$\u0301"_s, u"$$\u0301"_s},
         PreprocessCase {"no-break spaces are trimmed", u"\u00A0$$\u3000"_s, open + u"\n"_s + close}),
-    [](const testing::TestParamInfo<PreprocessCase>& param) {
-        std::string name = param.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    test::NamedCase());
 
 } // namespace
 } // namespace tarnwick

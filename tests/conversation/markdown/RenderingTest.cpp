@@ -125,6 +125,7 @@ TEST_F(RenderingTest, SelectionCopiesPlainTextAndHtml)
 }
 
 struct LinkCase {
+    const char* name;
     const char* url;
     bool opens;
 };
@@ -146,11 +147,13 @@ TEST_P(LinkFilterTest, OnlyWebAndMailLinksOpenThroughTheDesktop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkFilterTest,
-    testing::Values(LinkCase {"https://example.com/a", true}, LinkCase {"HTTPS://EXAMPLE.COM", true},
-        LinkCase {"http://example.com", true}, LinkCase {"mailto:someone@example.com", true},
-        LinkCase {"file:///etc/passwd", false}, LinkCase {"javascript:alert(1)", false},
-        LinkCase {"ftp://example.com/x", false}, LinkCase {"tel:+123", false}, LinkCase {"relative/path", false},
-        LinkCase {"#anchor", false}));
+    testing::Values(LinkCase {"https", "https://example.com/a", true},
+        LinkCase {"capitals", "HTTPS://EXAMPLE.COM", true}, LinkCase {"http", "http://example.com", true},
+        LinkCase {"mailto", "mailto:someone@example.com", true}, LinkCase {"file", "file:///etc/passwd", false},
+        LinkCase {"javascript", "javascript:alert(1)", false}, LinkCase {"ftp", "ftp://example.com/x", false},
+        LinkCase {"tel", "tel:+123", false}, LinkCase {"no scheme", "relative/path", false},
+        LinkCase {"fragment", "#anchor", false}),
+    test::NamedCase());
 
 } // namespace
 } // namespace tarnwick
