@@ -110,6 +110,10 @@ QToolButton* AssistantCodeBlockStyle::makeCopyButton(const QFont& bodyFont, cons
     button->setText(u"Copy"_s);
     button->setToolTip(u"Copy code"_s);
     button->setAutoRaise(true);
+    // Drawn like the answer's text, not like a push button.
+    QPalette buttonPalette = palette;
+    buttonPalette.setColor(QPalette::ButtonText, palette.color(QPalette::Text));
+    button->setPalette(buttonPalette);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setCursor(Qt::PointingHandCursor);
     const int iconSize = font.pixelSize();

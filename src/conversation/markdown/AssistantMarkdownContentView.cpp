@@ -2,6 +2,7 @@
 
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
+#include "conversation/markdown/MarkdownSegments.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -45,29 +46,38 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(m_lastMeasured.height));
+    document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, &AssistantMarkdownContentView::openLink);
+    // Placing the buttons asks the layout for frame positions, which lays out the whole document:
+    // once per event-loop turn, never once per inserted piece.
+    m_placeButtons.setSingleShot(true);
+    m_placeButtons.setInterval(0);
+    connect(&m_placeButtons, &QTimer::timeout, this, &AssistantMarkdownContentView::placeCopyButtons);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, &m_placeButtons,
+        qOverload<>(&QTimer::start));
     m_rerender.setSingleShot(true);
     m_rerender.setInterval(0);
     connect(&m_resources, &ServiceResources::changed, &m_rerender, qOverload<>(&QTimer::start));
-    connect(&m_rerender, &QTimer::timeout, this, [this] {
-        if (!m_built)
-            return;
-        render();
-        m_renderingChanged = true;
-        updateFittingHeightIfNeeded();
-    });
+    connect(&m_rerender, &QTimer::timeout, this, &AssistantMarkdownContentView::rerenderAwaitingResources);
 }
 
 bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize)
 {
-    const bool unchanged = m_built && rawText == m_rawText && std::abs(fontSize - m_fontSize) <= 0.01;
+    const bool sizeChanged = std::abs(fontSize - m_fontSize) > 0.01;
+    const bool unchanged = m_built && rawText == m_rawText && !sizeChanged;
     m_rawText = rawText;
     m_fontSize = fontSize;
     if (!unchanged) {
         m_renderedMarkdown = AssistantMarkdownView::preprocessedMarkdown(rawText);
         setAccessibleName(m_renderedMarkdown);
-        render();
+        const QStringList segments = markdownSegments(m_renderedMarkdown);
+        std::size_t first = 0;
+        // A new font size changes every block; otherwise only what differs from the last text.
+        while (!sizeChanged && first < m_segments.size() && first < static_cast<std::size_t>(segments.size())
+            && m_segments[first].source == segments[static_cast<qsizetype>(first)])
+            ++first;
+        renderFrom(first, segments);
         m_built = true;
     }
     updateGeometry();
@@ -86,30 +96,74 @@ MarkdownStyle AssistantMarkdownContentView::currentStyle() const
     };
 }
 
-void AssistantMarkdownContentView::render()
+void AssistantMarkdownContentView::renderFrom(std::size_t first, const QStringList& segments)
 {
-    const QTextCursor previous = textCursor();
-    auto* rendered = new QTextDocument(this);
-    rendered->setUndoRedoEnabled(false);
-    QTextOption option = rendered->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    rendered->setDefaultTextOption(option);
-    rendered->setDefaultFont(fontOfSize(font(), m_fontSize));
-    m_codeBlocks = buildMarkdownDocument(*rendered, m_renderedMarkdown, currentStyle(), m_resources);
-    // The first, built-in document belongs to the text control, which deletes it on replacement.
-    std::unique_ptr<QTextDocument> previousRendering(m_rendering);
-    setDocument(rendered);
-    m_rendering = rendered;
-    connect(rendered->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-        &AssistantMarkdownContentView::placeCopyButtons);
-    if (previous.hasSelection()) {
+    QTextDocument* rendered = document();
+    // Frames of the dropped blocks go away with their text: forget them first, since the layout
+    // reports size changes while the text is removed.
+    const int removeFrom = first < m_segments.size() ? m_segments[first].start : -1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < first && i < m_segments.size(); ++i)
+        kept += m_segments[i].codeBlocks;
+    m_codeBlocks.resize(std::min(kept, m_codeBlocks.size()));
+    m_segments.resize(std::min(first, m_segments.size()));
+    if (first == 0) {
+        rendered->clear(); // also drops the images of the old rendering
+        // Only here: a new default font lays out the whole document again.
+        rendered->setDefaultFont(fontOfSize(font(), m_fontSize));
+    }
+    // One edit block: the layout hears of the whole change once, not of every inserted piece.
+    QTextCursor edit(rendered);
+    edit.beginEditBlock();
+    if (first > 0 && removeFrom >= 0) {
+        edit.setPosition(removeFrom);
+        edit.setPosition(rendered->characterCount() - 1, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+    }
+    const MarkdownStyle style = currentStyle();
+    for (qsizetype i = static_cast<qsizetype>(first); i < segments.size(); ++i) {
+        const quint64 pendingBefore = m_resources.pendingLookups();
+        const int start = rendered->characterCount() - 1;
+        std::vector<RenderedCodeBlock> blocks = appendMarkdown(*rendered, segments[i], style, m_resources);
+        m_segments.push_back({segments[i], start, blocks.size(), m_resources.pendingLookups() != pendingBefore});
+        m_codeBlocks.insert(m_codeBlocks.end(), blocks.begin(), blocks.end());
+    }
+    edit.endEditBlock();
+    syncCopyButtons();
+}
+
+void AssistantMarkdownContentView::rerenderFrom(std::size_t first)
+{
+    // Plain positions: a cursor would follow the removal of the old text.
+    const bool hadSelection = textCursor().hasSelection();
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
+    QStringList sources;
+    for (const RenderedSegment& segment : m_segments)
+        sources.append(segment.source);
+    renderFrom(first, sources);
+    if (hadSelection) {
         // A re-render of the same answer keeps what the reader selected.
-        const int last = rendered->characterCount() - 1;
-        QTextCursor selection(rendered);
-        selection.setPosition(std::min(previous.anchor(), last));
-        selection.setPosition(std::min(previous.position(), last), QTextCursor::KeepAnchor);
+        const int last = document()->characterCount() - 1;
+        QTextCursor selection(document());
+        selection.setPosition(std::min(anchor, last));
+        selection.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
         setTextCursor(selection);
     }
+    m_renderingChanged = true;
+    updateFittingHeightIfNeeded();
+}
+
+void AssistantMarkdownContentView::rerenderAwaitingResources()
+{
+    const auto awaiting = std::find_if(
+        m_segments.begin(), m_segments.end(), [](const RenderedSegment& segment) { return segment.awaitsResources; });
+    if (awaiting != m_segments.end())
+        rerenderFrom(static_cast<std::size_t>(awaiting - m_segments.begin()));
+}
+
+void AssistantMarkdownContentView::syncCopyButtons()
+{
     while (m_copyButtons.size() > m_codeBlocks.size()) {
         delete m_copyButtons.back();
         m_copyButtons.pop_back();
@@ -128,7 +182,7 @@ void AssistantMarkdownContentView::render()
         button->show();
         m_copyButtons.push_back(button);
     }
-    placeCopyButtons();
+    m_placeButtons.start();
 }
 
 bool AssistantMarkdownContentView::updateFittingHeightIfNeeded()
@@ -149,7 +203,9 @@ bool AssistantMarkdownContentView::updateFittingHeightIfNeeded()
     m_renderingChanged = false;
     QTextDocument* rendered = document();
     const qreal height = appliedHeight(settledHeight([rendered, width] {
-        rendered->setTextWidth(width);
+        // Setting the width lays out the whole document again, even when it is the same.
+        if (rendered->textWidth() != width)
+            rendered->setTextWidth(width);
         return rendered->documentLayout()->documentSize().height();
     }));
     if (std::abs(width - m_lastMeasured.width) <= 0.5 && std::abs(height - m_lastMeasured.height) <= 0.5) {
@@ -280,9 +336,10 @@ void AssistantMarkdownContentView::changeEvent(QEvent* event)
 {
     QTextBrowser::changeEvent(event);
     if (m_built && (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)) {
-        render();
-        m_renderingChanged = true;
-        updateFittingHeightIfNeeded();
+        // The buttons' icons are tinted once: make new ones.
+        qDeleteAll(m_copyButtons);
+        m_copyButtons.clear();
+        rerenderFrom(0);
     }
 }
 

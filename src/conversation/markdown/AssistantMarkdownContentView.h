@@ -48,14 +48,27 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
-    void render();
+    // One run of top-level blocks as laid into the document.
+    struct RenderedSegment {
+        QString source;
+        int start = 0; // document position where its content begins
+        std::size_t codeBlocks = 0;
+        bool awaitsResources = false; // a formula, image or highlighting was still on its way
+    };
+
+    // Renders the segments from `first` on again, keeping those before it.
+    void renderFrom(std::size_t first, const QStringList& segments);
+    // The same, for the text already shown, keeping the reader's selection.
+    void rerenderFrom(std::size_t first);
+    void rerenderAwaitingResources();
+    void syncCopyButtons();
     MarkdownStyle currentStyle() const;
     void openLink(const QUrl& url);
     void placeCopyButtons();
     void paintQuoteBars(QPainter& painter) const;
 
     ServiceResources m_resources;
-    QTextDocument* m_rendering = nullptr; // owned, once the first render replaced the built-in document
+    std::vector<RenderedSegment> m_segments;
     QString m_rawText;
     QString m_renderedMarkdown;
     qreal m_fontSize = 0;
@@ -66,6 +79,7 @@ private:
     std::vector<RenderedCodeBlock> m_codeBlocks;
     std::vector<QToolButton*> m_copyButtons;
     QTimer m_rerender;
+    QTimer m_placeButtons;
 };
 
 } // namespace tarnwick

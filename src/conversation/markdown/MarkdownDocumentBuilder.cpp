@@ -75,12 +75,13 @@ public:
         m_codeFormat.setBackground(codeBackground());
     }
 
-    std::vector<RenderedCodeBlock> build(const QString& markdown)
+    std::vector<RenderedCodeBlock> append(const QString& markdown)
     {
-        m_document.clear();
-        m_document.setDocumentMargin(0);
-        m_cursor = QTextCursor(&m_document);
-        m_cursor.setBlockCharFormat(m_textFormat);
+        // setPosition, not movePosition: moving to the end would lay out the last block.
+        m_cursor.setPosition(m_document.characterCount() - 1);
+        m_blockFresh = isReusable(m_cursor.block());
+        if (m_blockFresh)
+            m_cursor.setBlockCharFormat(m_textFormat);
         m_spans.push_back(m_textFormat);
         const QByteArray utf8 = markdown.toUtf8();
         MD_PARSER parser {};
@@ -106,6 +107,13 @@ public:
     }
 
 private:
+    // An empty block left at the end (the document's first, or the one after a frame) takes the
+    // next content; a rule is empty too but must stay.
+    static bool isReusable(const QTextBlock& block)
+    {
+        return block.length() <= 1 && !block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+    }
+
     QColor codeBackground() const
     {
         const QColor base = m_style.palette.color(QPalette::Base);
@@ -546,7 +554,9 @@ private:
         const std::optional<QImage> image = m_resources.math(tex, display, around.font(), colour);
         if (!image)
             return false;
-        const QUrl name(u"tarnwick-math:%1"_s.arg(++m_resourceCount));
+        // Named by content: rendering the same formula again replaces the resource, never adds one.
+        const QUrl name(u"tarnwick-math:%1"_s.arg(
+            qHash(u"%1|%2|%3|"_s.arg(display).arg(around.font().key()).arg(colour.rgba()) + tex)));
         m_document.addResource(QTextDocument::ImageResource, name, *image);
         QTextImageFormat format;
         format.merge(around);
@@ -566,7 +576,7 @@ private:
         if (!image || image->isNull())
             return;
         ensureBlock();
-        const QUrl name(u"tarnwick-image:%1"_s.arg(++m_resourceCount));
+        const QUrl name(u"tarnwick-image:%1"_s.arg(qHash(source.toString())));
         m_document.addResource(QTextDocument::ImageResource, name, *image);
         QSizeF size = image->deviceIndependentSize();
         const qreal limit = m_style.maximumImageWidth - indent();
@@ -615,15 +625,14 @@ private:
     int m_imageDepth = 0;
     QUrl m_imageSource;
     QString m_mathText;
-    int m_resourceCount = 0;
 };
 
 } // namespace
 
-std::vector<RenderedCodeBlock> buildMarkdownDocument(
+std::vector<RenderedCodeBlock> appendMarkdown(
     QTextDocument& document, const QString& markdown, const MarkdownStyle& style, MarkdownResources& resources)
 {
-    return Builder(document, style, resources).build(markdown);
+    return Builder(document, style, resources).append(markdown);
 }
 
 } // namespace tarnwick

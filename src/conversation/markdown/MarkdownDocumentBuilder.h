@@ -35,9 +35,9 @@ enum MarkdownBlockProperty {
 // Image property holding the TeX source of a formula, for copying.
 constexpr int MathSourceProperty = 0x100101;
 
-// Replaces the document's content with the rendering of `markdown` (GitHub dialect with LaTeX math
-// spans). Returns the code blocks in document order.
-std::vector<RenderedCodeBlock> buildMarkdownDocument(
+// Appends the rendering of `markdown` (GitHub dialect with LaTeX math spans) to the document.
+// Returns the code blocks it added, in document order.
+std::vector<RenderedCodeBlock> appendMarkdown(
     QTextDocument& document, const QString& markdown, const MarkdownStyle& style, MarkdownResources& resources);
 
 } // namespace tarnwick

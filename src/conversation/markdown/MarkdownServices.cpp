@@ -47,8 +47,10 @@ std::optional<QImage> ServiceResources::math(const QString& tex, bool display, c
     if (found != m_mathImages.constEnd())
         return found.value();
     const ScriptService::Result result = m_services.math->lookup(tex, display ? u"display"_s : QString());
-    if (result.state == ScriptService::State::Pending)
+    if (result.state == ScriptService::State::Pending) {
+        ++m_pendingLookups;
         return std::nullopt;
+    }
     const std::optional<QImage> image = result.state == ScriptService::State::Ready
         ? renderMathImage(result.text, font, colour, std::max<qreal>(2, qApp->devicePixelRatio()))
         : std::nullopt;
@@ -59,6 +61,8 @@ std::optional<QImage> ServiceResources::math(const QString& tex, bool display, c
 std::optional<QImage> ServiceResources::image(const QUrl& url)
 {
     const AnswerImageLoader::Result result = m_services.images->lookup(url);
+    if (result.state == AnswerImageLoader::State::Pending)
+        ++m_pendingLookups;
     if (result.state != AnswerImageLoader::State::Ready)
         return std::nullopt;
     return result.image;
@@ -71,8 +75,10 @@ std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& l
     if (found != m_highlights.constEnd())
         return found.value();
     const ScriptService::Result result = m_services.highlighter->lookup(code, language.toLower());
-    if (result.state == ScriptService::State::Pending)
+    if (result.state == ScriptService::State::Pending) {
+        ++m_pendingLookups;
         return std::nullopt;
+    }
     const std::optional<QList<HighlightSpan>> spans
         = result.state == ScriptService::State::Ready ? highlightSpans(result.text, code) : std::nullopt;
     m_highlights.insert(key, spans);

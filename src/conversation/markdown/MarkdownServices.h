@@ -41,6 +41,8 @@ public:
     std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) override;
 
     const MarkdownServices& services() const { return m_services; }
+    // How many lookups so far answered "not yet"; a rendering made while it grew waits for more.
+    quint64 pendingLookups() const { return m_pendingLookups; }
 
 Q_SIGNALS:
     // Something that was pending has arrived or failed.
@@ -48,6 +50,7 @@ Q_SIGNALS:
 
 private:
     MarkdownServices m_services;
+    quint64 m_pendingLookups = 0;
     QHash<QString, std::optional<QImage>> m_mathImages;
     QHash<QString, std::optional<QList<HighlightSpan>>> m_highlights;
 };

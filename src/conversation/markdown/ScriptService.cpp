@@ -2,13 +2,36 @@
 
 #include "conversation/markdown/ScriptWorker.h"
 
+#include <QLoggingCategory>
+
+#include <cstring>
+#include <mutex>
+
 namespace tarnwick {
+
+namespace {
+
+QLoggingCategory::CategoryFilter previousLoggingFilter = nullptr;
+
+// The engine's compiler warns about every hoisted name in the minified bundles: thousands of lines
+// about code we do not write. Other categories keep whatever filter was there.
+void quietScriptCompiler(QLoggingCategory* category)
+{
+    if (previousLoggingFilter)
+        previousLoggingFilter(category);
+    if (std::strcmp(category->categoryName(), "qt.qml.compiler") == 0)
+        category->setEnabled(QtWarningMsg, false);
+}
+
+} // namespace
 
 ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit, QObject* parent)
     : QObject(parent),
       m_worker(new ScriptWorker(std::move(scriptPath), std::move(function)))
 {
     qRegisterMetaType<std::optional<QString>>();
+    static std::once_flag quieted;
+    std::call_once(quieted, [] { previousLoggingFilter = QLoggingCategory::installFilter(quietScriptCompiler); });
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_watchdog.setSingleShot(true);

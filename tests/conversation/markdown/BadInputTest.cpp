@@ -4,6 +4,7 @@
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 
+#include <QCoreApplication>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -37,8 +38,6 @@ TEST_P(BadInputTest, RendersWithoutCrashOrHang)
     if (GetParam().text.contains(QChar::ReplacementCharacter)) {
         EXPECT_TRUE(view.document()->toPlainText().contains(QChar::ReplacementCharacter));
     }
-    // Let any formula settle; the liveness limit only catches a hang.
-    test::spinUntil([&] { return !view.document()->toPlainText().isNull(); });
 }
 
 QString repeated(const QString& piece, int count)
@@ -71,8 +70,8 @@ TEST_F(TexBombTest, FailingMathShowsItsSource)
         view.resize(500, 1);
         view.update(u"before $"_s + tex + u"$ after"_s, 13);
         test::spinUntil([&] { return services.math->lookup(tex, QString()).state != ScriptService::State::Pending; },
-            std::chrono::seconds(15));
-        test::spinUntil([] { return true; }); // the re-render after the answer
+            test::mathLiveness);
+        QCoreApplication::processEvents(); // the re-render after the answer
         EXPECT_TRUE(view.document()->toPlainText().contains(tex)) << tex.left(40).toStdString();
         EXPECT_TRUE(test::imageFormats(*view.document(), true).isEmpty()) << tex.left(40).toStdString();
     }

@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tarnwick::test {
+
+// The math engine starts in every test process; under the sanitizers and with the whole suite
+// running in parallel that takes several seconds. This limit only catches a hang.
+constexpr std::chrono::seconds mathLiveness {30};
 
 // Fusion style and DejaVu fonts, so renderings are the same on every machine.
 void pinWidgetLook();

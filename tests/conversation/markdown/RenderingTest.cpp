@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -30,10 +31,12 @@ protected:
     // Waits until the formulas, highlighting and images of the answer have arrived.
     static void settle(AssistantMarkdownContentView& view, qsizetype formulas, qsizetype images)
     {
-        test::spinUntil([&] {
-            return test::imageFormats(*view.document(), true).size() == formulas
-                && test::imageFormats(*view.document(), false).size() == images;
-        });
+        test::spinUntil(
+            [&] {
+                return test::imageFormats(*view.document(), true).size() == formulas
+                    && test::imageFormats(*view.document(), false).size() == images;
+            },
+            test::mathLiveness);
     }
 };
 
@@ -51,7 +54,7 @@ TEST_F(RenderingTest, ReferenceAnswerRendersEveryConstruct)
         cursor.movePosition(QTextCursor::NextCharacter);
         return cursor.charFormat().foreground().color() != view.palette().color(QPalette::Text);
     };
-    test::spinUntil(highlighted);
+    test::spinUntil(highlighted, test::mathLiveness);
     const QTextDocument& document = *view.document();
     const QStringList blocks = test::blockTexts(document);
 
@@ -91,6 +94,28 @@ TEST_F(RenderingTest, ReferenceAnswerRendersEveryConstruct)
     EXPECT_GT(view.height(), 400);
     EXPECT_EQ(view.height(), static_cast<int>(view.lastMeasured().height));
     view.grab().save(test::artifactPath(u"reference-answer.png"_s));
+}
+
+TEST_F(RenderingTest, ColoursComeFromThePalette)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x55));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x99, 0x99, 0x99));
+    view.setPalette(dark);
+    view.resize(400, 10);
+    view.update(u"Dark *text*\n\n> quoted\n\n```sh\necho hi\n```\n"_s, 13);
+    QTextCursor cursor(view.document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0xee, 0xee, 0xee));
+    view.grab().save(test::artifactPath(u"dark-answer.png"_s));
+    // A palette change renders the answer again in the new colours.
+    view.setPalette(view.style()->standardPalette());
+    cursor = QTextCursor(view.document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), view.palette().color(QPalette::Text));
 }
 
 TEST_F(RenderingTest, CopyButtonPutsOnlyTheCodeOnTheClipboard)

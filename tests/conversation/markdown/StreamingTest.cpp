@@ -52,8 +52,7 @@ TEST_F(StreamingTest, SelectionSurvivesLaterRendersOfAFinishedAnswer)
     // The surface renders again: same text, same size, then the formula and highlighting arrive.
     for (int i = 0; i < 3; ++i)
         view.update(answer, 13);
-    test::spinUntil([&] { return test::imageFormats(*view.document(), true).size() == 1; });
-    test::spinUntil([] { return true; });
+    test::spinUntil([&] { return test::imageFormats(*view.document(), true).size() == 1; }, test::mathLiveness);
     EXPECT_EQ(view.textCursor().selectedText(), selected);
 }
 
