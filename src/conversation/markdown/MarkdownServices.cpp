@@ -12,12 +12,15 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 
-MarkdownServices MarkdownServices::make(const QString& resourcesDirectory, ImageAddressPolicy imagePolicy)
+MarkdownServices MarkdownServices::make(
+    const QString& resourcesDirectory, ImageAddressPolicy imagePolicy, std::chrono::milliseconds scriptTimeLimit)
 {
     const QDir directory(resourcesDirectory);
     return MarkdownServices {
-        std::make_shared<ScriptService>(directory.filePath(u"tarnwick-math.js"_s), u"tarnwickTexToSvg"_s),
-        std::make_shared<ScriptService>(directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s),
+        std::make_shared<ScriptService>(
+            directory.filePath(u"tarnwick-math.js"_s), u"tarnwickTexToSvg"_s, scriptTimeLimit),
+        std::make_shared<ScriptService>(
+            directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s, scriptTimeLimit),
         std::make_shared<AnswerImageLoader>(std::move(imagePolicy)),
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -21,10 +22,11 @@ struct MarkdownServices {
     // Opens a link that passed the filter; true when it opened.
     std::function<bool(const QUrl&)> openUrl;
 
-    // Script services over the bundles in `resourcesDirectory`, the desktop's URL handler and
-    // images from public addresses only.
-    static MarkdownServices make(
-        const QString& resourcesDirectory, ImageAddressPolicy imagePolicy = isPublicImageAddress);
+    // Script services over the bundles in `resourcesDirectory` (each call limited to
+    // `scriptTimeLimit`), the desktop's URL handler and images from public addresses only.
+    static MarkdownServices make(const QString& resourcesDirectory,
+        ImageAddressPolicy imagePolicy = isPublicImageAddress,
+        std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(5));
     // The application's set, created on first use; engines start only when first needed.
     static const MarkdownServices& shared();
 };

@@ -62,7 +62,8 @@ protected:
 
 TEST_F(TexBombTest, FailingMathShowsItsSource)
 {
-    const MarkdownServices services = test::markdownTestServices();
+    // A short limit, so that the deeply nested braces also go through the interruption.
+    const MarkdownServices services = test::markdownTestServices(nullptr, std::chrono::seconds(2));
     const QString braces = u"{"_s.repeated(3'000) + u"x"_s + u"}"_s.repeated(3'000);
     const QString cases[] = {braces, u"\\rule{100000em}{100000em}"_s, u"\\frac{1}{"_s, u"\\begin{matrix}"_s};
     for (const QString& tex : cases) {

@@ -20,11 +20,13 @@ void pinWidgetLook()
     QApplication::setFont(font);
 }
 
-MarkdownServices markdownTestServices(std::shared_ptr<std::vector<QUrl>> openedLinks)
+MarkdownServices markdownTestServices(
+    std::shared_ptr<std::vector<QUrl>> openedLinks, std::chrono::milliseconds scriptTimeLimit)
 {
-    MarkdownServices services
-        = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
-            [](const QHostAddress& address) { return address.isLoopback() || isPublicImageAddress(address); });
+    MarkdownServices services = MarkdownServices::make(
+        QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
+        [](const QHostAddress& address) { return address.isLoopback() || isPublicImageAddress(address); },
+        scriptTimeLimit);
     services.openUrl = [openedLinks](const QUrl& url) {
         if (openedLinks)
             openedLinks->push_back(url);

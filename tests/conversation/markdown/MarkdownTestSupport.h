@@ -22,7 +22,10 @@ constexpr std::chrono::seconds mathLiveness {30};
 void pinWidgetLook();
 
 // Services over the bundles of this build; images may come from loopback, links are recorded.
-MarkdownServices markdownTestServices(std::shared_ptr<std::vector<QUrl>> openedLinks = nullptr);
+// Script calls get a generous time limit by default: a first highlighting or formula is slow under
+// the sanitizers on a loaded machine, and a call cut short would count as failed.
+MarkdownServices markdownTestServices(std::shared_ptr<std::vector<QUrl>> openedLinks = nullptr,
+    std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(25));
 
 // Where a test leaves files for a person to look at.
 QString artifactPath(const QString& fileName);
