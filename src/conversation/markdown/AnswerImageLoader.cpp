@@ -104,7 +104,9 @@ void AnswerImageLoader::finishReply(const QString& key, QNetworkReply* reply, in
         fetch(key, reply->url().resolved(location), redirectsLeft - 1);
         return;
     }
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+    // A reply announcing too much is refused even when less arrived before the abort took effect.
+    const bool tooLarge = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maximumBytes;
+    if (tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         settle(key, {State::Failed, {}});
         return;
     }
