@@ -1,0 +1,129 @@
+#include "model/EnvFile.h"
+
+#include "support/BoundedFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace tarnwick {
+namespace {
+
+const QString envFileName = QStringLiteral(".env.local");
+
+std::optional<QString> readText(const QString& path)
+{
+    if (std::optional<QByteArray> bytes = readRegularFile(path, EnvFile::maximumFileSize))
+        return decodeUtf8(*bytes);
+    return std::nullopt;
+}
+
+QString trimmedSpacesAndTabs(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+QString unquoted(const QString& value)
+{
+    if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
+        return value.sliced(1, value.size() - 2);
+    return value;
+}
+
+// Application Support stands for the XDG data folder: $XDG_DATA_HOME when it is absolute,
+// else ~/.local/share.
+std::optional<QString> dataHome(const ConfigEnvironment& env)
+{
+    const QString xdgDataHome = env.variables.value(QStringLiteral("XDG_DATA_HOME"));
+    if (QDir::isAbsolutePath(xdgDataHome))
+        return xdgDataHome;
+    if (env.homePath.trimmed().isEmpty())
+        return std::nullopt;
+    return QDir(env.homePath).filePath(QStringLiteral(".local/share"));
+}
+
+QString parentDirectory(const QString& directory)
+{
+    const QString parent = QDir::cleanPath(directory + QStringLiteral("/.."));
+    // cleanPath keeps ".." above the root; going up from the root stays there.
+    return parent == u"/.." ? QStringLiteral("/") : parent;
+}
+
+QString resolved(const ConfigEnvironment& env, const QString& path)
+{
+    return QDir::isAbsolutePath(path) ? path : QDir(env.currentPath).filePath(path);
+}
+
+} // namespace
+
+QStringList EnvFile::candidatePaths(const ConfigEnvironment& env)
+{
+    QStringList paths;
+    const QString explicitPath = env.variables.value(QStringLiteral("TARNWICK_ENV_FILE"));
+    if (!explicitPath.isEmpty())
+        paths.append(resolved(env, explicitPath));
+    if (!env.homePath.trimmed().isEmpty())
+        paths.append(QDir(env.homePath).filePath(QStringLiteral(".tarnwick/") + envFileName));
+    if (const std::optional<QString> data = dataHome(env))
+        paths.append(QDir(*data).filePath(QStringLiteral("Tarnwick/") + envFileName));
+    if (!env.currentPath.isEmpty()) {
+        QString directory = env.currentPath;
+        for (int level = 0; level < 5; ++level) {
+            paths.append(QDir(directory).filePath(envFileName));
+            directory = parentDirectory(directory);
+        }
+    }
+    if (env.resourcesPath) {
+        const QDir resources(*env.resourcesPath);
+        paths.append(resources.filePath(envFileName));
+        if (const std::optional<QString> text = readText(resources.filePath(QStringLiteral("workspace.path")))) {
+            const QString workspace = text->trimmed();
+            if (!workspace.isEmpty())
+                paths.append(QDir(resolved(env, workspace)).filePath(envFileName));
+        }
+    }
+    return paths;
+}
+
+EnvFile EnvFile::load(const ConfigEnvironment& env)
+{
+    const QStringList paths = candidatePaths(env);
+    for (const QString& path : paths) {
+        if (!QFileInfo::exists(path))
+            continue;
+        const std::optional<QString> text = readText(path);
+        return EnvFile {text ? parse(*text) : QHash<QString, QString> {}};
+    }
+    return {};
+}
+
+QHash<QString, QString> EnvFile::parse(const QString& text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("\r\n|[\n\r\v\f\u0085\u2028\u2029]"));
+    QHash<QString, QString> values;
+    const QStringList lines = text.split(lineBreaks, Qt::SkipEmptyParts);
+    for (const QString& rawLine : lines) {
+        QString line = trimmedSpacesAndTabs(rawLine);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(QStringLiteral("export ")))
+            line.remove(0, 7);
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0)
+            continue;
+        const QString key = trimmedSpacesAndTabs(QStringView(line).first(equals));
+        if (key.isEmpty())
+            continue;
+        values.insert(key, unquoted(trimmedSpacesAndTabs(QStringView(line).sliced(equals + 1))));
+    }
+    return values;
+}
+
+} // namespace tarnwick

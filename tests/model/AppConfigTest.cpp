@@ -1,0 +1,149 @@
+#include "model/AppConfig.h"
+#include "model/TrimmedNonEmpty.h"
+
+#include "QtPrinters.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(TrimmedNonEmpty, TrimsWhiteSpaceAndLineBreaks)
+{
+    EXPECT_EQ(trimmedNonEmpty(u" a b "_s), u"a b"_s);
+    EXPECT_EQ(trimmedNonEmpty(u"\n\tx\r\n"_s), u"x"_s);
+    EXPECT_EQ(trimmedNonEmpty(u" \t\n\r\v\f\u2028 "_s), std::nullopt);
+    EXPECT_EQ(trimmedNonEmpty(QString()), std::nullopt);
+}
+
+// An injected home and working folder inside a scratch tree: the real ones are never read.
+class AppConfigLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        env.homePath = root.filePath(u"home"_s);
+        env.currentPath = root.filePath(u"w1/w2/w3/w4/w5"_s);
+        ASSERT_TRUE(QDir().mkpath(env.currentPath));
+    }
+
+    void writeEnvFile(const QByteArray& content)
+    {
+        test::writeFile(root.filePath(u"home/.tarnwick/.env.local"_s), content);
+    }
+
+    QTemporaryDir root;
+    ConfigEnvironment env;
+};
+
+TEST_F(AppConfigLoad, WithoutConfigurationUsesTheLocalDefault)
+{
+    const AppConfig config = AppConfig::load(env);
+    EXPECT_EQ(config.tarnwickBaseURL, QUrl(u"http://127.0.0.1:8787"_s));
+    EXPECT_EQ(config.tarnwickBaseURL, AppConfig::defaultBaseURL());
+    EXPECT_EQ(config.developmentAccessToken, QString());
+}
+
+struct BaseURLCase {
+    const char* name;
+    std::optional<QString> apiBaseURL;
+    std::optional<QString> baseURL;
+    QString expected;
+};
+
+TEST_F(AppConfigLoad, ChoosesTheBaseURL)
+{
+    const QString fallback = u"http://127.0.0.1:8787"_s;
+    const std::vector<BaseURLCase> cases {
+        {"first key", u"https://api.example.com/v1"_s, u"http://second.example"_s, u"https://api.example.com/v1"_s},
+        {"second key", std::nullopt, u"http://second.example:9000"_s, u"http://second.example:9000"_s},
+        {"blank first key falls through", u"   "_s, u"http://second.example"_s, u"http://second.example"_s},
+        {"empty first key falls through", QString(), u"http://second.example"_s, u"http://second.example"_s},
+        {"trimmed", u"  https://api.example.com  \n"_s, std::nullopt, u"https://api.example.com"_s},
+        {"scheme case", u"HTTPS://Api.Example.com"_s, std::nullopt, u"https://api.example.com"_s},
+        {"invalid first key does not fall through", u"http://exa mple.com"_s, u"http://second.example"_s, fallback},
+        {"no scheme", u"localhost:8080"_s, std::nullopt, fallback},
+        {"bare word", u"foo"_s, std::nullopt, fallback},
+        {"relative path", u"/api"_s, std::nullopt, fallback},
+        {"other scheme", u"ftp://files.example.com"_s, std::nullopt, fallback},
+        {"file URL", u"file:///etc/passwd"_s, std::nullopt, fallback},
+        {"no host", u"http://"_s, std::nullopt, fallback},
+        {"both blank", u" "_s, u"\t"_s, fallback},
+    };
+    for (const BaseURLCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        env.variables.clear();
+        if (row.apiBaseURL)
+            env.variables.insert(u"TARNWICK_API_BASE_URL"_s, *row.apiBaseURL);
+        if (row.baseURL)
+            env.variables.insert(u"TARNWICK_BASE_URL"_s, *row.baseURL);
+        EXPECT_EQ(AppConfig::load(env).tarnwickBaseURL, QUrl(row.expected));
+    }
+}
+
+TEST_F(AppConfigLoad, TrimsTheAccessToken)
+{
+    env.variables.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"  dev-token \n"_s);
+    EXPECT_EQ(AppConfig::load(env).developmentAccessToken, u"dev-token"_s);
+    env.variables.insert(u"TARNWICK_ACCESS_TOKEN"_s, u" \t "_s);
+    EXPECT_EQ(AppConfig::load(env).developmentAccessToken, QString());
+}
+
+TEST_F(AppConfigLoad, TheFileWinsOverTheEnvironment)
+{
+    env.variables.insert(u"TARNWICK_API_BASE_URL"_s, u"http://from-env.example"_s);
+    env.variables.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"env-token"_s);
+    writeEnvFile("TARNWICK_API_BASE_URL=\"http://from-file.example\"\n");
+    AppConfig config = AppConfig::load(env);
+    EXPECT_EQ(config.tarnwickBaseURL, QUrl(u"http://from-file.example"_s));
+    EXPECT_EQ(config.developmentAccessToken, u"env-token"_s) << "keys only in the environment remain";
+
+    writeEnvFile("TARNWICK_API_BASE_URL=\nTARNWICK_BASE_URL=http://second.example\n");
+    config = AppConfig::load(env);
+    EXPECT_EQ(config.tarnwickBaseURL, QUrl(u"http://second.example"_s))
+        << "an empty value in the file hides the environment's value and counts as absent";
+}
+
+TEST_F(AppConfigLoad, ReadsTheFileAfreshOnEveryLoad)
+{
+    writeEnvFile("TARNWICK_ACCESS_TOKEN=one\n");
+    EXPECT_EQ(AppConfig::load(env).developmentAccessToken, u"one"_s);
+    writeEnvFile("TARNWICK_ACCESS_TOKEN=two\n");
+    EXPECT_EQ(AppConfig::load(env).developmentAccessToken, u"two"_s);
+}
+
+TEST_F(AppConfigLoad, AnEnvFileNamedInsideAFileHasNoEffect)
+{
+    const QString other = root.filePath(u"other.env"_s);
+    test::writeFile(other, "TARNWICK_ACCESS_TOKEN=from-other\n");
+    writeEnvFile("TARNWICK_ENV_FILE=" + other.toUtf8() + "\nTARNWICK_ACCESS_TOKEN=from-home\n");
+    EXPECT_EQ(AppConfig::load(env).developmentAccessToken, u"from-home"_s);
+}
+
+TEST_F(AppConfigLoad, AnUnreadableFileFallsBackToTheEnvironment)
+{
+    env.variables.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"env-token"_s);
+    writeEnvFile("TARNWICK_ACCESS_TOKEN=caf\xe9\n");
+    EXPECT_EQ(AppConfig::load(env).developmentAccessToken, u"env-token"_s);
+}
+
+TEST(ConfigEnvironment, CurrentReadsTheProcess)
+{
+    const test::ScopedEnvironmentVariable variable("TARNWICK_CONFIG_TEST", QByteArray("present"));
+    const ConfigEnvironment env = ConfigEnvironment::current();
+    EXPECT_EQ(env.variables.value(u"TARNWICK_CONFIG_TEST"_s), u"present"_s);
+    EXPECT_EQ(env.homePath, QDir::homePath());
+    EXPECT_EQ(env.currentPath, QDir::currentPath());
+    // Test binaries live in <build>/tests, next to <build>/share/tarnwick.
+    ASSERT_TRUE(env.resourcesPath.has_value());
+    EXPECT_TRUE(env.resourcesPath->endsWith(u"/share/tarnwick"_s)) << env.resourcesPath->toStdString();
+}
+
+} // namespace
+} // namespace tarnwick

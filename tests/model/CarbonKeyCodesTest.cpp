@@ -1,0 +1,97 @@
+#include "model/CarbonKeyCodes.h"
+#include "model/TarnwickHotKey.h"
+
+#include "QtPrinters.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
+
+namespace tarnwick {
+namespace {
+
+TEST(CarbonKeyCodes, KnownKeysBothWays)
+{
+    const std::vector<std::pair<quint32, quint32>> cases {
+        {0, KEY_A},
+        {19, KEY_2},
+        {49, KEY_SPACE},
+        {36, KEY_ENTER},
+        {51, KEY_BACKSPACE},
+        {117, KEY_DELETE},
+        {114, KEY_INSERT},
+        {10, KEY_102ND},
+        {50, KEY_GRAVE},
+        {122, KEY_F1},
+        {90, KEY_F20},
+        {123, KEY_LEFT},
+        {76, KEY_KPENTER},
+        {55, KEY_LEFTCTRL},
+        {59, KEY_LEFTMETA},
+    };
+    for (const auto& [carbon, evdev] : cases) {
+        EXPECT_EQ(evdevScancodeForCarbonKeyCode(carbon), evdev) << carbon;
+        EXPECT_EQ(carbonKeyCodeForEvdevScancode(evdev), carbon) << evdev;
+    }
+}
+
+TEST(CarbonKeyCodes, UnknownCodesHaveNoValue)
+{
+    for (const quint32 carbon : {52u, 127u, 0xFFFFu, 0xFFFFFFFFu})
+        EXPECT_EQ(evdevScancodeForCarbonKeyCode(carbon), std::nullopt) << carbon;
+    for (const quint32 evdev :
+        {0u, static_cast<quint32>(KEY_RIGHTCTRL), static_cast<quint32>(KEY_NUMLOCK), 0xFFFFFFFFu})
+        EXPECT_EQ(carbonKeyCodeForEvdevScancode(evdev), std::nullopt) << evdev;
+}
+
+TEST(CarbonKeyCodes, EveryRowRoundTripsAndNoCodeRepeats)
+{
+    QSet<quint32> carbonCodes;
+    QSet<quint32> scancodes;
+    for (const CarbonEvdevKey& row : carbonEvdevKeyTable()) {
+        EXPECT_FALSE(carbonCodes.contains(row.carbonKeyCode)) << row.carbonKeyCode;
+        EXPECT_FALSE(scancodes.contains(row.evdevScancode)) << row.evdevScancode;
+        carbonCodes.insert(row.carbonKeyCode);
+        scancodes.insert(row.evdevScancode);
+        EXPECT_EQ(carbonKeyCodeForEvdevScancode(*evdevScancodeForCarbonKeyCode(row.carbonKeyCode)), row.carbonKeyCode);
+        EXPECT_EQ(evdevScancodeForCarbonKeyCode(*carbonKeyCodeForEvdevScancode(row.evdevScancode)), row.evdevScancode);
+    }
+}
+
+TEST(CarbonKeyCodes, CoversEveryNamedKeyAndTheFunctionKeys)
+{
+    for (quint32 code = 0; code < 128; ++code) {
+        const bool named = !TarnwickHotKey::keyDisplayString(code).startsWith(QStringLiteral("Key "));
+        EXPECT_TRUE(!named || evdevScancodeForCarbonKeyCode(code).has_value()) << "named key " << code;
+    }
+    const std::vector<quint32> functionKeys {KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9,
+        KEY_F10, KEY_F11, KEY_F12, KEY_F13, KEY_F14, KEY_F15, KEY_F16, KEY_F17, KEY_F18, KEY_F19, KEY_F20};
+    for (const quint32 key : functionKeys)
+        EXPECT_TRUE(carbonKeyCodeForEvdevScancode(key).has_value()) << key;
+}
+
+TEST(CarbonKeyCodes, ModifierKeysMapToModifierOnlyCodes)
+{
+    const std::vector<quint32> modifierKeys {KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTALT, KEY_RIGHTALT,
+        KEY_LEFTMETA, KEY_RIGHTMETA, KEY_CAPSLOCK, KEY_FN};
+    QSet<quint32> mapped;
+    for (const quint32 key : modifierKeys) {
+        const std::optional<quint32> carbon = carbonKeyCodeForEvdevScancode(key);
+        ASSERT_TRUE(carbon.has_value()) << key;
+        EXPECT_TRUE(TarnwickHotKey::modifierOnlyKeyCodes().contains(*carbon)) << key;
+        mapped.insert(*carbon);
+    }
+    EXPECT_EQ(mapped, TarnwickHotKey::modifierOnlyKeyCodes());
+
+    for (const CarbonEvdevKey& row : carbonEvdevKeyTable()) {
+        const bool isModifierKey
+            = std::find(modifierKeys.cbegin(), modifierKeys.cend(), row.evdevScancode) != modifierKeys.cend();
+        EXPECT_EQ(TarnwickHotKey::modifierOnlyKeyCodes().contains(row.carbonKeyCode), isModifierKey)
+            << row.carbonKeyCode;
+    }
+}
+
+} // namespace
+} // namespace tarnwick
