@@ -176,10 +176,11 @@ TEST(WaitForReply, CancelAbortsTheRequestAndTheServerSeesTheConnectionClose)
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QTcpSocket* peer = nullptr;
+    QByteArray received;
     bool peerClosed = false;
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        peer = server.nextPendingConnection();
+        QTcpSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
         QObject::connect(peer, &QTcpSocket::disconnected, [&] { peerClosed = true; });
     });
 
@@ -189,7 +190,8 @@ TEST(WaitForReply, CancelAbortsTheRequestAndTheServerSeesTheConnectionClose)
     std::stop_source source;
     Watch result;
     watch(fetch(reply.get(), source.get_token()), &result);
-    test::spinUntil([&] { return peer != nullptr; });
+    // A request that is still queued is dropped without closing its connection: wait until it is on the wire.
+    test::spinUntil([&] { return received.contains("\r\n\r\n"); });
     source.request_stop();
     test::spinUntil([&] { return result.finished && peerClosed; });
     EXPECT_TRUE(result.cancelled);

@@ -1,0 +1,243 @@
+#include "chat/AttachmentImportService.h"
+
+#include "chat/AttachmentDestination.h"
+#include "model/AttachmentMIMEType.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeData>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+using Kind = ConversationAttachment::Kind;
+
+struct AttachmentType {
+    Kind kind;
+    QString mimeType;
+};
+
+std::optional<AttachmentType> attachmentType(const QString& name)
+{
+    const QString extension = AttachmentMIMEType::pathExtension(name).toLower();
+    if (AttachmentMIMEType::imageExtensions().contains(extension)) {
+        const QString platform = AttachmentMIMEType::platformMIMEType(extension);
+        if (!platform.isEmpty() && platform != u"application/octet-stream")
+            return AttachmentType {Kind::image, platform};
+        return AttachmentType {
+            Kind::image, QStringLiteral("image/") + (extension == u"jpg" ? QStringLiteral("jpeg") : extension)};
+    }
+    if (AttachmentMIMEType::supportedInputFileExtensions().contains(extension))
+        return AttachmentType {Kind::file, AttachmentMIMEType::mimeTypeForExtension(extension)};
+    return std::nullopt;
+}
+
+// Local files only, each once by its resolved path, in the order given.
+QList<QUrl> uniqueFileURLsPreservingOrder(const QList<QUrl>& urls)
+{
+    QList<QUrl> unique;
+    QSet<QString> seen;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        const QString canonical = info.canonicalFilePath();
+        const QString key = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            unique.append(url);
+        }
+    }
+    return unique;
+}
+
+QString displayName(const QUrl& url)
+{
+    const QString name = QFileInfo(QDir::cleanPath(url.toLocalFile())).fileName();
+    return name.isEmpty() ? QStringLiteral("attachment") : name;
+}
+
+// Copies the regular file at `source` into `destination`; never blocks on a special file.
+bool copyRegularFile(const QString& source, QFile& destination)
+{
+    const int descriptor = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    QFile input;
+    struct stat info { };
+    bool copied = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)
+        && input.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!input.isOpen())
+        ::close(descriptor);
+    while (copied && !input.atEnd()) {
+        const QByteArray chunk = input.read(256 * 1024);
+        copied = !chunk.isEmpty() && destination.write(chunk) == chunk.size();
+    }
+    return copied && destination.flush();
+}
+
+// Qt's image allocation limit stays in force, so a decompression bomb simply does not load.
+QImage loadImage(const QString& path)
+{
+    QImageReader reader(path);
+    return reader.read();
+}
+
+} // namespace
+
+AttachmentImportService::AttachmentImportService(DirectoryProvider attachmentDirectoryProvider)
+    : m_attachmentDirectoryProvider(std::move(attachmentDirectoryProvider))
+{
+}
+
+AttachmentImportResult AttachmentImportService::importAttachments(
+    const QMimeData& pasteboard, const QUuid& sessionID, qint64 existingInputFileBytes) const
+{
+    const QList<QUrl> urls = uniqueFileURLsPreservingOrder(pasteboard.urls());
+    if (!urls.isEmpty())
+        return importFileURLs(urls, sessionID, existingInputFileBytes);
+
+    const QImage image = pasteboard.hasImage() ? qvariant_cast<QImage>(pasteboard.imageData()) : QImage();
+    if (image.isNull())
+        return {};
+    AttachmentImportResult result {.handled = true, .attachments = {}, .errorMessages = {}};
+    if (auto attachment = importPastedImage(image, sessionID))
+        result.attachments.append(std::move(*attachment));
+    else
+        result.errorMessages.append(QStringLiteral("Could not import the pasted image."));
+    return result;
+}
+
+AttachmentImportResult AttachmentImportService::importFileURLs(
+    const QList<QUrl>& urls, const QUuid& sessionID, qint64 existingInputFileBytes) const
+{
+    AttachmentImportResult result {.handled = true, .attachments = {}, .errorMessages = {}};
+    qint64 fileBytes = existingInputFileBytes;
+    for (const QUrl& url : urls) {
+        const QString name = displayName(url);
+        const QString source = url.toLocalFile();
+        const std::optional<AttachmentType> type = attachmentType(name);
+        if (!type) {
+            result.errorMessages.append(name + QStringLiteral(" is not a supported attachment type."));
+            continue;
+        }
+        const QFileInfo info(source);
+        if (info.isDir()) {
+            result.errorMessages.append(name + QStringLiteral(" is a package directory and is not supported."));
+            continue;
+        }
+        if (!info.isFile()) {
+            result.errorMessages.append(QStringLiteral("Could not read ") + name + u'.');
+            continue;
+        }
+        const qint64 size = info.size();
+        if (type->kind == Kind::file) {
+            if (size > maxFileBytes) {
+                result.errorMessages.append(name + QStringLiteral(" exceeds the 10 MB file limit."));
+                continue;
+            }
+            if (fileBytes + size > maxConversationFileBytes) {
+                result.errorMessages.append(QStringLiteral("Adding ") + name
+                    + QStringLiteral(" would exceed the 50 MB conversation file limit."));
+                continue;
+            }
+        }
+
+        const std::optional<QString> folder = conversationFolder(sessionID);
+        std::optional<CreatedFile> copy = folder ? createUniqueFile(*folder, name) : std::nullopt;
+        if (!copy || !copyRegularFile(source, *copy->file)) {
+            if (copy)
+                QFile::remove(copy->path);
+            result.errorMessages.append(QStringLiteral("Could not import ") + name + u'.');
+            continue;
+        }
+        copy->file->close();
+
+        std::optional<QImage> thumbnail;
+        if (type->kind == Kind::image) {
+            QImage image = loadImage(copy->path);
+            if (image.isNull()) {
+                QFile::remove(copy->path);
+                result.errorMessages.append(name + QStringLiteral(" is not a readable image."));
+                continue;
+            }
+            thumbnail = std::move(image);
+        }
+        result.attachments.append(ConversationAttachment {
+            .id = QUuid::createUuid(),
+            .kind = type->kind,
+            .filename = name,
+            .mimeType = type->mimeType,
+            .byteCount = size,
+            .localFileURL = QUrl::fromLocalFile(copy->path),
+            .thumbnail = std::move(thumbnail),
+            .isManagedLocalCopy = true,
+        });
+        if (type->kind == Kind::file)
+            fileBytes += size;
+    }
+    return result;
+}
+
+std::optional<ConversationAttachment> AttachmentImportService::importPastedImage(
+    const QImage& image, const QUuid& sessionID) const
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    const QString name = QStringLiteral("pasted-image-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()
+        + QStringLiteral(".png");
+    const std::optional<QString> folder = conversationFolder(sessionID);
+    std::optional<CreatedFile> file = folder ? createUniqueFile(*folder, name) : std::nullopt;
+    if (!file)
+        return std::nullopt;
+    if (file->file->write(png) != png.size() || !file->file->flush()) {
+        QFile::remove(file->path);
+        return std::nullopt;
+    }
+    file->file->close();
+    return ConversationAttachment {
+        .id = QUuid::createUuid(),
+        .kind = Kind::image,
+        .filename = name,
+        .mimeType = QStringLiteral("image/png"),
+        .byteCount = png.size(),
+        .localFileURL = QUrl::fromLocalFile(file->path),
+        .thumbnail = image,
+        .isManagedLocalCopy = true,
+    };
+}
+
+std::optional<QString> AttachmentImportService::conversationFolder(const QUuid& sessionID) const
+{
+    const std::optional<QString> root = m_attachmentDirectoryProvider();
+    if (!root || root->isEmpty())
+        return std::nullopt;
+    const QString folder = QDir(*root).filePath(sessionID.toString(QUuid::WithoutBraces).toLower());
+    if (!QDir().mkpath(folder))
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<QString> AttachmentImportService::defaultAttachmentDirectory()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return std::nullopt;
+    const QString folder = QDir(data).filePath(QStringLiteral("Tarnwick/Attachments"));
+    if (!QDir().mkpath(folder))
+        return std::nullopt;
+    return folder;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "chat/AssistantActivity.h"
+#include "chat/QuotaActionStatus.h"
+#include "model/ConversationSession.h"
+#include "model/QuickAction.h"
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace tarnwick {
+
+// Everything one conversation surface shows. Written only by its view model, field by field.
+struct ChatViewState {
+    std::optional<ConversationSession> session;
+    QString inputText;
+    std::optional<QuickAction> selectedQuickAction;
+    QString quickActionQuery;
+    bool isQuickActionPickerVisible = false;
+    qint64 highlightedQuickActionIndex = 0;
+    bool isBusy = false; // a response or a capture is running
+    bool isResponding = false; // a response is running
+    QString statusText = QStringLiteral("Ready");
+    std::optional<QString> errorMessage;
+    QuotaActionStatus quotaActionStatus = QuotaActionStatus::idle();
+    // Keyed by the id of an assistant message that has no text yet.
+    QHash<QUuid, AssistantActivity> assistantActivities;
+};
+
+} // namespace tarnwick

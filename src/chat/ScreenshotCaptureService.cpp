@@ -1,0 +1,85 @@
+#include "chat/ScreenshotCaptureService.h"
+
+#include "chat/ScreenshotCaptureError.h"
+#include "chat/ScreenshotTool.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
+#include <QUuid>
+
+namespace tarnwick {
+
+namespace {
+
+bool isUsableDirectory(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return false;
+    const QString path = url.toLocalFile();
+    if (!QFileInfo(path).isDir())
+        return false;
+    // Permission bits answer yes to root everywhere; only creating a file tells for sure.
+    QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".tarnwick-write-probe-XXXXXX")));
+    return probe.open();
+}
+
+} // namespace
+
+ScreenshotCaptureService::ScreenshotCaptureService(
+    SettingsProvider settingsProvider, QString toolPath, DirectoryProvider desktopDirectoryProvider)
+    : m_settingsProvider(std::move(settingsProvider)),
+      m_toolPath(std::move(toolPath)),
+      m_desktopDirectoryProvider(std::move(desktopDirectoryProvider))
+{
+}
+
+QCoro::Task<CapturedScreenshot> ScreenshotCaptureService::captureInteractive(std::stop_token token)
+{
+    // Everything taken from the service is read before the first suspension, so the service need
+    // not outlive the capture.
+    const QUrl preferred = m_settingsProvider().screenshotDirectory;
+    const ResolvedDirectory directory = resolvedScreenshotDirectory(preferred, m_desktopDirectoryProvider());
+    const QUrl file = pngURL(directory.url, QDateTime::currentDateTime(),
+        QUuid::createUuid().toString(QUuid::WithoutBraces), QTimeZone::systemTimeZone());
+    const QString program = m_toolPath;
+    const QStringList arguments {QStringLiteral("-i"), QStringLiteral("-x"), file.toLocalFile()};
+
+    co_await runScreenshotTool(program, arguments, std::move(token));
+
+    QImage image(file.toLocalFile());
+    if (image.isNull())
+        throw ScreenshotCaptureError::unreadableImage();
+    co_return CapturedScreenshot {file, std::move(image), QPointF(QCursor::pos()), directory.warning};
+}
+
+ScreenshotCaptureService::ResolvedDirectory ScreenshotCaptureService::resolvedScreenshotDirectory(
+    const QUrl& preferredDirectory, const QUrl& desktopDirectory)
+{
+    if (isUsableDirectory(preferredDirectory))
+        return {preferredDirectory, std::nullopt};
+    if (isUsableDirectory(desktopDirectory))
+        return {desktopDirectory,
+            QStringLiteral("The selected screenshot folder is unavailable. Saving screenshots to Desktop instead.")};
+    return {QUrl::fromLocalFile(QDir::tempPath()),
+        QStringLiteral("The selected screenshot folder and Desktop are unavailable. Saving screenshots to the "
+                       "temporary folder instead.")};
+}
+
+QUrl ScreenshotCaptureService::pngURL(
+    const QUrl& directory, const QDateTime& date, const QString& uuidString, const QTimeZone& timeZone)
+{
+    const QString stamp = QLocale::c().toString(date.toTimeZone(timeZone), QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString name = QStringLiteral("tarnwick-%1-%2.png").arg(stamp, uuidString.left(8).toLower());
+    return QUrl::fromLocalFile(QDir(directory.toLocalFile()).filePath(name));
+}
+
+QString ScreenshotCaptureService::defaultToolPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarnwick-screencapture"));
+}
+
+} // namespace tarnwick

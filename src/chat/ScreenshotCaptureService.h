@@ -1,0 +1,50 @@
+#pragma once
+
+#include "chat/ScreenshotCapturing.h"
+#include "model/TarnwickSettings.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <functional>
+
+namespace tarnwick {
+
+// Captures with the screenshot program into a timestamped PNG in the user's screenshot folder.
+// Keeps no state: every capture is one call.
+class ScreenshotCaptureService final : public ScreenshotCapturing {
+public:
+    using SettingsProvider = std::function<TarnwickSettings()>;
+    using DirectoryProvider = std::function<QUrl()>;
+
+    struct ResolvedDirectory {
+        QUrl url;
+        std::optional<QString> warning;
+    };
+
+    // `toolPath` is the program run as `-i -x PATH`; `desktopDirectoryProvider` gives the first
+    // fallback folder, evaluated at each capture.
+    explicit ScreenshotCaptureService(SettingsProvider settingsProvider, QString toolPath = defaultToolPath(),
+        DirectoryProvider desktopDirectoryProvider = &TarnwickSettings::defaultDesktopDirectory);
+
+    QCoro::Task<CapturedScreenshot> captureInteractive(std::stop_token token) override;
+
+    // The preferred folder when usable, else the Desktop, else the temporary folder, with a
+    // warning for each fallback. Usable: an existing directory in which a file can be created.
+    static ResolvedDirectory resolvedScreenshotDirectory(const QUrl& preferredDirectory, const QUrl& desktopDirectory);
+
+    // "tarnwick-yyyyMMdd-HHmmss-xxxxxxxx.png" in `directory`, the date shown in `timeZone` and
+    // the suffix the first eight characters of `uuidString`, lower-cased.
+    static QUrl pngURL(
+        const QUrl& directory, const QDateTime& date, const QString& uuidString, const QTimeZone& timeZone);
+
+    // The installed "tarnwick-screencapture" beside the application binary.
+    static QString defaultToolPath();
+
+private:
+    SettingsProvider m_settingsProvider;
+    QString m_toolPath;
+    DirectoryProvider m_desktopDirectoryProvider;
+};
+
+} // namespace tarnwick

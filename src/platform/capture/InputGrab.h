@@ -1,0 +1,29 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+class QWindow;
+
+namespace tarnwick {
+
+// Active X11 grabs of the keyboard and the pointer for one window, each checked against the
+// server's answer: Qt's own pointer grab reports success even when another client holds the pointer.
+class InputGrab {
+public:
+    explicit InputGrab(QWindow& window);
+    ~InputGrab();
+    InputGrab(const InputGrab&) = delete;
+    InputGrab& operator=(const InputGrab&) = delete;
+
+    // Takes whatever is not held yet; true once both are held.
+    bool take();
+    void release();
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_window = XCB_NONE;
+    bool m_keyboard = false;
+    bool m_pointer = false;
+};
+
+} // namespace tarnwick

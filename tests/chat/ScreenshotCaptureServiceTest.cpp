@@ -1,0 +1,212 @@
+#include "chat/ScreenshotCaptureService.h"
+
+#include "FakeScreenshotTools.h"
+#include "chat/ScreenshotCaptureError.h"
+#include "support/RunTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tarnwick {
+namespace {
+
+const QString desktopWarning
+    = QStringLiteral("The selected screenshot folder is unavailable. Saving screenshots to Desktop instead.");
+const QString temporaryWarning = QStringLiteral(
+    "The selected screenshot folder and Desktop are unavailable. Saving screenshots to the temporary folder instead.");
+
+QUrl folderUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+// Folders that exist or not, in the shapes root cannot write to either.
+struct Folders {
+    Folders()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("usable"));
+        QDir(dir.path()).mkpath(QStringLiteral("desktop"));
+        QFile file(plainFile());
+        file.open(QIODevice::WriteOnly);
+        ::mkfifo(QFile::encodeName(fifo()).constData(), 0600);
+    }
+    QString usable() const { return dir.filePath(QStringLiteral("usable")); }
+    QString desktop() const { return dir.filePath(QStringLiteral("desktop")); }
+    QString missing() const { return dir.filePath(QStringLiteral("missing")); }
+    QString plainFile() const { return dir.filePath(QStringLiteral("plain")); }
+    QString underAFile() const { return plainFile() + QStringLiteral("/folder"); }
+    QString fifo() const { return dir.filePath(QStringLiteral("fifo")); }
+    // A directory no one may create files in, root included.
+    static QString readOnly() { return QStringLiteral("/proc"); }
+
+    QTemporaryDir dir;
+};
+
+TEST(ScreenshotFolder, UsesThePreferredFolderWhenUsableElseDesktopElseTemporary)
+{
+    Folders folders;
+    struct Case {
+        QString preferred;
+        QString desktop;
+        QString expected;
+        std::optional<QString> warning;
+    };
+    const QString temp = QDir::tempPath();
+    const Case cases[] = {
+        {folders.usable(), folders.desktop(), folders.usable(), std::nullopt},
+        {folders.missing(), folders.desktop(), folders.desktop(), desktopWarning},
+        {folders.plainFile(), folders.desktop(), folders.desktop(), desktopWarning},
+        {folders.underAFile(), folders.desktop(), folders.desktop(), desktopWarning},
+        {folders.fifo(), folders.desktop(), folders.desktop(), desktopWarning},
+        {Folders::readOnly(), folders.desktop(), folders.desktop(), desktopWarning},
+        {folders.missing(), folders.missing(), temp, temporaryWarning},
+        {Folders::readOnly(), folders.plainFile(), temp, temporaryWarning},
+        {folders.plainFile(), Folders::readOnly(), temp, temporaryWarning},
+        // The preferred folder is the Desktop itself.
+        {Folders::readOnly(), Folders::readOnly(), temp, temporaryWarning},
+    };
+    for (const Case& c : cases) {
+        const auto resolved
+            = ScreenshotCaptureService::resolvedScreenshotDirectory(folderUrl(c.preferred), folderUrl(c.desktop));
+        EXPECT_EQ(resolved.url, folderUrl(c.expected)) << c.preferred.toStdString() << " " << c.desktop.toStdString();
+        EXPECT_EQ(resolved.warning, c.warning) << c.preferred.toStdString();
+    }
+    EXPECT_EQ(QDir(folders.usable()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "the write probe leaves nothing behind";
+}
+
+TEST(ScreenshotFolder, PermissionBitsAloneWouldCallTheReadOnlyFolderWritable)
+{
+    // Why the folder check creates a file instead of asking for permissions.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root sees every folder as writable";
+    EXPECT_TRUE(QFileInfo(Folders::readOnly()).isWritable());
+    EXPECT_NE(ScreenshotCaptureService::resolvedScreenshotDirectory(
+                  folderUrl(Folders::readOnly()), folderUrl(Folders::readOnly()))
+                  .warning,
+        std::nullopt);
+}
+
+TEST(ScreenshotFileName, IsStampedInTheGivenTimeZoneWithALowerCaseRandomSuffix)
+{
+    const QUrl folder = folderUrl(QStringLiteral("/shots"));
+    const QString uuid = QStringLiteral("ABCDEF12-3456-7890-ABCD-EF1234567890");
+    struct Case {
+        QDateTime instant;
+        QTimeZone zone;
+        QString expected;
+    };
+    const QDateTime morning(QDate(2026, 3, 7), QTime(8, 5, 9), QTimeZone::utc());
+    const Case cases[] = {
+        {morning, QTimeZone::utc(), QStringLiteral("/shots/tarnwick-20260307-080509-abcdef12.png")},
+        {morning, QTimeZone("Asia/Tokyo"), QStringLiteral("/shots/tarnwick-20260307-170509-abcdef12.png")},
+        {morning, QTimeZone("America/Los_Angeles"), QStringLiteral("/shots/tarnwick-20260307-000509-abcdef12.png")},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), QTimeZone::utc()), QTimeZone::utc(),
+            QStringLiteral("/shots/tarnwick-20261231-235959-abcdef12.png")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScreenshotCaptureService::pngURL(folder, c.instant, uuid, c.zone).toLocalFile(), c.expected);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QString first
+        = ScreenshotCaptureService::pngURL(folder, now, QUuid::createUuid().toString(QUuid::WithoutBraces), zone)
+              .fileName();
+    const QString second
+        = ScreenshotCaptureService::pngURL(folder, now, QUuid::createUuid().toString(QUuid::WithoutBraces), zone)
+              .fileName();
+    const QRegularExpression shape(QStringLiteral("^tarnwick-\\d{8}-\\d{6}-[0-9a-f]{8}\\.png$"));
+    EXPECT_TRUE(shape.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, second) << "two captures in the same second";
+}
+
+class ScreenshotCapture : public testing::Test {
+protected:
+    ScreenshotCaptureService serviceRunning(const QString& tool) const
+    {
+        const QUrl preferred = preferredFolder;
+        return ScreenshotCaptureService(
+            [preferred] {
+                TarnwickSettings settings;
+                settings.screenshotDirectory = preferred;
+                return settings;
+            },
+            tool, [desktop = folderUrl(folders.desktop())] { return desktop; });
+    }
+
+    QStringList savedIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
+
+    test::FakeScreenshotTools tools;
+    Folders folders;
+    QUrl preferredFolder = folderUrl(folders.usable());
+};
+
+TEST_F(ScreenshotCapture, SavesThePngInThePreferredFolderAndLoadsIt)
+{
+    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPng()).captureInteractive({}));
+    EXPECT_EQ(QFileInfo(shot.fileURL.toLocalFile()).absolutePath(), folders.usable());
+    EXPECT_EQ(savedIn(folders.usable()), QStringList {shot.fileURL.fileName()});
+    EXPECT_EQ(shot.image.size(), QSize(40, 30));
+    EXPECT_TRUE(shot.anchorPoint.has_value());
+    EXPECT_EQ(shot.warning, std::nullopt);
+}
+
+TEST_F(ScreenshotCapture, FallsBackToTheDesktopWithItsWarning)
+{
+    preferredFolder = folderUrl(folders.missing());
+    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPng()).captureInteractive({}));
+    EXPECT_EQ(QFileInfo(shot.fileURL.toLocalFile()).absolutePath(), folders.desktop());
+    EXPECT_EQ(shot.warning, desktopWarning);
+}
+
+TEST_F(ScreenshotCapture, SuccessWithoutAReadableImageFailsAndKeepsTheFile)
+{
+    const QString empty = tools.script(QStringLiteral("no-file"), QStringLiteral("exit 0"));
+    const QString garbage
+        = tools.script(QStringLiteral("garbage"), QStringLiteral("echo 'not an image' > \"$3\"; exit 0"));
+    for (const QString& tool : {empty, garbage}) {
+        try {
+            test::runTask(serviceRunning(tool).captureInteractive({}));
+            ADD_FAILURE() << "expected a failure from " << tool.toStdString();
+        } catch (const ScreenshotCaptureError& error) {
+            EXPECT_EQ(error.kind(), ScreenshotCaptureError::Kind::unreadableImage);
+            EXPECT_EQ(error.errorDescription(), QStringLiteral("Could not read the screenshot image."));
+        }
+    }
+    EXPECT_EQ(savedIn(folders.usable()).size(), 1) << "the garbage file stays where the tool wrote it";
+}
+
+TEST_F(ScreenshotCapture, ToolFailuresReachTheCaller)
+{
+    const QString failing = tools.script(QStringLiteral("failing"), QStringLiteral("echo ' no display ' >&2; exit 2"));
+    try {
+        test::runTask(serviceRunning(failing).captureInteractive({}));
+        ADD_FAILURE() << "expected a failure";
+    } catch (const ScreenshotCaptureError& error) {
+        EXPECT_EQ(error.errorDescription(), QStringLiteral("no display"));
+    }
+    try {
+        test::runTask(serviceRunning(folders.missing()).captureInteractive({}));
+        ADD_FAILURE() << "expected a failure";
+    } catch (const ScreenshotCaptureError& error) {
+        EXPECT_EQ(error.kind(), ScreenshotCaptureError::Kind::screenshotToolUnavailable);
+    }
+    EXPECT_EQ(savedIn(folders.usable()), QStringList());
+}
+
+TEST(ScreenshotCaptureTool, DefaultsToTheProgramBesideTheApplication)
+{
+    EXPECT_EQ(ScreenshotCaptureService::defaultToolPath(),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tarnwick-screencapture"));
+}
+
+} // namespace
+} // namespace tarnwick

@@ -1,0 +1,198 @@
+#include "chat/ScreenshotTool.h"
+
+#include "FakeScreenshotTools.h"
+#include "chat/ScreenshotCaptureError.h"
+#include "support/CancellationError.h"
+#include "support/RunTask.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace tarnwick {
+namespace {
+
+const QStringList captureArguments {QStringLiteral("-i"), QStringLiteral("-x"), QStringLiteral("/tmp/unused.png")};
+
+enum class Ending { success, cancellation, failure, otherError };
+
+struct Outcome {
+    Ending ending = Ending::otherError;
+    std::optional<ScreenshotCaptureError::Kind> kind;
+    QString description;
+};
+
+Outcome outcomeOf(const std::exception_ptr& error)
+{
+    if (!error)
+        return {Ending::success, {}, {}};
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        return {Ending::cancellation, {}, {}};
+    } catch (const ScreenshotCaptureError& failure) {
+        return {Ending::failure, failure.kind(), failure.errorDescription()};
+    } catch (const std::exception& other) {
+        return {Ending::otherError, {}, QString::fromUtf8(other.what())};
+    }
+}
+
+// Runs the task on; its outcome lands in `result` when it ends.
+QCoro::Task<void> watch(QCoro::Task<void> task, std::optional<Outcome>* result)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    result->emplace(outcomeOf(error));
+}
+
+Outcome run(QCoro::Task<void> task)
+{
+    std::optional<Outcome> outcome;
+    watch(std::move(task), &outcome);
+    test::spinUntil([&] { return outcome.has_value(); });
+    return *outcome;
+}
+
+Outcome runScript(const test::FakeScreenshotTools& tools, const QString& body)
+{
+    return run(runScreenshotTool(tools.script(QStringLiteral("tool"), body), captureArguments, {}));
+}
+
+TEST(ScreenshotTool, ExitStatusGivesTheOutcome)
+{
+    using Kind = ScreenshotCaptureError::Kind;
+    struct Case {
+        const char* body;
+        Ending ending;
+        std::optional<Kind> kind;
+        QString description;
+    };
+    const Case cases[] = {
+        {"exit 0", Ending::success, {}, {}},
+        {"echo 'ignored' >&2; exit 1", Ending::failure, Kind::cancelled, QStringLiteral("Screenshot cancelled.")},
+        {"printf '\\n  \\n   could not grab the screen  \\n\\n' >&2; exit 2", Ending::failure,
+            Kind::screenshotToolFailed, QStringLiteral("could not grab the screen")},
+        {"exit 3", Ending::failure, Kind::screenshotToolFailed, QStringLiteral("The system screenshot tool failed.")},
+        {"printf 'bad \\377 bytes' >&2; exit 2", Ending::failure, Kind::screenshotToolFailed,
+            QStringLiteral("The system screenshot tool failed.")},
+        // Hang-up is signal 1: a status read as a number would look like the user's cancel.
+        {"echo 'hung up' >&2; kill -HUP $$", Ending::failure, Kind::screenshotToolFailed, QStringLiteral("hung up")},
+        {"kill -KILL $$", Ending::failure, Kind::screenshotToolFailed,
+            QStringLiteral("The system screenshot tool failed.")},
+    };
+    test::FakeScreenshotTools tools;
+    for (const Case& c : cases) {
+        const Outcome outcome = runScript(tools, QString::fromUtf8(c.body));
+        EXPECT_EQ(outcome.ending, c.ending) << c.body;
+        EXPECT_EQ(outcome.kind, c.kind) << c.body;
+        EXPECT_EQ(outcome.description, c.description) << c.body;
+    }
+}
+
+TEST(ScreenshotTool, PassesTheArgumentsInOrder)
+{
+    test::FakeScreenshotTools tools;
+    const QString record = QDir(tools.folder()).filePath(QStringLiteral("arguments"));
+    const QString body = QStringLiteral("printf '%s|' \"$#\" \"$@\" > '%1'").arg(record);
+    EXPECT_EQ(runScript(tools, body).ending, Ending::success);
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("3|-i|-x|/tmp/unused.png|"));
+}
+
+TEST(ScreenshotTool, ChattyToolNeverBlocksAndOnlyABoundedTextIsKept)
+{
+    test::FakeScreenshotTools tools;
+    // A megabyte of two-byte characters after one byte, so the bound falls inside a character.
+    const Outcome outcome = runScript(tools,
+        QStringLiteral(
+            "{ printf x; head -c 524288 /dev/zero | sed 's/\\x0/\\xc3\\xa9/g'; } >&2; echo done >&2; exit 2"));
+    ASSERT_EQ(outcome.kind, ScreenshotCaptureError::Kind::screenshotToolFailed);
+    EXPECT_TRUE(outcome.description.startsWith(QStringLiteral("xéé")));
+    EXPECT_LE(outcome.description.toUtf8().size(), 16 * 1024);
+    EXPECT_GE(outcome.description.toUtf8().size(), 16 * 1024 - 1);
+    EXPECT_FALSE(outcome.description.contains(QStringLiteral("done")));
+}
+
+TEST(ScreenshotTool, MissingOrNonExecutableToolIsUnavailable)
+{
+    test::FakeScreenshotTools tools;
+    const QString plain = tools.script(QStringLiteral("plain"), QStringLiteral("exit 0"));
+    QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
+    for (const QString& program : {QDir(tools.folder()).filePath(QStringLiteral("missing")), plain, tools.folder(),
+             tools.samplePng() + QStringLiteral("/below-a-file")}) {
+        const Outcome outcome = run(runScreenshotTool(program, captureArguments, {}));
+        EXPECT_EQ(outcome.kind, ScreenshotCaptureError::Kind::screenshotToolUnavailable) << program.toStdString();
+        EXPECT_EQ(outcome.description, QStringLiteral("Could not find the system screenshot tool."));
+    }
+}
+
+TEST(ScreenshotTool, LaunchFailureCarriesThePlatformText)
+{
+    test::FakeScreenshotTools tools;
+    const QString garbage = QDir(tools.folder()).filePath(QStringLiteral("garbage"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArrayLiteral("\x7f\x01\x02 not a program"));
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const Outcome outcome = run(runScreenshotTool(garbage, captureArguments, {}));
+    EXPECT_EQ(outcome.ending, Ending::otherError);
+    EXPECT_FALSE(outcome.description.isEmpty());
+}
+
+TEST(ScreenshotTool, CancellingTerminatesTheRunningToolPromptly)
+{
+    test::FakeScreenshotTools tools;
+    std::stop_source stop;
+    std::optional<Outcome> outcome;
+    watch(runScreenshotTool(tools.hanging(), captureArguments, stop.get_token()), &outcome);
+
+    test::spinUntil([&] { return QFile::exists(tools.startedMarker()); });
+    QFile marker(tools.startedMarker());
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    const pid_t pid = marker.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+
+    stop.request_stop();
+    test::spinUntil([&] { return outcome.has_value(); });
+    EXPECT_EQ(outcome->ending, Ending::cancellation);
+    EXPECT_NE(::kill(pid, 0), 0) << "the tool has ended and was reaped";
+}
+
+TEST(ScreenshotTool, CancellationWinsOverTheStatusOfAToolThatEndsWhenAsked)
+{
+    test::FakeScreenshotTools tools;
+    const QString started = tools.startedMarker();
+    const QString body = QStringLiteral("trap 'exit 0' TERM; touch '%1'; while :; do sleep 0.05; done").arg(started);
+    std::stop_source stop;
+    std::optional<Outcome> outcome;
+    watch(runScreenshotTool(tools.script(QStringLiteral("obliging"), body), captureArguments, stop.get_token()),
+        &outcome);
+    test::spinUntil([&] { return QFile::exists(started); });
+    stop.request_stop();
+    test::spinUntil([&] { return outcome.has_value(); });
+    EXPECT_EQ(outcome->ending, Ending::cancellation);
+}
+
+TEST(ScreenshotTool, CancelledBeforeTheLaunchStartsNothing)
+{
+    test::FakeScreenshotTools tools;
+    std::stop_source stop;
+    stop.request_stop();
+    const QString ran = QDir(tools.folder()).filePath(QStringLiteral("ran"));
+    const QString tool = tools.script(QStringLiteral("tool"), QStringLiteral("touch '%1'").arg(ran));
+    EXPECT_EQ(run(runScreenshotTool(tool, captureArguments, stop.get_token())).ending, Ending::cancellation);
+    EXPECT_FALSE(QFile::exists(ran));
+}
+
+} // namespace
+} // namespace tarnwick
