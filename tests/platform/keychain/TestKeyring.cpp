@@ -1,4 +1,4 @@
-#include "TestKeyring.h"
+#include "platform/keychain/TestKeyring.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #include "platform/keychain/SecretServiceItem.h"
-#include "TestKeyring.h"
 #include "platform/keychain/KeychainError.h"
+#include "platform/keychain/TestKeyring.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
