@@ -20,8 +20,8 @@ QString programPath()
     return qEnvironmentVariable("TARNWICK_TEST_BIN_DIR") + QStringLiteral("/tarnwick-screencapture");
 }
 
-// Another client holds a grab exactly when ours is refused with AlreadyGrabbed; a grab we get
-// is given back at once.
+} // namespace
+
 bool keyboardAndPointerHeldElsewhere()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -49,8 +49,6 @@ bool keyboardAndPointerHeldElsewhere()
     xcb_flush(connection);
     return pointerHeld && keyboardHeld;
 }
-
-} // namespace
 
 HeldInput::HeldInput() : m_connection(xcb_connect(nullptr, nullptr))
 {

@@ -50,6 +50,10 @@ private:
     QProcess m_process;
 };
 
+// Another client holds the keyboard and pointer: ours are refused with AlreadyGrabbed (a grab
+// we get is given back at once).
+bool keyboardAndPointerHeldElsewhere();
+
 // Runs xdotool with space-separated commands within the liveness limit; its exit status, or -1
 // when it did not finish.
 int xdotool(const QString& commands);

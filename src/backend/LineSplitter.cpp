@@ -1,0 +1,63 @@
+#include "backend/LineSplitter.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+QByteArray validUtf8(QByteArray line)
+{
+    if (QByteArrayView(line).isValidUtf8())
+        return line;
+    return QString::fromUtf8(line).toUtf8();
+}
+
+} // namespace
+
+void LineSplitter::append(QByteArrayView bytes)
+{
+    m_buffer.append(bytes);
+}
+
+std::optional<QByteArray> LineSplitter::nextLine()
+{
+    const char* begin = m_buffer.constData();
+    const char* end = begin + m_buffer.size();
+    if (m_skipLineFeed && m_position < m_buffer.size()) {
+        m_skipLineFeed = false;
+        if (begin[m_position] == '\n')
+            ++m_position;
+    }
+    const char* start = begin + m_position;
+    // A long line arrives over many chunks: never search its beginning again.
+    const char* terminator
+        = std::find_if(begin + std::max(m_position, m_searched), end, [](char c) { return c == '\n' || c == '\r'; });
+    if (terminator == end) {
+        // Keep only the unfinished line so the buffer does not grow with the body.
+        m_buffer.remove(0, m_position);
+        m_position = 0;
+        m_searched = m_buffer.size();
+        return std::nullopt;
+    }
+    QByteArray line(start, terminator - start);
+    m_position = terminator - begin + 1;
+    if (*terminator == '\r')
+        m_skipLineFeed = true;
+    return validUtf8(std::move(line));
+}
+
+std::optional<QByteArray> LineSplitter::finish()
+{
+    QByteArray rest = m_buffer.mid(m_position);
+    m_buffer.clear();
+    m_position = 0;
+    m_searched = 0;
+    if (rest.isEmpty())
+        return std::nullopt;
+    return validUtf8(std::move(rest));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,35 @@
+#include "backend/ResponseStreamReader.h"
+
+#include "backend/JsonMembers.h"
+#include "backend/ResponsesClientError.h"
+#include "support/StrictJson.h"
+
+namespace tarnwick {
+
+StreamEvent ResponseStreamReader::readLine(const QByteArray& line)
+{
+    static constexpr QByteArrayView prefix = "data: ";
+    if (!line.startsWith(prefix))
+        return {};
+    const QByteArrayView payload = QByteArrayView(line).sliced(prefix.size());
+    if (payload == "[DONE]")
+        return {};
+    const auto event = nlohmann::json::parse(payload.cbegin(), payload.cend(), nullptr, false);
+    if (event.is_discarded())
+        throw json::DecodingError(json::DecodingError::Kind::notJson);
+    const std::string* type = jsonStringMember(&event, "type");
+    if (!type)
+        return {};
+    return m_accumulator.apply(*type, event);
+}
+
+StreamedResponse ResponseStreamReader::finish() const
+{
+    if (!m_accumulator.isCompleted())
+        throw ResponsesClientError::incompleteStream();
+    if (m_accumulator.text().trimmed().isEmpty())
+        throw ResponsesClientError::missingOutput();
+    return {m_accumulator.text(), m_accumulator.inputTokens(), m_accumulator.cachedInputTokens()};
+}
+
+} // namespace tarnwick

@@ -1,0 +1,91 @@
+#include "backend/ResponsesTransport.h"
+
+#include "backend/NetworkError.h"
+#include "backend/NetworkSession.h"
+#include "backend/ResponsesClientError.h"
+#include "support/CancellableWaits.h"
+#include "support/SignalWait.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace tarnwick {
+
+namespace {
+
+std::optional<int> statusCode(const QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+struct DeleteLater {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+ReplyLines::ReplyLines(QNetworkReply* reply) : m_reply(reply)
+{
+}
+
+ReplyLines::~ReplyLines()
+{
+    if (!m_reply->isFinished())
+        m_reply->abort();
+    m_reply->deleteLater();
+}
+
+QCoro::Task<std::optional<QByteArray>> ReplyLines::nextLine(std::stop_token token)
+{
+    for (;;) {
+        if (auto line = m_splitter.nextLine())
+            co_return line;
+        if (m_ended)
+            co_return std::nullopt;
+        if (m_reply->bytesAvailable() > 0) {
+            m_splitter.append(m_reply->readAll());
+            continue;
+        }
+        if (m_reply->isFinished()) {
+            if (auto failure = NetworkError::of(*m_reply))
+                throw *failure;
+            m_ended = true;
+            co_return m_splitter.finish();
+        }
+        co_await waitForReadyReadOrFinished(*m_reply, token);
+    }
+}
+
+QCoro::Task<ResponsesHTTPResponse> urlSessionTransport(
+    QNetworkAccessManager* manager, URLRequest request, std::stop_token token)
+{
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        manager->sendCustomRequest(request.request, request.method, request.body));
+    while (!statusCode(*reply) && !reply->isFinished()) {
+        co_await waitForSignals(
+            reply.get(), token, [target = reply.get()] { target->abort(); }, &QNetworkReply::metaDataChanged,
+            &QNetworkReply::readyRead, &QNetworkReply::finished);
+    }
+    const std::optional<int> status = statusCode(*reply);
+    if (!status) {
+        // Qt refuses schemes other than HTTP(S) outright; that is an answer that is not HTTP.
+        if (reply->error() != QNetworkReply::ProtocolUnknownError) {
+            if (auto failure = NetworkError::of(*reply))
+                throw *failure;
+        }
+        throw ResponsesClientError::httpError(-1, QStringLiteral("No HTTP response."));
+    }
+    co_return ResponsesHTTPResponse {*status, std::make_unique<ReplyLines>(reply.release())};
+}
+
+ResponsesTransport defaultTransport()
+{
+    return [](URLRequest request, std::stop_token token) {
+        return urlSessionTransport(&sharedNetworkAccessManager(), std::move(request), std::move(token));
+    };
+}
+
+} // namespace tarnwick
