@@ -185,6 +185,29 @@ TEST_F(AuthStoreTokens, RejectedRegistrationWithoutBothCredentialsIsNotRetried)
     EXPECT_EQ(storedState(), state);
 }
 
+TEST_F(AuthStoreTokens, CallersThatFindTheTokenExpiredTogetherEachRenewAndTheFirstSaveStays)
+{
+    storeState(expiredState());
+    backend.on("POST", "/auth/refresh",
+        {FakeBackend::Hold {"first"}, FakeBackend::Head {200, {}},
+            FakeBackend::Body {tokenAnswer("first-access", "first-refresh", 3600)}});
+    backend.on("POST", "/auth/refresh",
+        {FakeBackend::Hold {"second"}, FakeBackend::Head {200, {}},
+            FakeBackend::Body {tokenAnswer("second-access", "second-refresh", 3600)}});
+
+    auto first = store->accessToken(config());
+    test::spinUntil([this] { return backend.requests().size() == 1; });
+    auto second = store->accessToken(config());
+    test::spinUntil([this] { return backend.requests().size() == 2; });
+
+    backend.release("second");
+    EXPECT_EQ(test::runTask(std::move(second)), u"second-access"_s);
+    // The item no longer holds the state the first renewal started from: it keeps the newer one.
+    backend.release("first");
+    EXPECT_EQ(test::runTask(std::move(first)), u"second-access"_s);
+    EXPECT_EQ(storedState()->refreshToken, u"second-refresh"_s);
+}
+
 TEST_F(AuthStoreTokens, FailedAnswersSaveNothing)
 {
     struct Case {
