@@ -1,11 +1,7 @@
-#include "backend/NetworkSession.h"
+#include "AuthStoreFixture.h"
 #include "backend/TarnwickAuthStore.h"
 #include "model/QtPrinters.h"
 #include "platform/keychain/NoSecretService.h"
-#include "platform/keychain/SecretServiceItem.h"
-#include "support/CancellableWaits.h"
-#include "support/FakeBackend.h"
-#include "support/RunTask.h"
 
 #include <QUuid>
 
@@ -18,16 +14,6 @@ using namespace Qt::StringLiterals;
 using test::FakeBackend;
 
 const QString home = test::cutOffFromSecretService();
-
-template <typename T> QString failureText(QCoro::Task<T> task)
-{
-    try {
-        test::runTask(std::move(task));
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
 
 class AuthStoreWithoutSecretService : public ::testing::Test {
 protected:
@@ -47,12 +33,12 @@ TEST_F(AuthStoreWithoutSecretService, FailsClearlyWithoutRegisteringOrWritingAny
     backend.on("GET", "/auth/login-challenge/c", FakeBackend::respond(200, tokens));
     const QString keychainError = u"Tarnwick could not update Keychain auth state: -25291"_s;
 
-    EXPECT_EQ(failureText(store.accessToken(config())), keychainError);
-    EXPECT_EQ(failureText(store.createGoogleLoginChallenge(config())), keychainError);
+    EXPECT_EQ(test::failureText(store.accessToken(config())), keychainError);
+    EXPECT_EQ(test::failureText(store.createGoogleLoginChallenge(config())), keychainError);
     EXPECT_TRUE(backend.requests().isEmpty());
 
     // The backend completes a sign-in, but the tokens have nowhere to go.
-    EXPECT_EQ(failureText(store.waitForGoogleLogin(config(), u"c"_s)), keychainError);
+    EXPECT_EQ(test::failureText(store.waitForGoogleLogin(config(), u"c"_s)), keychainError);
     EXPECT_EQ(backend.requests().size(), 1);
     EXPECT_EQ(test::entriesUnder(home), QStringList {});
 }

@@ -1,5 +1,6 @@
 #include "platform/keychain/SecretServiceItem.h"
 #include "platform/keychain/KeychainError.h"
+#include "platform/keychain/KeychainFailure.h"
 #include "platform/keychain/TestKeyring.h"
 #include "support/RunTask.h"
 
@@ -15,21 +16,6 @@ const QString key = u"default"_s;
 std::optional<QByteArray> readItem(SecretServiceItem& item)
 {
     return test::runTask(item.read());
-}
-
-QCoro::Task<void> readOnly(SecretServiceItem* item)
-{
-    co_await item->read();
-}
-
-std::int32_t failureStatus(QCoro::Task<void> task)
-{
-    try {
-        test::runTask(std::move(task));
-    } catch (const KeychainError& error) {
-        return error.status();
-    }
-    return 0;
 }
 
 TEST(SecretServiceItem, MissingItemReadsAsNothing)
@@ -87,7 +73,7 @@ TEST(SecretServiceItem, ALockedItemIsAKeychainErrorNotAMissingOne)
     ASSERT_EQ(readItem(item), QByteArray("{\"stored\":true}"));
 
     collection.lock();
-    EXPECT_EQ(failureStatus(readOnly(&item)), KeychainError::interactionNotAllowed);
+    EXPECT_EQ(test::readFailure(item), KeychainError::interactionNotAllowed);
 
     collection.unlock();
     EXPECT_EQ(readItem(item), QByteArray("{\"stored\":true}"));
