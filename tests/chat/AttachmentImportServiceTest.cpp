@@ -1,6 +1,7 @@
 #include "chat/AttachmentImportService.h"
 
 #include "chat/AttachmentDestination.h"
+#include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -340,15 +339,25 @@ TEST_F(AttachmentImport, WithoutAnAttachmentFolderEveryItemIsRefused)
 
 TEST(AttachmentFolder, DefaultsToTarnwickAttachmentsInTheUserDataFolder)
 {
-    // Qt's test locations keep a developer's real data folder out of it.
-    QStandardPaths::setTestModeEnabled(true);
-    const auto restore = qScopeGuard([] { QStandardPaths::setTestModeEnabled(false); });
-    const std::optional<QString> folder = AttachmentImportService::defaultAttachmentDirectory();
-    ASSERT_TRUE(folder.has_value());
-    EXPECT_EQ(*folder,
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/Tarnwick/Attachments"));
-    EXPECT_TRUE(QFileInfo(*folder).isDir());
+    // A home of our own, so that neither the real data folder nor Qt's test folders are touched.
+    const QTemporaryDir home;
+    const test::ScopedEnvironmentVariable homeVariable("HOME", QFile::encodeName(home.path()));
+    const QString dataHome = home.filePath(QStringLiteral("data"));
+    struct Case {
+        std::optional<QByteArray> xdgDataHome;
+        QString expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, home.filePath(QStringLiteral(".local/share/Tarnwick/Attachments"))},
+        {QFile::encodeName(dataHome), dataHome + QStringLiteral("/Tarnwick/Attachments")},
+    };
+    for (const Case& c : cases) {
+        const test::ScopedEnvironmentVariable dataVariable("XDG_DATA_HOME", c.xdgDataHome);
+        const std::optional<QString> folder = AttachmentImportService::defaultAttachmentDirectory();
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_EQ(*folder, c.expected);
+        EXPECT_TRUE(QFileInfo(*folder).isDir());
+    }
 }
 
 } // namespace

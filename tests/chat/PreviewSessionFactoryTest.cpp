@@ -1,6 +1,7 @@
 #include "chat/PreviewSessionFactory.h"
 
 #include "chat/PreviewFixtures.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,53 +16,17 @@
 namespace tarnwick {
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
-public:
-    void set(const char* name, const QByteArray& value)
-    {
-        remember(name);
-        qputenv(name, value);
-    }
-    void unset(const char* name)
-    {
-        remember(name);
-        qunsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
-    }
-
-private:
-    void remember(const char* name)
-    {
-        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-    }
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
-};
-
 class PreviewSession : public testing::Test {
 protected:
-    PreviewSession()
-    {
-        environment.unset("TARNWICK_ALIGNMENT_PREVIEW");
-        environment.unset("TARNWICK_MARKDOWN_PREVIEW");
-        environment.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    }
-
     QString previewFolder() const
     {
         return runtime.filePath(QStringLiteral("tarnwick-") + QString::number(::geteuid()));
     }
 
-    ScopedEnvironment environment;
     QTemporaryDir runtime;
+    test::ScopedEnvironmentVariable noAlignmentPreview {"TARNWICK_ALIGNMENT_PREVIEW", std::nullopt};
+    test::ScopedEnvironmentVariable noMarkdownPreview {"TARNWICK_MARKDOWN_PREVIEW", std::nullopt};
+    test::ScopedEnvironmentVariable runtimeDirectory {"XDG_RUNTIME_DIR", QFile::encodeName(runtime.path())};
 };
 
 TEST_F(PreviewSession, TheEnvironmentChoosesTheConversation)
@@ -81,12 +46,9 @@ TEST_F(PreviewSession, TheEnvironmentChoosesTheConversation)
         {nullptr, nullptr, screenshot},
     };
     for (const Case& c : cases) {
-        ScopedEnvironment scoped;
-        for (const auto& [name, value] : {std::pair {"TARNWICK_ALIGNMENT_PREVIEW", c.alignmentValue},
-                 std::pair {"TARNWICK_MARKDOWN_PREVIEW", c.markdownValue}}) {
-            if (value)
-                scoped.set(name, value);
-        }
+        const auto valueOf = [](const char* value) { return value ? std::optional(QByteArray(value)) : std::nullopt; };
+        const test::ScopedEnvironmentVariable alignmentValue("TARNWICK_ALIGNMENT_PREVIEW", valueOf(c.alignmentValue));
+        const test::ScopedEnvironmentVariable markdownValue("TARNWICK_MARKDOWN_PREVIEW", valueOf(c.markdownValue));
         const ConversationSession session = PreviewSessionFactory::makeSession();
         EXPECT_EQ(session.model, TarnwickModel::gpt54Mini);
         EXPECT_FALSE(session.anchorPoint.has_value());
@@ -176,7 +138,8 @@ TEST_F(PreviewSession, AnUnwritableFolderStillShowsTheMockImage)
 {
     QFile plain(runtime.filePath(QStringLiteral("plain")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    environment.set("XDG_RUNTIME_DIR", QFile::encodeName(plain.fileName() + QStringLiteral("/below")));
+    const test::ScopedEnvironmentVariable belowAFile(
+        "XDG_RUNTIME_DIR", QFile::encodeName(plain.fileName() + QStringLiteral("/below")));
     const ConversationAttachment attachment = PreviewSessionFactory::makeSession().attachments.first();
     EXPECT_EQ(attachment.filename, QStringLiteral("tarnwick-preview.png"));
     EXPECT_EQ(attachment.byteCount, 0);

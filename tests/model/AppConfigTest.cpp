@@ -2,7 +2,7 @@
 #include "model/TrimmedNonEmpty.h"
 
 #include "QtPrinters.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

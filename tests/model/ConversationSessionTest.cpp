@@ -1,7 +1,7 @@
 #include "model/ConversationSession.h"
 
 #include "QtPrinters.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "model/TarnwickSettings.h"
 
 #include "QtPrinters.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
