@@ -8,6 +8,12 @@ namespace tarnwick {
 
 namespace {
 
+void checkLength(qsizetype length)
+{
+    if (length > LineSplitter::maxLineBytes)
+        throw LineTooLongError();
+}
+
 QByteArray validUtf8(QByteArray line)
 {
     if (QByteArrayView(line).isValidUtf8())
@@ -16,6 +22,10 @@ QByteArray validUtf8(QByteArray line)
 }
 
 } // namespace
+
+LineTooLongError::LineTooLongError() : std::runtime_error("The Tarnwick response contained a line longer than 16 MB.")
+{
+}
 
 void LineSplitter::append(QByteArrayView bytes)
 {
@@ -40,8 +50,10 @@ std::optional<QByteArray> LineSplitter::nextLine()
         m_buffer.remove(0, m_position);
         m_position = 0;
         m_searched = m_buffer.size();
+        checkLength(m_buffer.size());
         return std::nullopt;
     }
+    checkLength(terminator - start);
     QByteArray line(start, terminator - start);
     m_position = terminator - begin + 1;
     if (*terminator == '\r')
@@ -55,6 +67,7 @@ std::optional<QByteArray> LineSplitter::finish()
     m_buffer.clear();
     m_position = 0;
     m_searched = 0;
+    checkLength(rest.size());
     if (rest.isEmpty())
         return std::nullopt;
     return validUtf8(std::move(rest));

@@ -1,5 +1,6 @@
 #include "backend/ResponsesClient.h"
 
+#include "backend/AnswerText.h"
 #include "backend/QuotaExceededResponsePayload.h"
 #include "backend/ResponseStreamReader.h"
 #include "backend/ResponsesClientError.h"
@@ -67,12 +68,17 @@ QCoro::Task<StreamedResponse> readEventStream(ResponsesHTTPResponse response, Re
     co_return reader.finish();
 }
 
-// The whole body, its lines joined without separators.
+// The body, its lines joined without separators, as far as an error text can use it; dropping the
+// rest stops the download.
 QCoro::Task<QByteArray> readBody(ResponsesHTTPResponse response, std::stop_token stop)
 {
     QByteArray body;
-    while (const auto line = co_await response.lines->nextLine(stop))
+    while (body.size() < answerTextReadBytes) {
+        const auto line = co_await response.lines->nextLine(stop);
+        if (!line)
+            break;
         body += *line;
+    }
     co_return body;
 }
 
@@ -92,7 +98,7 @@ QCoro::Task<StreamedResponse> streamResponseAttempt(ResponsesClient client, Conv
     const QByteArray body = co_await readBody(std::move(response), stop);
     if (auto payload = quotaExceededPayload(status, body))
         throw ResponsesClientError::quotaExceeded(std::move(payload->quota));
-    throw ResponsesClientError::httpError(status, QString::fromUtf8(body));
+    throw ResponsesClientError::httpError(status, answerText(body, {accessToken}));
 }
 
 QCoro::Task<StreamedResponse> streamWithOneRetry(ResponsesClient client, ConversationSession session, QString question,

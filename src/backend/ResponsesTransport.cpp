@@ -11,22 +11,6 @@
 
 namespace tarnwick {
 
-namespace {
-
-std::optional<int> statusCode(const QNetworkReply& reply)
-{
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return std::nullopt;
-    return status.toInt();
-}
-
-struct DeleteLater {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
-} // namespace
-
 ReplyLines::ReplyLines(QNetworkReply* reply) : m_reply(reply)
 {
 }
@@ -62,14 +46,13 @@ QCoro::Task<std::optional<QByteArray>> ReplyLines::nextLine(std::stop_token toke
 QCoro::Task<ResponsesHTTPResponse> urlSessionTransport(
     QNetworkAccessManager* manager, URLRequest request, std::stop_token token)
 {
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        manager->sendCustomRequest(request.request, request.method, request.body));
-    while (!statusCode(*reply) && !reply->isFinished()) {
+    BackendReply reply = sendBackendRequest(*manager, std::move(request));
+    while (!httpStatus(*reply) && !reply->isFinished()) {
         co_await waitForSignals(
             reply.get(), token, [target = reply.get()] { target->abort(); }, &QNetworkReply::metaDataChanged,
             &QNetworkReply::readyRead, &QNetworkReply::finished);
     }
-    const std::optional<int> status = statusCode(*reply);
+    const std::optional<int> status = httpStatus(*reply);
     if (!status) {
         // Qt refuses schemes other than HTTP(S) outright; that is an answer that is not HTTP.
         if (reply->error() != QNetworkReply::ProtocolUnknownError) {

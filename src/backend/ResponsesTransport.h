@@ -1,10 +1,10 @@
 #pragma once
 
+#include "backend/BackendRequest.h"
 #include "backend/LineSplitter.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QNetworkRequest>
 
 #include <functional>
 #include <memory>
@@ -15,13 +15,6 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace tarnwick {
-
-// A request ready to send: address, headers and time-out in `request`.
-struct URLRequest {
-    QNetworkRequest request;
-    QByteArray method;
-    QByteArray body;
-};
 
 // The body of a reply, line by line as it arrives. Dropping it stops the download.
 class ReplyLines {

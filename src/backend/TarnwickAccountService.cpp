@@ -1,5 +1,6 @@
 #include "backend/TarnwickAccountService.h"
 
+#include "backend/AnswerText.h"
 #include "backend/BrowserPageURL.h"
 #include "backend/NetworkSession.h"
 #include "backend/ServiceBackend.h"

@@ -1,5 +1,6 @@
 #include "backend/TarnwickAuthStore.h"
 
+#include "backend/AnswerText.h"
 #include "backend/AuthPayloads.h"
 #include "backend/BrowserPageURL.h"
 #include "backend/NetworkSession.h"

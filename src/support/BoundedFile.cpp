@@ -40,7 +40,7 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
     return result;
 }
 
-std::optional<QString> decodeUtf8(const QByteArray& bytes)
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,6 @@ namespace tarnwick {
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
 
 // `bytes` as text when they are valid UTF-8.
-std::optional<QString> decodeUtf8(const QByteArray& bytes);
+std::optional<QString> decodeUtf8(QByteArrayView bytes);
 
 } // namespace tarnwick

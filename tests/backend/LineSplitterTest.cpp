@@ -66,5 +66,29 @@ TEST(LineSplitter, KeepsAMultibyteCharacterSplitAcrossChunks)
     EXPECT_EQ(split({QByteArray("caf\xc3"), QByteArray("\xa9\n")}), QList<QByteArray> {"caf\xc3\xa9"});
 }
 
+TEST(LineSplitter, GivesUpOnALineLongerThanTheLimit)
+{
+    constexpr qsizetype limit = LineSplitter::maxLineBytes;
+    LineSplitter atTheLimit;
+    atTheLimit.append(QByteArray(limit, 'x') + "\r\nnext\n");
+    EXPECT_EQ(atTheLimit.nextLine(), QByteArray(limit, 'x'));
+    EXPECT_EQ(atTheLimit.nextLine(), QByteArray("next"));
+
+    LineSplitter unterminated;
+    unterminated.append(QByteArray(limit, 'x'));
+    EXPECT_EQ(unterminated.nextLine(), std::nullopt);
+    unterminated.append("y");
+    EXPECT_THROW(unterminated.nextLine(), LineTooLongError) << "as soon as it is over, before any terminator";
+
+    LineSplitter terminated;
+    terminated.append("short\n" + QByteArray(limit + 1, 'x') + "\n");
+    EXPECT_EQ(terminated.nextLine(), QByteArray("short"));
+    EXPECT_THROW(terminated.nextLine(), LineTooLongError);
+
+    LineSplitter lastLine;
+    lastLine.append(QByteArray(limit + 1, 'x'));
+    EXPECT_THROW(lastLine.finish(), LineTooLongError);
+}
+
 } // namespace
 } // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "ConversationFixture.h"
 
+#include "backend/AnswerText.h"
+#include "backend/LineSplitter.h"
 #include "backend/NetworkError.h"
 #include "backend/ResponsesClient.h"
 #include "backend/ResponsesClientError.h"
@@ -344,6 +346,56 @@ TEST_F(ResponsesClientTest, QuotaRefusalCarriesTheSnapshot)
     const Streaming withoutQuota = stream();
     ASSERT_TRUE(withoutQuota.clientError());
     EXPECT_EQ(withoutQuota.clientError()->quota(), std::nullopt);
+}
+
+TEST_F(ResponsesClientTest, ARedirectFailsWithItsStatusAndIsNeverFollowed)
+{
+    FakeBackend elsewhere;
+    elsewhere.on("POST", endpoint, completedStream({"leaked"}));
+    const QByteArray target = elsewhere.baseUrl().resolved(QUrl(QString::fromUtf8(endpoint))).toEncoded();
+    backend.on("POST", endpoint, {FakeBackend::Head {302, {{"Location", target}}}, FakeBackend::Body {"moved"}});
+    const Streaming run = stream();
+    const auto error = run.clientError();
+    ASSERT_TRUE(error) << run.errorText().toStdString();
+    EXPECT_EQ(error->kind(), ResponsesClientError::Kind::httpError);
+    EXPECT_EQ(run.errorText(), u"Tarnwick request failed with HTTP 302: moved"_s);
+    EXPECT_EQ(run.calls, QStringList {u"retry"_s});
+    EXPECT_EQ(backend.requests().size(), 2);
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the bearer token and the conversation stay with the backend";
+}
+
+TEST_F(ResponsesClientTest, AnErrorBodyEchoingTheTokenIsRedacted)
+{
+    ResponsesClient streamer = client();
+    streamer.config.developmentAccessToken = u"secret-access-token"_s;
+    backend.on("POST", endpoint,
+        FakeBackend::respond(400, R"({"error":"bad header: Bearer secret-access-token"})", "application/json"));
+    const Streaming run = stream(streamer, session());
+    EXPECT_EQ(
+        run.errorText(), u"Tarnwick request failed with HTTP 400: {\"error\":\"bad header: Bearer [redacted]\"}"_s);
+}
+
+TEST_F(ResponsesClientTest, ALongErrorBodyIsCutAtACharacterBoundary)
+{
+    // Two-byte characters after one byte: the cut falls in the middle of one.
+    const QByteArray body = "x" + QString(maxAnswerTextBytes, u'é').toUtf8();
+    backend.on("POST", endpoint, FakeBackend::respond(500, body, "text/plain"));
+    const Streaming run = stream();
+    EXPECT_EQ(
+        run.errorText(), u"Tarnwick request failed with HTTP 500: x"_s + QString((maxAnswerTextBytes - 1) / 2, u'é'));
+}
+
+TEST_F(ResponsesClientTest, ALineThatNeverEndsIsGivenUpAndRetriedOnce)
+{
+    backend.on("POST", endpoint,
+        {FakeBackend::eventStreamHead(), FakeBackend::Body {"data: " + QByteArray(LineSplitter::maxLineBytes, 'x')},
+            FakeBackend::Hold {"never"}});
+    const Streaming run = stream();
+    EXPECT_TRUE(run.failedWith<LineTooLongError>()) << run.errorText().toStdString();
+    EXPECT_EQ(run.errorText(), u"The Tarnwick response contained a line longer than 16 MB."_s);
+    EXPECT_EQ(run.calls, QStringList {u"retry"_s});
+    EXPECT_EQ(backend.requests().size(), 2);
+    test::spinUntil([&] { return backend.clientWentAway(0) && backend.clientWentAway(1); });
 }
 
 TEST_F(ResponsesClientTest, AResetMidStreamIsRetriedAfterItsDeltas)

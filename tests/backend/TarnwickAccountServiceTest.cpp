@@ -106,6 +106,16 @@ TEST_F(AccountService, ARejectedStatusRequestIsReportedNotRenewed)
     EXPECT_EQ(backend.requests().size(), 1);
 }
 
+TEST_F(AccountService, ARedirectIsReportedNotFollowed)
+{
+    FakeBackend elsewhere;
+    const QByteArray target = elsewhere.baseUrl().resolved(QUrl(u"/me"_s)).toEncoded();
+    backend.on("GET", "/me", {FakeBackend::Head {301, {{"Location", target}}}, FakeBackend::Body {"moved"}});
+    EXPECT_EQ(test::failureText(service.accountStatus(config(), {})),
+        u"Tarnwick account request failed with HTTP 301: moved"_s);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 TEST_F(AccountService, TokenFailuresArriveAsTheyAre)
 {
     test::runTask(item->remove());

@@ -1,0 +1,27 @@
+#include "backend/BackendRequest.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace tarnwick {
+
+void DeleteLater::operator()(QObject* object) const
+{
+    object->deleteLater();
+}
+
+BackendReply sendBackendRequest(QNetworkAccessManager& manager, URLRequest request)
+{
+    request.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return BackendReply(manager.sendCustomRequest(request.request, request.method, request.body));
+}
+
+std::optional<int> httpStatus(const QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkRequest>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
+
+namespace tarnwick {
+
+// A request ready to send: address, headers and time-out in `request`.
+struct URLRequest {
+    QNetworkRequest request;
+    QByteArray method;
+    QByteArray body;
+};
+
+// A reply finishes inside its own signal, which resumes the waiting coroutine: delete it later.
+struct DeleteLater {
+    void operator()(QObject* object) const;
+};
+
+using BackendReply = std::unique_ptr<QNetworkReply, DeleteLater>;
+
+// Sends a request to the service backend. Redirects are not followed: a 3xx is an answer like any
+// other status outside 200...299, and the bearer token and the conversation never go elsewhere.
+BackendReply sendBackendRequest(QNetworkAccessManager& manager, URLRequest request);
+
+// The HTTP status of a reply, once its head has arrived.
+std::optional<int> httpStatus(const QNetworkReply& reply);
+
+} // namespace tarnwick
