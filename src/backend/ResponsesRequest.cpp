@@ -3,11 +3,11 @@
 #include "backend/ResponsesClientError.h"
 #include "model/AttachmentMIMEType.h"
 #include "model/TarnwickModelCatalog.h"
+#include "support/RegularFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
+#include <limits>
 #include <stdexcept>
 
 namespace tarnwick {
@@ -35,24 +35,14 @@ ResponsesRequestContentItem inputText(const QString& text)
     return textItem(QStringLiteral("input_text"), text);
 }
 
-[[noreturn]] void throwUnreadable(const QString& path, const QString& reason)
-{
-    throw std::runtime_error(QStringLiteral("The file \"%1\" couldn't be read: %2").arg(path, reason).toStdString());
-}
-
 // The whole file; a FIFO or device is refused rather than read, which could block forever.
 QByteArray readWholeFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        throwUnreadable(path, QStringLiteral("Not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwUnreadable(path, file.errorString());
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throwUnreadable(path, file.errorString());
-    return content;
+    RegularFile file(path);
+    std::optional<QByteArray> content = file.readAtMost(std::numeric_limits<qint64>::max());
+    if (!content)
+        throw std::runtime_error(file.errorText().toStdString());
+    return std::move(*content);
 }
 
 } // namespace

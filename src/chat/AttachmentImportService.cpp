@@ -2,6 +2,7 @@
 
 #include "chat/AttachmentDestination.h"
 #include "model/AttachmentMIMEType.h"
+#include "support/RegularFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,10 +11,6 @@
 #include <QMimeData>
 #include <QSet>
 #include <QStandardPaths>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tarnwick {
 
@@ -66,23 +63,15 @@ QString displayName(const QUrl& url)
     return name.isEmpty() ? QStringLiteral("attachment") : name;
 }
 
-// Copies the regular file at `source` into `destination`; never blocks on a special file.
-bool copyRegularFile(const QString& source, QFile& destination)
+// Copies the regular file at `source` into `destination` without blocking on a special file. A
+// file that grew since `checkedSize` was read is refused, so the limits hold for what is copied.
+std::optional<qint64> copyRegularFile(const QString& source, qint64 checkedSize, QFile& destination)
 {
-    const int descriptor = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    QFile input;
-    struct stat info { };
-    bool copied = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)
-        && input.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    if (!input.isOpen())
-        ::close(descriptor);
-    while (copied && !input.atEnd()) {
-        const QByteArray chunk = input.read(256 * 1024);
-        copied = !chunk.isEmpty() && destination.write(chunk) == chunk.size();
-    }
-    return copied && destination.flush();
+    RegularFile input(source);
+    const std::optional<qint64> copied = input.copyAtMost(destination, checkedSize);
+    if (!copied || !destination.flush())
+        return std::nullopt;
+    return copied;
 }
 
 // Qt's image allocation limit stays in force, so a decompression bomb simply does not load.
@@ -154,7 +143,8 @@ AttachmentImportResult AttachmentImportService::importFileURLs(
 
         const std::optional<QString> folder = conversationFolder(sessionID);
         std::optional<CreatedFile> copy = folder ? createUniqueFile(*folder, name) : std::nullopt;
-        if (!copy || !copyRegularFile(source, *copy->file)) {
+        const std::optional<qint64> copied = copy ? copyRegularFile(source, size, *copy->file) : std::nullopt;
+        if (!copied) {
             if (copy)
                 QFile::remove(copy->path);
             result.errorMessages.append(QStringLiteral("Could not import ") + name + u'.');
@@ -177,13 +167,13 @@ AttachmentImportResult AttachmentImportService::importFileURLs(
             .kind = type->kind,
             .filename = name,
             .mimeType = type->mimeType,
-            .byteCount = size,
+            .byteCount = *copied,
             .localFileURL = QUrl::fromLocalFile(copy->path),
             .thumbnail = std::move(thumbnail),
             .isManagedLocalCopy = true,
         });
         if (type->kind == Kind::file)
-            fileBytes += size;
+            fileBytes += *copied;
     }
     return result;
 }

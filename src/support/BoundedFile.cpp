@@ -1,43 +1,17 @@
 #include "support/BoundedFile.h"
 
-#include <QFile>
-#include <QStringDecoder>
+#include "support/RegularFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QStringDecoder>
 
 namespace tarnwick {
 
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
-    // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    RegularFile file(path);
+    if (file.size() > maxBytes)
         return std::nullopt;
-    std::optional<QByteArray> result;
-    struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes) {
-        // Read to the end rather than trusting the size: the file may change meanwhile.
-        QByteArray content;
-        char buffer[64 * 1024];
-        bool ok = true;
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got == 0)
-                break;
-            if (got < 0 || content.size() + got > maxBytes) {
-                ok = false;
-                break;
-            }
-            content.append(buffer, static_cast<qsizetype>(got));
-        }
-        if (ok)
-            result = std::move(content);
-    }
-    ::close(fd);
-    return result;
+    return file.readAtMost(maxBytes);
 }
 
 std::optional<QString> decodeUtf8(QByteArrayView bytes)

@@ -2,6 +2,7 @@
 
 #include "backend/ResponsesClientError.h"
 #include "backend/ResponsesRequest.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 
@@ -188,7 +189,11 @@ TEST_F(ResponsesRequestTest, UnreadableFilesFailNamingTheFile)
     folder.localFileURL = QUrl::fromLocalFile(fixture.path(u"folder"_s));
     ConversationAttachment gone = folder;
     gone.localFileURL = QUrl::fromLocalFile(fixture.path(u"missing.txt"_s));
-    for (const auto& attachment : {folder, gone}) {
+    // Opening a FIFO for reading would wait for a writer forever.
+    ConversationAttachment fifo = folder;
+    fifo.localFileURL = QUrl::fromLocalFile(fixture.path(u"fifo.txt"_s));
+    test::makeFifo(fifo.localFileURL->toLocalFile());
+    for (const auto& attachment : {folder, gone, fifo}) {
         try {
             dataURLString(attachment);
             ADD_FAILURE() << "no error";

@@ -196,6 +196,19 @@ TEST_F(AttachmentImport, LaterFilesOfOneDropCountEarlierOnes)
         QStringList {QStringLiteral("Adding part6.pdf would exceed the 50 MB conversation file limit.")});
 }
 
+TEST_F(AttachmentImport, AFileWithMoreBytesThanItsCheckedSizeIsRefused)
+{
+    // A kernel file claims 0 bytes yet has content: it stands for a file that grew, or was swapped,
+    // between the size check and the copy, which must not get past the limits.
+    const QString grown = sources.filePath(QStringLiteral("grown.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), grown));
+    ASSERT_EQ(QFileInfo(grown).size(), 0);
+    const AttachmentImportResult result = import({grown});
+    EXPECT_TRUE(result.attachments.isEmpty());
+    EXPECT_EQ(result.errorMessages, QStringList {QStringLiteral("Could not import grown.txt.")});
+    EXPECT_EQ(copies(), QStringList());
+}
+
 TEST_F(AttachmentImport, DuplicateNamesGetNumberedCopiesAndKeepTheirName)
 {
     const QStringList paths {file(QStringLiteral("a/notes.txt"), 1), file(QStringLiteral("b/notes.txt"), 2),
