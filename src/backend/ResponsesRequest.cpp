@@ -3,6 +3,7 @@
 #include "backend/ResponsesClientError.h"
 #include "model/AttachmentMIMEType.h"
 #include "model/TarnwickModelCatalog.h"
+#include "support/JsonWriter.h"
 #include "support/RegularFile.h"
 
 #include <QHash>
@@ -14,15 +15,48 @@ namespace tarnwick {
 
 namespace {
 
-std::string utf8(const QString& text)
+// The member when the value is present.
+template <typename Text> void writeIfPresent(JsonWriter& writer, QByteArrayView key, const std::optional<Text>& value)
 {
-    return text.toStdString();
+    if (value) {
+        writer.key(key);
+        writer.string(*value);
+    }
 }
 
-void putIfPresent(nlohmann::ordered_json& json, const char* key, const std::optional<QString>& value)
+void write(JsonWriter& writer, const ResponsesRequestContentItem& item)
 {
-    if (value)
-        json[key] = utf8(*value);
+    writer.beginObject();
+    writer.key("type");
+    writer.string(item.type);
+    writeIfPresent(writer, "text", item.text);
+    writeIfPresent(writer, "image_url", item.imageURL);
+    writeIfPresent(writer, "detail", item.detail);
+    writeIfPresent(writer, "filename", item.filename);
+    writeIfPresent(writer, "file_data", item.fileData);
+    writer.endObject();
+}
+
+void write(JsonWriter& writer, const ResponsesRequestInputMessage& message)
+{
+    writer.beginObject();
+    writer.key("role");
+    writer.string(message.role);
+    writer.key("content");
+    writer.beginArray();
+    for (const ResponsesRequestContentItem& item : message.content)
+        write(writer, item);
+    writer.endArray();
+    writer.endObject();
+}
+
+// {"<key>":"<value>"}
+void writeSingleMember(JsonWriter& writer, QByteArrayView key, const QString& value)
+{
+    writer.beginObject();
+    writer.key(key);
+    writer.string(value);
+    writer.endObject();
 }
 
 ResponsesRequestContentItem textItem(const QString& type, const QString& text)
@@ -47,54 +81,40 @@ QByteArray readWholeFile(const QString& path)
 
 } // namespace
 
-nlohmann::ordered_json ResponsesRequestContentItem::toJson() const
-{
-    nlohmann::ordered_json json;
-    json["type"] = utf8(type);
-    putIfPresent(json, "text", text);
-    putIfPresent(json, "image_url", imageURL);
-    putIfPresent(json, "detail", detail);
-    putIfPresent(json, "filename", filename);
-    putIfPresent(json, "file_data", fileData);
-    return json;
-}
-
-nlohmann::ordered_json ResponsesRequestInputMessage::toJson() const
-{
-    nlohmann::ordered_json json;
-    json["role"] = utf8(role);
-    json["content"] = nlohmann::ordered_json::array();
-    for (const ResponsesRequestContentItem& item : content)
-        json["content"].push_back(item.toJson());
-    return json;
-}
-
-nlohmann::ordered_json ResponsesRequestBody::toJson() const
-{
-    nlohmann::ordered_json json;
-    json["model"] = utf8(model);
-    json["store"] = store;
-    json["stream"] = stream;
-    json["prompt_cache_key"] = utf8(promptCacheKey);
-    putIfPresent(json, "prompt_cache_retention", promptCacheRetention);
-    json["instructions"] = utf8(instructions);
-    json["reasoning"] = {{"effort", utf8(reasoning.effort)}};
-    json["text"] = {{"verbosity", utf8(text.verbosity)}};
-    json["input"] = nlohmann::ordered_json::array();
-    for (const ResponsesRequestInputMessage& message : input)
-        json["input"].push_back(message.toJson());
-    if (tools) {
-        json["tools"] = nlohmann::ordered_json::array();
-        for (const ResponsesRequestTool& tool : *tools)
-            json["tools"].push_back({{"type", utf8(tool.type)}});
-    }
-    putIfPresent(json, "tool_choice", toolChoice);
-    return json;
-}
-
 QByteArray ResponsesRequestBody::encoded() const
 {
-    return QByteArray::fromStdString(toJson().dump());
+    JsonWriter writer;
+    writer.beginObject();
+    writer.key("model");
+    writer.string(model);
+    writer.key("store");
+    writer.boolean(store);
+    writer.key("stream");
+    writer.boolean(stream);
+    writer.key("prompt_cache_key");
+    writer.string(promptCacheKey);
+    writeIfPresent(writer, "prompt_cache_retention", promptCacheRetention);
+    writer.key("instructions");
+    writer.string(instructions);
+    writer.key("reasoning");
+    writeSingleMember(writer, "effort", reasoning.effort);
+    writer.key("text");
+    writeSingleMember(writer, "verbosity", text.verbosity);
+    writer.key("input");
+    writer.beginArray();
+    for (const ResponsesRequestInputMessage& message : input)
+        write(writer, message);
+    writer.endArray();
+    if (tools) {
+        writer.key("tools");
+        writer.beginArray();
+        for (const ResponsesRequestTool& tool : *tools)
+            writeSingleMember(writer, "type", tool.type);
+        writer.endArray();
+    }
+    writeIfPresent(writer, "tool_choice", toolChoice);
+    writer.endObject();
+    return writer.take();
 }
 
 QString conversationKey(const ConversationSession& session)
@@ -152,24 +172,27 @@ QList<ResponsesRequestInputMessage> makeInput(const ConversationSession& session
 
 QList<ResponsesRequestContentItem> attachmentContentItems(const ConversationAttachment& attachment)
 {
-    const QString dataURL = dataURLString(attachment);
+    QByteArray dataURL = dataURLString(attachment);
     if (attachment.kind == ConversationAttachment::Kind::image) {
         return {inputText(QStringLiteral("Image attachment: ") + attachment.filename),
-            {QStringLiteral("input_image"), std::nullopt, dataURL, QStringLiteral("auto"), std::nullopt, std::nullopt}};
+            {QStringLiteral("input_image"), std::nullopt, std::move(dataURL), QStringLiteral("auto"), std::nullopt,
+                std::nullopt}};
     }
     return {inputText(QStringLiteral("File attachment: ") + attachment.filename),
-        {QStringLiteral("input_file"), std::nullopt, std::nullopt, std::nullopt, attachment.filename, dataURL}};
+        {QStringLiteral("input_file"), std::nullopt, std::nullopt, std::nullopt, attachment.filename,
+            std::move(dataURL)}};
 }
 
-QString dataURLString(const ConversationAttachment& attachment)
+QByteArray dataURLString(const ConversationAttachment& attachment)
 {
     if (!attachment.localFileURL)
         throw ResponsesClientError::attachmentDataUnavailable();
-    const QByteArray content = readWholeFile(attachment.localFileURL->toLocalFile());
-    if (content.isEmpty())
+    // The content is released as soon as it is encoded.
+    const QByteArray base64 = readWholeFile(attachment.localFileURL->toLocalFile()).toBase64();
+    if (base64.isEmpty())
         throw ResponsesClientError::attachmentDataUnavailable();
-    return QStringLiteral("data:") + AttachmentMIMEType::normalized(attachment.filename, attachment.mimeType)
-        + QStringLiteral(";base64,") + QString::fromLatin1(content.toBase64());
+    return "data:" + AttachmentMIMEType::normalized(attachment.filename, attachment.mimeType).toUtf8() + ";base64,"
+        + base64;
 }
 
 } // namespace tarnwick

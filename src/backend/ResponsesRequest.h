@@ -4,27 +4,26 @@
 #include "model/ConversationSession.h"
 #include "model/TarnwickSettings.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 
 namespace tarnwick {
 
 // The body of a responses request, in the Responses API's format. Only ever encoded: keys are
-// written in the order of the fields, and an absent optional is left out.
+// written in the order of the fields, and an absent optional is left out. Data URLs stay ASCII
+// bytes from the file to the body, since attachments make up nearly all of a request.
 
 struct ResponsesRequestContentItem {
     QString type; // "input_text", "output_text", "input_image" or "input_file"
     std::optional<QString> text;
-    std::optional<QString> imageURL;
+    std::optional<QByteArray> imageURL;
     std::optional<QString> detail;
     std::optional<QString> filename;
-    std::optional<QString> fileData;
+    std::optional<QByteArray> fileData;
 
-    nlohmann::ordered_json toJson() const;
     bool operator==(const ResponsesRequestContentItem&) const = default;
 };
 
@@ -32,7 +31,6 @@ struct ResponsesRequestInputMessage {
     QString role;
     QList<ResponsesRequestContentItem> content;
 
-    nlohmann::ordered_json toJson() const;
     bool operator==(const ResponsesRequestInputMessage&) const = default;
 };
 
@@ -61,7 +59,6 @@ struct ResponsesRequestBody {
     std::optional<QList<ResponsesRequestTool>> tools;
     std::optional<QString> toolChoice;
 
-    nlohmann::ordered_json toJson() const;
     // Compact JSON.
     QByteArray encoded() const;
 };
@@ -84,6 +81,6 @@ QList<ResponsesRequestContentItem> attachmentContentItems(const ConversationAtta
 // "data:", the normalised media type, ";base64," and the file's whole content in Base64. Throws
 // ResponsesClientError::attachmentDataUnavailable for no file or an empty one, and
 // std::runtime_error naming the file when it cannot be read.
-QString dataURLString(const ConversationAttachment& attachment);
+QByteArray dataURLString(const ConversationAttachment& attachment);
 
 } // namespace tarnwick

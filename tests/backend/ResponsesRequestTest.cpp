@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +24,13 @@ QString itemTypes(const ResponsesRequestInputMessage& message)
     for (const auto& item : message.content)
         types.append(item.type);
     return message.role + u": "_s + types.join(u", "_s);
+}
+
+// The body as the backend reads it.
+nlohmann::ordered_json sent(const ResponsesRequestBody& body)
+{
+    const QByteArray text = body.encoded();
+    return nlohmann::ordered_json::parse(text.cbegin(), text.cend());
 }
 
 QStringList shape(const QList<ResponsesRequestInputMessage>& input)
@@ -44,20 +53,20 @@ protected:
 
 TEST_F(ResponsesRequestTest, ExtendedCacheRetentionOnlyForModelsThatSupportIt)
 {
-    const auto quality = makeRequestBody(session(TarnwickModel::gpt55), u"q"_s, true, {}).toJson();
+    const auto quality = sent(makeRequestBody(session(TarnwickModel::gpt55), u"q"_s, true, {}));
     EXPECT_EQ(quality.at("prompt_cache_retention"), "24h");
     EXPECT_EQ(quality.at("model"), "gpt-5.5");
-    const auto fast = makeRequestBody(session(TarnwickModel::gpt54Mini), u"q"_s, true, {}).toJson();
+    const auto fast = sent(makeRequestBody(session(TarnwickModel::gpt54Mini), u"q"_s, true, {}));
     EXPECT_FALSE(fast.contains("prompt_cache_retention"));
     EXPECT_EQ(fast.at("model"), "gpt-5.4-mini");
 }
 
 TEST_F(ResponsesRequestTest, WebSearchAddsTheToolAndItsChoice)
 {
-    const auto with = makeRequestBody(session(), u"q"_s, true, {}).toJson();
+    const auto with = sent(makeRequestBody(session(), u"q"_s, true, {}));
     EXPECT_EQ(with.at("tools").dump(), R"([{"type":"web_search"}])");
     EXPECT_EQ(with.at("tool_choice"), "auto");
-    const auto without = makeRequestBody(session(), u"q"_s, false, {}).toJson();
+    const auto without = sent(makeRequestBody(session(), u"q"_s, false, {}));
     EXPECT_FALSE(without.contains("tools"));
     EXPECT_FALSE(without.contains("tool_choice"));
 }
@@ -90,7 +99,7 @@ TEST_F(ResponsesRequestTest, ReasoningAndVerbosityComeFromTheSettings)
     TarnwickSettings settings;
     settings.reasoningEffort = ReasoningEffort::high;
     settings.responseVerbosity = ResponseVerbosity::low;
-    const auto json = makeRequestBody(session(), {}, true, settings).toJson();
+    const auto json = sent(makeRequestBody(session(), {}, true, settings));
     EXPECT_EQ(json.at("reasoning").dump(), R"({"effort":"high"})");
     EXPECT_EQ(json.at("text").dump(), R"({"verbosity":"low"})");
 }
@@ -104,7 +113,7 @@ TEST_F(ResponsesRequestTest, OneImageMessageAndAQuestionGiveTwoUserMessages)
     const auto input = makeInput(conversation, u"What is this?"_s);
     EXPECT_EQ(shape(input), (QStringList {u"user: input_text, input_image"_s, u"user: input_text"_s}));
     EXPECT_EQ(input[0].content[0].text, u"Image attachment: shot.png"_s);
-    EXPECT_EQ(input[0].content[1].imageURL, u"data:image/png;base64,UE5H"_s);
+    EXPECT_EQ(input[0].content[1].imageURL, QByteArray("data:image/png;base64,UE5H"));
     EXPECT_EQ(input[0].content[1].detail, u"auto"_s);
     EXPECT_EQ(input[1].content[0].text, u"What is this?"_s);
 }
@@ -122,7 +131,7 @@ TEST_F(ResponsesRequestTest, AttachmentTextIsSentUntrimmedUnlessBlank)
             u"user: input_text, input_file"_s, u"user: input_text, input_text, input_file"_s, u"user: input_text"_s}));
     EXPECT_EQ(input[0].content[0].text, u"File attachment: notes.txt"_s);
     EXPECT_EQ(input[0].content[1].filename, u"notes.txt"_s);
-    EXPECT_EQ(input[0].content[1].fileData, u"data:text/plain;base64,YWJj"_s);
+    EXPECT_EQ(input[0].content[1].fileData, QByteArray("data:text/plain;base64,YWJj"));
     EXPECT_EQ(input[1].content[0].text, u"  word \n"_s);
 }
 
@@ -160,9 +169,23 @@ TEST_F(ResponsesRequestTest, AttachmentMessagesAreUserMessagesWhateverTheirRole)
 TEST_F(ResponsesRequestTest, OctetStreamIsNormalisedFromTheFileName)
 {
     const auto pdf = fixture.attachment(Kind::file, u"paper.PDF"_s, u"application/octet-stream"_s, "%PDF");
-    EXPECT_TRUE(dataURLString(pdf).startsWith(u"data:application/pdf;base64,"_s));
+    EXPECT_TRUE(dataURLString(pdf).startsWith("data:application/pdf;base64,"));
     const auto declared = fixture.attachment(Kind::file, u"paper.pdf"_s, u"text/x-custom"_s, "%PDF");
-    EXPECT_TRUE(dataURLString(declared).startsWith(u"data:text/x-custom;base64,"_s));
+    EXPECT_TRUE(dataURLString(declared).startsWith("data:text/x-custom;base64,"));
+}
+
+TEST_F(ResponsesRequestTest, ALargeBinaryAttachmentReachesTheBodyWhole)
+{
+    QByteArray content(3 * 1024 * 1024 + 1, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 % 256);
+    ConversationSession conversation = session();
+    const auto image = fixture.attachment(Kind::image, u"big.png"_s, u"image/png"_s, content);
+    conversation.attachments.append(image);
+    conversation.messages.append(ConversationFixture::attachmentMessage(image));
+    const auto json = sent(makeRequestBody(conversation, u"q"_s, true, {}));
+    EXPECT_EQ(json.at("input").at(0).at("content").at(1).at("image_url").get<std::string>(),
+        "data:image/png;base64," + content.toBase64().toStdString());
 }
 
 TEST_F(ResponsesRequestTest, MissingOrEmptyDataIsUnavailable)
