@@ -8,10 +8,8 @@ namespace {
 
 QuotaExceededResponsePayload decode(const nlohmann::json& json)
 {
-    const nlohmann::json* error = json::member(json, "error");
-    if (!error)
-        throw json::DecodingError(json::DecodingError::Kind::missing);
-    QuotaExceededResponsePayload payload {{json::required<QString>(*error, "code")}, std::nullopt};
+    const nlohmann::json& error = json::requiredMember(json, "error");
+    QuotaExceededResponsePayload payload {{json::required<QString>(error, "code")}, std::nullopt};
     if (const nlohmann::json* quota = json::member(json, "quota"))
         payload.quota = TarnwickQuotaSnapshot::fromJson(*quota);
     return payload;

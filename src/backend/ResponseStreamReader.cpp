@@ -14,9 +14,7 @@ StreamEvent ResponseStreamReader::readLine(const QByteArray& line)
     const QByteArrayView payload = QByteArrayView(line).sliced(prefix.size());
     if (payload == "[DONE]")
         return {};
-    const auto event = nlohmann::json::parse(payload.cbegin(), payload.cend(), nullptr, false);
-    if (event.is_discarded())
-        throw json::DecodingError(json::DecodingError::Kind::notJson);
+    const nlohmann::json event = json::parse(payload);
     const std::string* type = jsonStringMember(&event, "type");
     if (!type)
         return {};

@@ -1,6 +1,7 @@
 #include "backend/ResponseUsage.h"
 
 #include "backend/JsonMembers.h"
+#include "support/StrictJson.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,18 +11,6 @@
 namespace tarnwick {
 
 namespace {
-
-std::optional<std::int64_t> fromDouble(double number)
-{
-    // 2^63 is exactly representable; every truncated value below it in magnitude fits.
-    constexpr double limit = 9223372036854775808.0;
-    if (!std::isfinite(number))
-        return std::nullopt;
-    const double truncated = std::trunc(number);
-    if (truncated < -limit || truncated >= limit)
-        return std::nullopt;
-    return static_cast<std::int64_t>(truncated);
-}
 
 std::optional<std::int64_t> fromDecimalString(std::string_view text)
 {
@@ -50,16 +39,10 @@ std::optional<std::int64_t> usageInt(const nlohmann::json* value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_number_unsigned()) {
-        const auto number = value->get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    if (value->is_number_integer())
-        return value->get<std::int64_t>();
     if (value->is_number_float())
-        return fromDouble(value->get<double>());
+        return json::wholeInt64(std::trunc(value->get<double>()));
+    if (value->is_number())
+        return json::wholeInt64(*value);
     if (value->is_string())
         return fromDecimalString(value->get_ref<const std::string&>());
     return std::nullopt;

@@ -15,13 +15,6 @@ template <typename Decode> auto optionalObject(const nlohmann::json& json, std::
     return result;
 }
 
-const nlohmann::json& requiredMember(const nlohmann::json& json, std::string_view key)
-{
-    if (const nlohmann::json* value = json::member(json, key))
-        return *value;
-    throw json::DecodingError(json::DecodingError::Kind::missing);
-}
-
 } // namespace
 
 TarnwickQuotaSnapshot TarnwickQuotaSnapshot::fromJson(const nlohmann::json& json)
@@ -54,7 +47,7 @@ TarnwickDeviceSummary TarnwickDeviceSummary::fromJson(const nlohmann::json& json
 TarnwickAccountStatus TarnwickAccountStatus::fromJson(const nlohmann::json& json)
 {
     return {
-        TarnwickQuotaSnapshot::fromJson(requiredMember(json, "quota")),
+        TarnwickQuotaSnapshot::fromJson(json::requiredMember(json, "quota")),
         optionalObject(json, "user", &TarnwickUserSummary::fromJson),
         optionalObject(json, "device", &TarnwickDeviceSummary::fromJson),
         json::required<bool>(json, "stripe_enabled"),

@@ -30,7 +30,7 @@ DecodingError::DecodingError(Kind kind) : std::runtime_error(messageFor(kind)), 
 {
 }
 
-nlohmann::json parse(const QByteArray& bytes)
+nlohmann::json parse(QByteArrayView bytes)
 {
     auto value = nlohmann::json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
     if (value.is_discarded())
@@ -53,23 +53,34 @@ template <> bool as<bool>(const nlohmann::json& value)
     return value.get<bool>();
 }
 
-template <> std::int64_t as<std::int64_t>(const nlohmann::json& value)
+std::optional<std::int64_t> wholeInt64(double number)
 {
-    if (value.is_number_integer() && !value.is_number_unsigned())
-        return value.get<std::int64_t>();
+    // 2^63 is exactly representable; every whole value below it in magnitude fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(number) || std::trunc(number) != number || number < -limit || number >= limit)
+        return std::nullopt;
+    return static_cast<std::int64_t>(number);
+}
+
+std::optional<std::int64_t> wholeInt64(const nlohmann::json& value)
+{
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            throwWrongType();
+            return std::nullopt;
         return static_cast<std::int64_t>(number);
     }
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        // 2^63 is exactly representable; everything below it in magnitude fits.
-        constexpr double limit = 9223372036854775808.0;
-        if (std::isfinite(number) && std::trunc(number) == number && number >= -limit && number < limit)
-            return static_cast<std::int64_t>(number);
-    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_number_float())
+        return wholeInt64(value.get<double>());
+    return std::nullopt;
+}
+
+template <> std::int64_t as<std::int64_t>(const nlohmann::json& value)
+{
+    if (const std::optional<std::int64_t> number = wholeInt64(value))
+        return *number;
     throwWrongType();
 }
 
@@ -88,6 +99,13 @@ const nlohmann::json* member(const nlohmann::json& object, std::string_view key)
     if (found == object.end() || found->is_null())
         return nullptr;
     return &*found;
+}
+
+const nlohmann::json& requiredMember(const nlohmann::json& object, std::string_view key)
+{
+    if (const nlohmann::json* value = member(object, key))
+        return *value;
+    throw DecodingError(DecodingError::Kind::missing);
 }
 
 } // namespace tarnwick::json

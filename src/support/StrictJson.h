@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -26,7 +26,13 @@ private:
 };
 
 // Parses bytes as one JSON document; throws DecodingError(notJson) otherwise.
-nlohmann::json parse(const QByteArray& bytes);
+nlohmann::json parse(QByteArrayView bytes);
+
+// A number as a signed 64-bit integer when it is whole and within range; nothing otherwise.
+std::optional<std::int64_t> wholeInt64(double number);
+// Likewise for a JSON value: an integer in range or a whole floating-point number; nothing for
+// other numbers and for values that are not numbers.
+std::optional<std::int64_t> wholeInt64(const nlohmann::json& value);
 
 // Value conversions: each throws DecodingError(wrongType) when the value has another JSON type.
 // Integers accept whole-valued numbers in range; doubles accept any number.
@@ -46,6 +52,8 @@ template <typename T> std::optional<T> optional(const nlohmann::json& object, st
 
 // The member `key` as raw JSON, or nullptr when missing or null; throws when `object` is no object.
 const nlohmann::json* member(const nlohmann::json& object, std::string_view key);
+// The member `key` as raw JSON; throws like required().
+const nlohmann::json& requiredMember(const nlohmann::json& object, std::string_view key);
 
 template <typename T> std::optional<T> optional(const nlohmann::json& object, std::string_view key)
 {
@@ -56,9 +64,7 @@ template <typename T> std::optional<T> optional(const nlohmann::json& object, st
 
 template <typename T> T required(const nlohmann::json& object, std::string_view key)
 {
-    if (const nlohmann::json* value = member(object, key))
-        return as<T>(*value);
-    throw DecodingError(DecodingError::Kind::missing);
+    return as<T>(requiredMember(object, key));
 }
 
 } // namespace tarnwick::json

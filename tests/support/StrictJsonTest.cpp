@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tarnwick::json {
 namespace {
 
@@ -23,6 +25,7 @@ TEST(StrictJson, ParseRejectsWhatIsNotOneJsonDocument)
     for (const char* bad : {"", "{", "{} {}", "nul", "\"\xff\""})
         EXPECT_EQ(failureOf([&] { parse(QByteArray(bad)); }), Kind::notJson) << bad;
     EXPECT_EQ(parse(QByteArray("{\"a\":1}"))["a"], 1);
+    EXPECT_EQ(parse(QByteArrayView("data: [2]").sliced(6)), nlohmann::json::array({2})) << "a view into a line";
 }
 
 TEST(StrictJson, MissingAndNullDifferFromWrongType)
@@ -37,6 +40,9 @@ TEST(StrictJson, MissingAndNullDifferFromWrongType)
     EXPECT_EQ(failureOf([&] { optional<bool>(object, "number"); }), Kind::wrongType);
     EXPECT_EQ(optional<bool>(object, "flag"), true);
     EXPECT_EQ(failureOf([&] { required<QString>(parse(QByteArray("[1]")), "text"); }), Kind::wrongType);
+    EXPECT_EQ(requiredMember(object, "number"), 3);
+    EXPECT_EQ(failureOf([&] { requiredMember(object, "null"); }), Kind::missing);
+    EXPECT_EQ(failureOf([&] { requiredMember(object, "absent"); }), Kind::missing);
 }
 
 TEST(StrictJson, IntegersAcceptOnlyWholeNumbersInRange)
@@ -59,12 +65,33 @@ TEST(StrictJson, IntegersAcceptOnlyWholeNumbersInRange)
     };
     for (const auto& c : cases) {
         const auto value = parse(QByteArray(c.json));
+        EXPECT_EQ(wholeInt64(value), c.expected) << c.json;
         if (c.expected)
             EXPECT_EQ(as<std::int64_t>(value), *c.expected) << c.json;
         else
             EXPECT_EQ(failureOf([&] { as<std::int64_t>(value); }), Kind::wrongType) << c.json;
     }
     EXPECT_DOUBLE_EQ(as<double>(parse(QByteArray("2"))), 2.0);
+}
+
+TEST(StrictJson, WholeDoublesWithinRangeAreIntegers)
+{
+    struct Case {
+        double number;
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {12.0, 12},
+        {-0.0, 0},
+        {12.5, std::nullopt},
+        {-9223372036854775808.0, INT64_MIN},
+        {9223372036854775808.0, std::nullopt},
+        {-9223372036854777856.0, std::nullopt}, // the next double below the range
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wholeInt64(c.number), c.expected) << c.number;
 }
 
 TEST(StrictJson, MessagesAreTheUserFacingTexts)
