@@ -1,10 +1,10 @@
 #include "chat/AttachmentImportService.h"
 
 #include "chat/AttachmentDestination.h"
+#include "chat/PngData.h"
 #include "model/AttachmentMIMEType.h"
 #include "support/RegularFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -181,9 +181,8 @@ AttachmentImportResult AttachmentImportService::importFileURLs(
 std::optional<ConversationAttachment> AttachmentImportService::importPastedImage(
     const QImage& image, const QUuid& sessionID) const
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    const std::optional<QByteArray> png = pngData(image);
+    if (!png)
         return std::nullopt;
     const QString name = QStringLiteral("pasted-image-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()
         + QStringLiteral(".png");
@@ -191,7 +190,7 @@ std::optional<ConversationAttachment> AttachmentImportService::importPastedImage
     std::optional<CreatedFile> file = folder ? createUniqueFile(*folder, name) : std::nullopt;
     if (!file)
         return std::nullopt;
-    if (file->file->write(png) != png.size() || !file->file->flush()) {
+    if (file->file->write(*png) != png->size() || !file->file->flush()) {
         QFile::remove(file->path);
         return std::nullopt;
     }
@@ -201,7 +200,7 @@ std::optional<ConversationAttachment> AttachmentImportService::importPastedImage
         .kind = Kind::image,
         .filename = name,
         .mimeType = QStringLiteral("image/png"),
-        .byteCount = png.size(),
+        .byteCount = png->size(),
         .localFileURL = QUrl::fromLocalFile(file->path),
         .thumbnail = image,
         .isManagedLocalCopy = true,

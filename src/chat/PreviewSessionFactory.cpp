@@ -1,8 +1,8 @@
 #include "chat/PreviewSessionFactory.h"
 
+#include "chat/PngData.h"
 #include "chat/PreviewFixtures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryFile>
@@ -80,16 +80,15 @@ QString previewFolder()
 // image cannot be encoded.
 std::optional<QUrl> writePreviewImage(const QImage& image)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    const std::optional<QByteArray> png = pngData(image);
+    if (!png)
         return std::nullopt;
     const QString folder = previewFolder();
     const QString path = QDir(folder).filePath(previewFileName);
     if (ensurePrivateFolder(folder)) {
         // Renamed over the old preview, so whatever stood at the path is replaced, never written through.
         QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".tarnwick-preview-XXXXXX")));
-        if (temporary.open() && temporary.write(png) == png.size() && temporary.flush()
+        if (temporary.open() && temporary.write(*png) == png->size() && temporary.flush()
             && ::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
             temporary.setAutoRemove(false);
     }
