@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkReply;
+
+namespace tarnwick {
+
+// Whether an image may be fetched from a resolved address.
+using ImageAddressPolicy = std::function<bool(const QHostAddress&)>;
+
+// Public addresses only: no loopback, link-local, private, shared, multicast or unspecified ones.
+bool isPublicImageAddress(const QHostAddress& address);
+
+// Loads the images an answer references: http(s) only, every host (redirects included) checked on
+// its resolved addresses, at most 20 MB each. A failed load is remembered and shows nothing.
+class AnswerImageLoader : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 maximumBytes = 20 * 1024 * 1024;
+
+    explicit AnswerImageLoader(ImageAddressPolicy policy = isPublicImageAddress, QObject* parent = nullptr);
+
+    enum class State { Pending, Failed, Ready };
+    struct Result {
+        State state = State::Pending;
+        QImage image;
+    };
+
+    // The image when loaded; otherwise Pending (the load starts) or Failed.
+    Result lookup(const QUrl& url);
+
+Q_SIGNALS:
+    void resultReady();
+
+private:
+    void fetch(const QString& key, const QUrl& url, int redirectsLeft);
+    void request(const QString& key, const QUrl& url, int redirectsLeft);
+    void finishReply(const QString& key, QNetworkReply* reply, int redirectsLeft);
+    void settle(const QString& key, Result result);
+
+    ImageAddressPolicy m_policy;
+    QNetworkAccessManager m_network;
+    QHash<QString, Result> m_results;
+};
+
+} // namespace tarnwick

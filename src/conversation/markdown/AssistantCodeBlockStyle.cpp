@@ -1,0 +1,133 @@
+#include "conversation/markdown/AssistantCodeBlockStyle.h"
+
+#include "conversation/markdown/TintedIcon.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+
+namespace {
+
+constexpr qreal spacingAbove = 8;
+constexpr qreal spacingBelow = 18;
+constexpr qreal headerSidePadding = 14;
+constexpr qreal headerTopPadding = 12;
+constexpr qreal headerBottomPadding = 4;
+constexpr qreal codePaddingEm = 0.85;
+constexpr qreal cornerRadius = 8;
+
+// Two overlapping rounded pages, the usual "copy" glyph.
+const QByteArray copyIconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
+<rect x="5.5" y="1.5" width="9" height="10" rx="2" fill="none" stroke="#000" stroke-width="1.3"/>
+<path d="M3.5 4.5h-0.5a1.5 1.5 0 0 0-1.5 1.5v7.5a1.5 1.5 0 0 0 1.5 1.5h6.5a1.5 1.5 0 0 0 1.5-1.5v-0.5"
+ fill="none" stroke="#000" stroke-width="1.3"/></svg>)";
+
+qreal headerHeight(const QFont& bodyFont)
+{
+    return headerTopPadding + std::ceil(QFontMetricsF(AssistantCodeBlockStyle::captionFont(bodyFont)).height())
+        + headerBottomPadding;
+}
+
+} // namespace
+
+QString AssistantCodeBlockStyle::languageLabel(const std::optional<QString>& hint)
+{
+    if (!hint || hint->trimmed().isEmpty())
+        return u"CODE"_s;
+    return hint->toUpper();
+}
+
+QFont AssistantCodeBlockStyle::captionFont(const QFont& bodyFont)
+{
+    QFont font = bodyFont;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(bodyFont.pixelSize() * 0.8))));
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QTextFrameFormat AssistantCodeBlockStyle::frameFormat(const QFont& bodyFont, qreal leftIndent)
+{
+    QTextFrameFormat format;
+    format.setTopMargin(spacingAbove + headerHeight(bodyFont));
+    format.setBottomMargin(spacingBelow);
+    format.setLeftMargin(leftIndent);
+    format.setRightMargin(0);
+    format.setPadding(codePaddingEm * bodyFont.pixelSize());
+    format.setBorder(0);
+    return format;
+}
+
+QRectF AssistantCodeBlockStyle::boxRect(const QRectF& frameRect, qreal leftIndent)
+{
+    return frameRect.adjusted(leftIndent, spacingAbove, 0, -spacingBelow);
+}
+
+QRectF AssistantCodeBlockStyle::headerRect(const QRectF& boxRect, const QFont& bodyFont)
+{
+    return QRectF(boxRect.left() + headerSidePadding, boxRect.top() + headerTopPadding,
+        boxRect.width() - 2 * headerSidePadding, headerHeight(bodyFont) - headerTopPadding - headerBottomPadding);
+}
+
+void AssistantCodeBlockStyle::paintBox(QPainter& painter, const QRectF& boxRect, const QPalette& palette)
+{
+    QPainterPath path;
+    const QRectF box = boxRect.adjusted(0.5, 0.5, -0.5, -0.5);
+    path.addRoundedRect(box, cornerRadius, cornerRadius);
+    QColor fill = palette.color(QPalette::Base);
+    fill.setAlphaF(0.92f);
+    QColor stroke = palette.color(QPalette::Mid);
+    stroke.setAlphaF(0.45f);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(stroke, 1));
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void AssistantCodeBlockStyle::paintHeader(
+    QPainter& painter, const QRectF& headerRect, const QString& label, const QFont& bodyFont, const QPalette& palette)
+{
+    painter.save();
+    painter.setFont(captionFont(bodyFont));
+    painter.setPen(palette.color(QPalette::PlaceholderText));
+    painter.drawText(headerRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    painter.restore();
+}
+
+QToolButton* AssistantCodeBlockStyle::makeCopyButton(const QFont& bodyFont, const QPalette& palette, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    const QFont font = captionFont(bodyFont);
+    button->setFont(font);
+    button->setText(u"Copy"_s);
+    button->setToolTip(u"Copy code"_s);
+    button->setAutoRaise(true);
+    // Drawn like the answer's text, not like a push button.
+    QPalette buttonPalette = palette;
+    buttonPalette.setColor(QPalette::ButtonText, palette.color(QPalette::Text));
+    button->setPalette(buttonPalette);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCursor(Qt::PointingHandCursor);
+    const int iconSize = font.pixelSize();
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setIcon(tintedIcon(copyIconSvg, palette.color(QPalette::Text), QSize(iconSize, iconSize)));
+    return button;
+}
+
+std::unique_ptr<QMimeData> AssistantCodeBlockStyle::copiedCode(const QString& code)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(code);
+    data->setHtml(u"<pre><code>"_s + code.toHtmlEscaped() + u"</code></pre>"_s);
+    return data;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFont>
+#include <QMimeData>
+#include <QPalette>
+#include <QRectF>
+#include <QString>
+#include <QTextFrameFormat>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QToolButton;
+class QWidget;
+
+namespace tarnwick {
+
+// The look of a code block in an answer: a rounded box spanning the answer's width, a header with
+// the language in capitals and a "Copy" button, and the highlighted code below.
+struct AssistantCodeBlockStyle {
+    // "CODE" for a missing or blank hint, else the hint upper-cased as written.
+    static QString languageLabel(const std::optional<QString>& hint);
+
+    // The semibold caption font of the header at the chat font size.
+    static QFont captionFont(const QFont& bodyFont);
+
+    // The frame that holds the code: spacing 8 above and 18 below, room for the header, padding
+    // 0.85 times the font size around the code.
+    static QTextFrameFormat frameFormat(const QFont& bodyFont, qreal leftIndent);
+
+    // The box inside a code frame's bounding rectangle (the spacing above and below left out).
+    static QRectF boxRect(const QRectF& frameRect, qreal leftIndent);
+    static QRectF headerRect(const QRectF& boxRect, const QFont& bodyFont);
+
+    static void paintBox(QPainter& painter, const QRectF& boxRect, const QPalette& palette);
+    static void paintHeader(QPainter& painter, const QRectF& headerRect, const QString& label, const QFont& bodyFont,
+        const QPalette& palette);
+
+    // The "Copy" button of one block, placed in its header by the caller.
+    static QToolButton* makeCopyButton(const QFont& bodyFont, const QPalette& palette, QWidget* parent);
+
+    // What "Copy" puts on the clipboard: the code alone, as plain text and as HTML.
+    static std::unique_ptr<QMimeData> copiedCode(const QString& code);
+};
+
+} // namespace tarnwick

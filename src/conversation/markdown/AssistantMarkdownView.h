@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace tarnwick {
+
+// The rules an answer's Markdown goes through before it is rendered.
+struct AssistantMarkdownView {
+    // Rewrites display math between "$$" lines into "math" fences and task-list boxes into ballot
+    // boxes, leaving fenced code alone. A pure function of the text.
+    static QString preprocessedMarkdown(const QString& markdown);
+
+    // Only web and mail links open; any other scheme, or none, is dropped.
+    static bool canOpenMarkdownURL(const QUrl& url);
+};
+
+} // namespace tarnwick

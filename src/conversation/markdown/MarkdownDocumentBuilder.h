@@ -1,0 +1,43 @@
+#pragma once
+
+#include "conversation/markdown/MarkdownResources.h"
+
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+#include <vector>
+
+class QTextDocument;
+class QTextFrame;
+
+namespace tarnwick {
+
+struct MarkdownStyle {
+    QFont font; // body font, pixel size = the chat font size
+    QFont codeFont;
+    QPalette palette;
+    qreal maximumImageWidth = 0; // 0: images keep their own width
+};
+
+// One code block laid into the document, for the view to frame and to copy.
+struct RenderedCodeBlock {
+    QTextFrame* frame = nullptr;
+    qreal leftIndent = 0;
+    QString languageLabel;
+    QString code;
+};
+
+// Block properties the view reads back when painting.
+enum MarkdownBlockProperty {
+    QuoteDepthProperty = 0x100100, // QTextFormat::UserProperty + 0x100
+};
+// Image property holding the TeX source of a formula, for copying.
+constexpr int MathSourceProperty = 0x100101;
+
+// Appends the rendering of `markdown` (GitHub dialect with LaTeX math spans) to the document.
+// Returns the code blocks it added, in document order.
+std::vector<RenderedCodeBlock> appendMarkdown(
+    QTextDocument& document, const QString& markdown, const MarkdownStyle& style, MarkdownResources& resources);
+
+} // namespace tarnwick

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace tarnwick {
+
+// One highlighted run of a code block: `scope` is the highlighter's class list ("keyword",
+// "title function_").
+struct HighlightSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString scope;
+
+    friend bool operator==(const HighlightSpan&, const HighlightSpan&) = default;
+};
+
+// What the document needs that arrives later: typeset math, loaded images, highlighted code.
+// Every lookup answers at once with what is there now (nothing while pending or after a failure)
+// and starts the work when it is not known yet.
+class MarkdownResources {
+public:
+    virtual ~MarkdownResources() = default;
+
+    // The formula as an image laid out for `font` in `colour`, padded so that with
+    // QTextCharFormat::AlignMiddle its baseline sits on the text's.
+    virtual std::optional<QImage> math(const QString& tex, bool display, const QFont& font, const QColor& colour) = 0;
+    virtual std::optional<QImage> image(const QUrl& url) = 0;
+    virtual std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) = 0;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,91 @@
+#include "conversation/markdown/MarkdownServices.h"
+
+#include "conversation/markdown/HighlightedCode.h"
+#include "conversation/markdown/MathImage.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+
+MarkdownServices MarkdownServices::make(
+    const QString& resourcesDirectory, ImageAddressPolicy imagePolicy, std::chrono::milliseconds scriptTimeLimit)
+{
+    const QDir directory(resourcesDirectory);
+    return MarkdownServices {
+        std::make_shared<ScriptService>(
+            directory.filePath(u"tarnwick-math.js"_s), u"tarnwickTexToSvg"_s, scriptTimeLimit),
+        std::make_shared<ScriptService>(
+            directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s, scriptTimeLimit),
+        std::make_shared<AnswerImageLoader>(std::move(imagePolicy)),
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+    };
+}
+
+const MarkdownServices& MarkdownServices::shared()
+{
+    static const MarkdownServices services
+        = make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s));
+    return services;
+}
+
+ServiceResources::ServiceResources(MarkdownServices services, QObject* parent)
+    : QObject(parent),
+      m_services(std::move(services))
+{
+    for (ScriptService* service : {m_services.math.get(), m_services.highlighter.get()})
+        connect(service, &ScriptService::resultReady, this, &ServiceResources::changed);
+    connect(m_services.images.get(), &AnswerImageLoader::resultReady, this, &ServiceResources::changed);
+}
+
+std::optional<QImage> ServiceResources::math(const QString& tex, bool display, const QFont& font, const QColor& colour)
+{
+    const QString key
+        = u"%1|%2|%3|%4|"_s.arg(display).arg(font.pixelSize()).arg(colour.rgba()).arg(font.family()) + tex;
+    const auto found = m_mathImages.constFind(key);
+    if (found != m_mathImages.constEnd())
+        return found.value();
+    const ScriptService::Result result = m_services.math->lookup(tex, display ? u"display"_s : QString());
+    if (result.state == ScriptService::State::Pending) {
+        ++m_pendingLookups;
+        return std::nullopt;
+    }
+    const std::optional<QImage> image = result.state == ScriptService::State::Ready
+        ? renderMathImage(result.text, font, colour, std::max<qreal>(2, qApp->devicePixelRatio()))
+        : std::nullopt;
+    m_mathImages.insert(key, image);
+    return image;
+}
+
+std::optional<QImage> ServiceResources::image(const QUrl& url)
+{
+    const AnswerImageLoader::Result result = m_services.images->lookup(url);
+    if (result.state == AnswerImageLoader::State::Pending)
+        ++m_pendingLookups;
+    if (result.state != AnswerImageLoader::State::Ready)
+        return std::nullopt;
+    return result.image;
+}
+
+std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& language, const QString& code)
+{
+    const QString key = language + QChar(0) + code;
+    const auto found = m_highlights.constFind(key);
+    if (found != m_highlights.constEnd())
+        return found.value();
+    const ScriptService::Result result = m_services.highlighter->lookup(code, language.toLower());
+    if (result.state == ScriptService::State::Pending) {
+        ++m_pendingLookups;
+        return std::nullopt;
+    }
+    const std::optional<QList<HighlightSpan>> spans
+        = result.state == ScriptService::State::Ready ? highlightSpans(result.text, code) : std::nullopt;
+    m_highlights.insert(key, spans);
+    return spans;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "conversation/markdown/AnswerImageLoader.h"
+#include "conversation/markdown/MarkdownResources.h"
+#include "conversation/markdown/ScriptService.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace tarnwick {
+
+// The collaborators of the answer views: math typesetting, code highlighting, image loading and
+// the way a link is opened. One shared set serves every answer; tests make their own.
+struct MarkdownServices {
+    std::shared_ptr<ScriptService> math;
+    std::shared_ptr<ScriptService> highlighter;
+    std::shared_ptr<AnswerImageLoader> images;
+    // Opens a link that passed the filter; true when it opened.
+    std::function<bool(const QUrl&)> openUrl;
+
+    // Script services over the bundles in `resourcesDirectory` (each call limited to
+    // `scriptTimeLimit`), the desktop's URL handler and images from public addresses only.
+    static MarkdownServices make(const QString& resourcesDirectory,
+        ImageAddressPolicy imagePolicy = isPublicImageAddress,
+        std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(5));
+    // The application's set, created on first use; engines start only when first needed.
+    static const MarkdownServices& shared();
+};
+
+// The document's view of the services, with drawn formulas and parsed highlighting kept for reuse.
+class ServiceResources : public QObject, public MarkdownResources {
+    Q_OBJECT
+
+public:
+    explicit ServiceResources(MarkdownServices services, QObject* parent = nullptr);
+
+    std::optional<QImage> math(const QString& tex, bool display, const QFont& font, const QColor& colour) override;
+    std::optional<QImage> image(const QUrl& url) override;
+    std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) override;
+
+    const MarkdownServices& services() const { return m_services; }
+    // How many lookups so far answered "not yet"; a rendering made while it grew waits for more.
+    quint64 pendingLookups() const { return m_pendingLookups; }
+
+Q_SIGNALS:
+    // Something that was pending has arrived or failed.
+    void changed();
+
+private:
+    MarkdownServices m_services;
+    quint64 m_pendingLookups = 0;
+    QHash<QString, std::optional<QImage>> m_mathImages;
+    QHash<QString, std::optional<QList<HighlightSpan>>> m_highlights;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,71 @@
+#include "conversation/markdown/MathImage.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+
+namespace {
+
+// MathJax's fonts have an x-height of 0.442 em; its SVG units are 1000 per em.
+constexpr qreal mathXHeightEm = 0.442;
+constexpr qreal unitsPerEm = 1000;
+// A formula larger than this (in device-independent pixels) is shown as its source.
+constexpr qreal maximumSide = 4000;
+
+} // namespace
+
+std::optional<QImage> renderMathImage(const QString& svg, const QFont& font, const QColor& colour, qreal pixelRatio)
+{
+    // QtSvg rejects the document when an attribute it does not need holds a raw "<".
+    static const QRegularExpression dataAttribute(u"\\sdata-[a-zA-Z-]+=\"[^\"]*\""_s);
+    static const QRegularExpression viewBoxAttribute(u"viewBox=\"([-0-9.e ]+)\""_s);
+    QString cleaned = svg;
+    cleaned.remove(dataAttribute);
+    cleaned.replace(u"currentColor"_s, colour.name(QColor::HexRgb));
+    const QRegularExpressionMatch viewBox = viewBoxAttribute.match(cleaned);
+    if (!viewBox.hasMatch())
+        return std::nullopt;
+    const QStringList numbers = viewBox.captured(1).split(u' ', Qt::SkipEmptyParts);
+    if (numbers.size() != 4)
+        return std::nullopt;
+    const qreal minY = numbers[1].toDouble();
+    const qreal boxWidth = numbers[2].toDouble();
+    const qreal boxHeight = numbers[3].toDouble();
+    const qreal scale = QFontMetricsF(font).xHeight() / mathXHeightEm / unitsPerEm;
+    const qreal width = boxWidth * scale;
+    const qreal ascent = -minY * scale;
+    const qreal descent = (boxHeight + minY) * scale;
+    if (!(width > 0) || !(ascent + descent > 0) || width > maximumSide || ascent + descent > maximumSide)
+        return std::nullopt;
+
+    // With AlignMiddle the text layout gives an image of height H the ascent (H + x/2) / 2, x being
+    // the font's whole-pixel x-height; pad above or below so that ascent is the formula's.
+    const qreal halfX = QFontMetrics(font).xHeight() / 2.0;
+    const qreal padTop = std::max(0.0, halfX - (ascent - descent));
+    const qreal padBottom = std::max(0.0, (ascent - descent) - halfX);
+    const qreal height = ascent + descent + padTop + padBottom;
+
+    QSvgRenderer renderer(cleaned.toUtf8());
+    if (!renderer.isValid())
+        return std::nullopt;
+    QImage image(
+        QSize(static_cast<int>(std::ceil(width * pixelRatio)), static_cast<int>(std::ceil(height * pixelRatio))),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, padTop, width, ascent + descent));
+    painter.end();
+    return image;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,75 @@
+#include "conversation/markdown/ScriptService.h"
+
+#include "conversation/markdown/ScriptWorker.h"
+
+#include <QLoggingCategory>
+
+#include <cstring>
+#include <mutex>
+
+namespace tarnwick {
+
+namespace {
+
+QLoggingCategory::CategoryFilter previousLoggingFilter = nullptr;
+
+// The engine's compiler warns about every hoisted name in the minified bundles: thousands of lines
+// about code we do not write. Other categories keep whatever filter was there.
+void quietScriptCompiler(QLoggingCategory* category)
+{
+    if (previousLoggingFilter)
+        previousLoggingFilter(category);
+    if (std::strcmp(category->categoryName(), "qt.qml.compiler") == 0)
+        category->setEnabled(QtWarningMsg, false);
+}
+
+} // namespace
+
+ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit, QObject* parent)
+    : QObject(parent),
+      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function)))
+{
+    qRegisterMetaType<std::optional<QString>>();
+    static std::once_flag quieted;
+    std::call_once(quieted, [] { previousLoggingFilter = QLoggingCategory::installFilter(quietScriptCompiler); });
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(timeLimit);
+    // The worker is interrupted through a thread-safe call; the timer lives on this thread.
+    connect(&m_watchdog, &QTimer::timeout, this, [worker = m_worker] { worker->interrupt(); });
+    connect(m_worker, &ScriptWorker::started, &m_watchdog, qOverload<>(&QTimer::start));
+    connect(m_worker, &ScriptWorker::finished, this, &ScriptService::onFinished);
+    m_thread.setObjectName(QStringLiteral("tarnwick-script"));
+    // Large scripts recurse deeply while typesetting.
+    m_thread.setStackSize(16 * 1024 * 1024);
+    m_thread.start();
+}
+
+ScriptService::~ScriptService()
+{
+    m_worker->stop();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+ScriptService::Result ScriptService::lookup(const QString& text, const QString& option)
+{
+    const QString key = option + QChar(0) + text;
+    const auto found = m_results.constFind(key);
+    if (found != m_results.constEnd())
+        return found.value();
+    m_results.insert(key, Result {});
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, key, text, option] { worker->run(key, text, option); }, Qt::QueuedConnection);
+    return Result {};
+}
+
+void ScriptService::onFinished(const QString& key, const std::optional<QString>& text)
+{
+    m_watchdog.stop();
+    m_results.insert(key, text ? Result {State::Ready, *text} : Result {State::Failed, {}});
+    Q_EMIT resultReady();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+class ScriptWorker;
+
+// One bundled script run in its own JavaScript engine on a worker thread. The engine starts with
+// the first call; every result (text, or none when the script returned null or failed) is cached
+// by its arguments. A call that runs past the time limit is interrupted and counts as failed.
+class ScriptService : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { Pending, Failed, Ready };
+    struct Result {
+        State state = State::Pending;
+        QString text;
+    };
+
+    // `function` is a global function of the script taking (text, option).
+    ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit = std::chrono::seconds(5),
+        QObject* parent = nullptr);
+    ~ScriptService() override;
+
+    // The result for these arguments when known; otherwise Pending, and the call is queued.
+    Result lookup(const QString& text, const QString& option);
+
+Q_SIGNALS:
+    // A queued call finished; lookups may now answer differently.
+    void resultReady();
+
+private:
+    void onFinished(const QString& key, const std::optional<QString>& text);
+
+    QThread m_thread;
+    ScriptWorker* m_worker = nullptr;
+    QTimer m_watchdog;
+    QHash<QString, Result> m_results;
+};
+
+} // namespace tarnwick

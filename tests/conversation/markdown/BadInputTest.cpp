@@ -1,0 +1,82 @@
+#include "DocumentInspection.h"
+#include "MarkdownTestSupport.h"
+#include "support/RunTask.h"
+
+#include "conversation/markdown/AssistantMarkdownContentView.h"
+
+#include <QCoreApplication>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+namespace {
+
+struct BadInput {
+    const char* name;
+    QString text;
+};
+
+void PrintTo(const BadInput& input, std::ostream* os)
+{
+    *os << input.name;
+}
+
+class BadInputTest : public testing::TestWithParam<BadInput> {
+protected:
+    void SetUp() override { test::pinWidgetLook(); }
+};
+
+TEST_P(BadInputTest, RendersWithoutCrashOrHang)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(500, 1);
+    view.update(GetParam().text, 13);
+    EXPECT_GE(view.lastMeasured().height, 1);
+    if (GetParam().text.contains(QChar::ReplacementCharacter)) {
+        EXPECT_TRUE(view.document()->toPlainText().contains(QChar::ReplacementCharacter));
+    }
+}
+
+QString repeated(const QString& piece, int count)
+{
+    return piece.repeated(count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
+    testing::Values(BadInput {"unbalanced fences", u"```\ncode\n````\n~~~\nmore\n```py\n"_s},
+        BadInput {"unterminated math", u"text $x^2 and $$\n\\frac{1}{"_s},
+        BadInput {"nested list markers", repeated(u"- "_s, 10'000) + u"deep"_s},
+        BadInput {"nested quotes", repeated(u">"_s, 10'000) + u" deep"_s},
+        BadInput {"one long line", repeated(u"word "_s, 200'000)},
+        BadInput {"invalid UTF-8", QString::fromUtf8("bad \xff\xfe bytes \xc3")},
+        BadInput {"nested brackets", repeated(u"["_s, 5'000) + u"x"_s + repeated(u"]"_s, 5'000)}),
+    test::NamedCase());
+
+class TexBombTest : public testing::Test {
+protected:
+    void SetUp() override { test::pinWidgetLook(); }
+};
+
+TEST_F(TexBombTest, FailingMathShowsItsSource)
+{
+    // A short limit, so that the deeply nested braces also go through the interruption.
+    const MarkdownServices services = test::markdownTestServices(nullptr, std::chrono::seconds(2));
+    const QString braces = u"{"_s.repeated(3'000) + u"x"_s + u"}"_s.repeated(3'000);
+    const QString cases[] = {braces, u"\\rule{100000em}{100000em}"_s, u"\\frac{1}{"_s, u"\\begin{matrix}"_s};
+    for (const QString& tex : cases) {
+        AssistantMarkdownContentView view(services);
+        view.resize(500, 1);
+        view.update(u"before $"_s + tex + u"$ after"_s, 13);
+        test::spinUntil([&] { return services.math->lookup(tex, QString()).state != ScriptService::State::Pending; },
+            test::mathLiveness);
+        QCoreApplication::processEvents(); // the re-render after the answer
+        EXPECT_TRUE(view.document()->toPlainText().contains(tex)) << tex.left(40).toStdString();
+        EXPECT_TRUE(test::imageFormats(*view.document(), true).isEmpty()) << tex.left(40).toStdString();
+    }
+}
+
+} // namespace
+} // namespace tarnwick

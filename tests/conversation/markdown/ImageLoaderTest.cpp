@@ -1,0 +1,92 @@
+#include "LoopbackImageServer.h"
+#include "MarkdownTestSupport.h"
+#include "support/RunTask.h"
+
+#include "conversation/markdown/AnswerImageLoader.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+namespace {
+
+AnswerImageLoader::Result load(AnswerImageLoader& loader, const QUrl& url)
+{
+    test::spinUntil([&] { return loader.lookup(url).state != AnswerImageLoader::State::Pending; });
+    return loader.lookup(url);
+}
+
+bool allowLoopback(const QHostAddress& address)
+{
+    return address.isLoopback();
+}
+
+TEST(ImageLoaderTest, LoadsAnAllowedImageOnce)
+{
+    test::LoopbackImageServer server;
+    server.route(u"/a.png"_s, {200, {}, test::pngImage(8, 4, Qt::red)});
+    AnswerImageLoader loader(allowLoopback);
+    const AnswerImageLoader::Result result = load(loader, server.url(u"/a.png"_s));
+    ASSERT_EQ(result.state, AnswerImageLoader::State::Ready);
+    EXPECT_EQ(result.image.size(), QSize(8, 4));
+    EXPECT_EQ(loader.lookup(server.url(u"/a.png"_s)).state, AnswerImageLoader::State::Ready);
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* path; // served path, or a whole URL when it has a scheme
+    bool loopbackAllowed;
+};
+
+class RefusedImageTest : public testing::TestWithParam<RefusedCase> { };
+
+TEST_P(RefusedImageTest, FailsWithoutShowingAnything)
+{
+    test::LoopbackImageServer server;
+    server.route(u"/a.png"_s, {200, {}, test::pngImage(8, 4, Qt::red)});
+    server.route(u"/huge.png"_s, {200, {}, test::pngImage(8, 4, Qt::red), AnswerImageLoader::maximumBytes + 1});
+    server.route(u"/text"_s, {200, {}, "not an image"});
+    server.route(u"/missing.png"_s, {404, {}, test::pngImage(8, 4, Qt::red)});
+    server.route(u"/to-private"_s, {302, "Location: http://10.0.0.1/a.png\r\n", {}});
+    const QString path = QString::fromUtf8(GetParam().path);
+    const QUrl url = path.contains(u':') ? QUrl(path) : server.url(path);
+    AnswerImageLoader loader(GetParam().loopbackAllowed ? ImageAddressPolicy(allowLoopback) : isPublicImageAddress);
+    EXPECT_EQ(load(loader, url).state, AnswerImageLoader::State::Failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, RefusedImageTest,
+    testing::Values(RefusedCase {"loopback by default", "/a.png", false}, RefusedCase {"over 20 MB", "/huge.png", true},
+        RefusedCase {"not an image", "/text", true}, RefusedCase {"error status", "/missing.png", true},
+        RefusedCase {"redirect to a private host", "/to-private", true},
+        RefusedCase {"local file", "file:///etc/hostname", true},
+        RefusedCase {"other scheme", "ftp://127.0.0.1/a.png", true}),
+    test::NamedCase());
+
+struct AddressCase {
+    const char* name;
+    const char* address;
+    bool isPublic;
+};
+
+class ImageAddressTest : public testing::TestWithParam<AddressCase> { };
+
+TEST_P(ImageAddressTest, OnlyPublicAddressesAreAllowed)
+{
+    EXPECT_EQ(isPublicImageAddress(QHostAddress(QString::fromUtf8(GetParam().address))), GetParam().isPublic);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ImageAddressTest,
+    testing::Values(AddressCase {"93.184.216.34", "93.184.216.34", true},
+        AddressCase {"2606:2800:220:1::1", "2606:2800:220:1::1", true}, AddressCase {"127.0.0.1", "127.0.0.1", false},
+        AddressCase {"::1", "::1", false}, AddressCase {"169.254.1.1", "169.254.1.1", false},
+        AddressCase {"fe80::1", "fe80::1", false}, AddressCase {"10.1.2.3", "10.1.2.3", false},
+        AddressCase {"172.20.0.1", "172.20.0.1", false}, AddressCase {"192.168.1.1", "192.168.1.1", false},
+        AddressCase {"100.64.0.1", "100.64.0.1", false}, AddressCase {"fd00::1", "fd00::1", false},
+        AddressCase {"::ffff:127.0.0.1", "::ffff:127.0.0.1", false}, AddressCase {"0.0.0.0", "0.0.0.0", false},
+        AddressCase {"224.0.0.1", "224.0.0.1", false}),
+    test::NamedCase());
+
+} // namespace
+} // namespace tarnwick

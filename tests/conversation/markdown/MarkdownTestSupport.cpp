@@ -1,0 +1,97 @@
+#include "MarkdownTestSupport.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFont>
+#include <QStyle>
+#include <QStyleFactory>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick::test {
+
+void pinWidgetLook()
+{
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+}
+
+MarkdownServices markdownTestServices(
+    std::shared_ptr<std::vector<QUrl>> openedLinks, std::chrono::milliseconds scriptTimeLimit)
+{
+    MarkdownServices services = MarkdownServices::make(
+        QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
+        [](const QHostAddress& address) { return address.isLoopback() || isPublicImageAddress(address); },
+        scriptTimeLimit);
+    services.openUrl = [openedLinks](const QUrl& url) {
+        if (openedLinks)
+            openedLinks->push_back(url);
+        return true;
+    };
+    return services;
+}
+
+QString artifactPath(const QString& fileName)
+{
+    const QString directory = qEnvironmentVariable("TARNWICK_TEST_ARTIFACT_DIR", QDir::currentPath());
+    QDir().mkpath(directory);
+    return QDir(directory).filePath(fileName);
+}
+
+std::string testName(const char* description)
+{
+    std::string name = description;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
+}
+
+QString referenceAnswer(const QString& imageUrl)
+{
+    return uR"(# Heading one
+## Heading two
+Plain text with *emphasis*, **strong**, ~~struck~~, `inline code` and a [link](https://example.com).
+Inline math $x^2 + y_1$ sits on the baseline, and display math follows.
+
+$$
+\int_0^1 f(x)\,dx = \frac{1}{2}
+$$
+
+3. third
+4. fourth
+   - nested bullet
+     - deeper
+
+- [ ] open task
+- [x] done task
+
+| Left | Centre | Right |
+|:-----|:------:|------:|
+| a    | b      | c     |
+| 1    | 22     | 333   |
+
+> A quoted line
+> > nested quote
+
+---
+
+```python
+def greet(name):
+    return "Hello, " + name  # friendly
+```
+
+```
+plain block
+```
+
+![picture](%1)
+)"_s.arg(imageUrl);
+}
+
+} // namespace tarnwick::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "conversation/markdown/MarkdownServices.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+
+// The math engine starts in every test process; under the sanitizers and with the whole suite
+// running in parallel that takes several seconds. This limit only catches a hang.
+constexpr std::chrono::seconds mathLiveness {30};
+
+// Fusion style and DejaVu fonts, so renderings are the same on every machine.
+void pinWidgetLook();
+
+// Services over the bundles of this build; images may come from loopback, links are recorded.
+// Script calls get a generous time limit by default: a first highlighting or formula is slow under
+// the sanitizers on a loaded machine, and a call cut short would count as failed.
+MarkdownServices markdownTestServices(std::shared_ptr<std::vector<QUrl>> openedLinks = nullptr,
+    std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(25));
+
+// Where a test leaves files for a person to look at.
+QString artifactPath(const QString& fileName);
+
+// A test name made of the letters and digits of `description`, other characters as "_".
+std::string testName(const char* description);
+
+// A parameterised test's name from its case's `name` member.
+struct NamedCase {
+    template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& info) const
+    {
+        return testName(info.param.name);
+    }
+};
+
+// An answer that uses every construct the view renders.
+QString referenceAnswer(const QString& imageUrl);
+
+} // namespace tarnwick::test

@@ -1,0 +1,54 @@
+#include "MarkdownTestSupport.h"
+
+#include "conversation/markdown/MathImage.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+namespace {
+
+// A filled box from 0.8 em above the baseline to 0.2 em below it, as MathJax lays out its SVG.
+const QString boxSvg = uR"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 -800 1000 1000" data-x="a<b">)"
+                       uR"(<rect x="0" y="-800" width="1000" height="1000" fill="currentColor"/></svg>)"_s;
+
+TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
+{
+    test::pinWidgetLook();
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    const std::optional<QImage> image = renderMathImage(boxSvg, font, Qt::black, 1);
+    ASSERT_TRUE(image);
+    int firstOpaque = -1;
+    int lastOpaque = -1;
+    for (int y = 0; y < image->height(); ++y) {
+        if (qAlpha(image->pixel(image->width() / 2, y)) > 128) {
+            firstOpaque = firstOpaque < 0 ? y : firstOpaque;
+            lastOpaque = y;
+        }
+    }
+    ASSERT_GE(firstOpaque, 0);
+    const qreal em = QFontMetricsF(font).xHeight() / 0.442;
+    // The text layout puts an AlignMiddle image's baseline at (H + xHeight / 2) / 2 from its top.
+    const qreal baseline = (image->height() + QFontMetrics(font).xHeight() / 2.0) / 2.0;
+    EXPECT_NEAR(firstOpaque + 0.8 * em, baseline, 1.0);
+    EXPECT_NEAR(lastOpaque + 1 - 0.2 * em, baseline, 1.0);
+    EXPECT_EQ(QColor(image->pixel(image->width() / 2, firstOpaque)), QColor(Qt::black));
+}
+
+TEST(MathImageTest, OversizedOrBrokenSvgGivesNothing)
+{
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    QString huge = boxSvg;
+    huge.replace(u"0 -800 1000 1000"_s, u"0 -800 100000000 1000"_s);
+    EXPECT_FALSE(renderMathImage(huge, font, Qt::black, 1));
+    EXPECT_FALSE(renderMathImage(u"<svg>"_s, font, Qt::black, 1));
+}
+
+} // namespace
+} // namespace tarnwick

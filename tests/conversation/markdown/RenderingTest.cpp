@@ -1,0 +1,184 @@
+#include "DocumentInspection.h"
+#include "LoopbackImageServer.h"
+#include "MarkdownTestSupport.h"
+#include "support/RunTask.h"
+
+#include "conversation/markdown/AssistantMarkdownContentView.h"
+#include "conversation/markdown/AssistantMarkdownView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+namespace {
+
+class RenderingTest : public testing::Test {
+protected:
+    void SetUp() override { test::pinWidgetLook(); }
+
+    // Waits until the formulas, highlighting and images of the answer have arrived.
+    static void settle(AssistantMarkdownContentView& view, qsizetype formulas, qsizetype images)
+    {
+        test::spinUntil(
+            [&] {
+                return test::imageFormats(*view.document(), true).size() == formulas
+                    && test::imageFormats(*view.document(), false).size() == images;
+            },
+            test::mathLiveness);
+    }
+};
+
+TEST_F(RenderingTest, ReferenceAnswerRendersEveryConstruct)
+{
+    test::LoopbackImageServer server;
+    server.route(u"/picture.png"_s, {200, "Content-Type: image/png\r\n", test::pngImage(120, 40, Qt::darkCyan)});
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(560, 10);
+    view.update(test::referenceAnswer(server.url(u"/picture.png"_s).toString()), 13);
+    settle(view, 2, 1);
+    // Highlighting arrives on its own; wait for the keyword colour.
+    const auto highlighted = [&view] {
+        QTextCursor cursor(view.codeBlocks().front().frame->firstCursorPosition());
+        cursor.movePosition(QTextCursor::NextCharacter);
+        return cursor.charFormat().foreground().color() != view.palette().color(QPalette::Text);
+    };
+    test::spinUntil(highlighted, test::mathLiveness);
+    const QTextDocument& document = *view.document();
+    const QStringList blocks = test::blockTexts(document);
+
+    EXPECT_TRUE(blocks.contains(u"Heading one"_s));
+    EXPECT_TRUE(blocks.contains(u"3.\tthird"_s));
+    EXPECT_TRUE(blocks.contains(u"4.\tfourth"_s));
+    EXPECT_TRUE(blocks.contains(u"\u25E6\tnested bullet"_s));
+    EXPECT_TRUE(blocks.contains(u"\u2022\t\u2610 open task"_s));
+    EXPECT_TRUE(blocks.contains(u"\u2022\t\u2611 done task"_s));
+
+    QTextTable* table = test::firstTable(document);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().block().text(), u"Centre"_s);
+    EXPECT_EQ(table->cellAt(2, 2).firstCursorPosition().block().text(), u"333"_s);
+    EXPECT_EQ(
+        table->cellAt(2, 2).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+        Qt::AlignHCenter);
+
+    ASSERT_EQ(view.codeBlocks().size(), 2u);
+    EXPECT_EQ(view.codeBlocks()[0].languageLabel, u"PYTHON"_s);
+    EXPECT_EQ(view.codeBlocks()[0].code, u"def greet(name):\n    return \"Hello, \" + name  # friendly"_s);
+    EXPECT_EQ(view.codeBlocks()[1].languageLabel, u"CODE"_s);
+    EXPECT_EQ(view.codeBlocks()[1].code, u"plain block"_s);
+    // The box spans the answer's width even for one short line.
+    EXPECT_EQ(view.document()->documentLayout()->frameBoundingRect(view.codeBlocks()[1].frame).width(), 560);
+
+    const QList<QTextImageFormat> formulas = test::imageFormats(document, true);
+    EXPECT_EQ(formulas[0].property(MathSourceProperty).toString(), u"$x^2 + y_1$"_s);
+    EXPECT_EQ(formulas[0].verticalAlignment(), QTextCharFormat::AlignMiddle);
+    EXPECT_EQ(formulas[1].property(MathSourceProperty).toString(), u"$$\\int_0^1 f(x)\\,dx = \\frac{1}{2}$$"_s);
+    EXPECT_FALSE(document.toPlainText().contains(u"\\frac"_s)) << "display math still shows its source";
+
+    EXPECT_EQ(test::imageFormats(document, false).front().width(), 120);
+    EXPECT_GT(view.height(), 400);
+    EXPECT_EQ(view.height(), static_cast<int>(view.lastMeasured().height));
+    view.grab().save(test::artifactPath(u"reference-answer.png"_s));
+}
+
+TEST_F(RenderingTest, ColoursComeFromThePalette)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x55));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x99, 0x99, 0x99));
+    view.setPalette(dark);
+    view.resize(400, 10);
+    view.update(u"Dark *text*\n\n> quoted\n\n```sh\necho hi\n```\n"_s, 13);
+    QTextCursor cursor(view.document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0xee, 0xee, 0xee));
+    view.grab().save(test::artifactPath(u"dark-answer.png"_s));
+    // A palette change renders the answer again in the new colours.
+    view.setPalette(view.style()->standardPalette());
+    cursor = QTextCursor(view.document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), view.palette().color(QPalette::Text));
+}
+
+TEST_F(RenderingTest, CopyButtonPutsOnlyTheCodeOnTheClipboard)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(400, 10);
+    view.update(u"Intro\n\n```json\n{\"a\": \"<b>\"}\n```\n"_s, 13);
+    ASSERT_EQ(view.copyButtons().size(), 1u);
+    QToolButton* button = view.copyButtons().front();
+    EXPECT_EQ(button->text(), u"Copy"_s);
+    EXPECT_EQ(button->toolTip(), u"Copy code"_s);
+    EXPECT_EQ(view.codeBlocks().front().languageLabel, u"JSON"_s);
+    QApplication::clipboard()->setText(u"something else"_s);
+    button->click();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(copied->text(), u"{\"a\": \"<b>\"}"_s);
+    EXPECT_TRUE(copied->hasHtml());
+    EXPECT_TRUE(copied->html().contains(u"{&quot;a&quot;: &quot;&lt;b&gt;&quot;}"_s)) << copied->html().toStdString();
+    EXPECT_FALSE(copied->html().contains(u"JSON"_s));
+}
+
+TEST_F(RenderingTest, SelectionCopiesPlainTextAndHtml)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(400, 10);
+    view.update(u"Some **bold** words.\n\n- item"_s, 13);
+    view.selectAll();
+    view.copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(copied->text(), u"Some bold words.\n\u2022\titem"_s);
+    EXPECT_TRUE(copied->html().contains(u"bold"_s));
+}
+
+struct LinkCase {
+    const char* name;
+    const char* url;
+    bool opens;
+};
+
+class LinkFilterTest : public testing::TestWithParam<LinkCase> { };
+
+TEST_P(LinkFilterTest, OnlyWebAndMailLinksOpenThroughTheDesktop)
+{
+    const QUrl url(QString::fromUtf8(GetParam().url));
+    EXPECT_EQ(AssistantMarkdownView::canOpenMarkdownURL(url), GetParam().opens);
+    auto opened = std::make_shared<std::vector<QUrl>>();
+    AssistantMarkdownContentView view(test::markdownTestServices(opened));
+    view.resize(300, 10);
+    view.update(u"[link](%1)"_s.arg(url.toString()), 13);
+    const QUrl source = view.document()->begin().begin().fragment().charFormat().anchorHref();
+    Q_EMIT view.anchorClicked(QUrl(source));
+    EXPECT_EQ(opened->size(), GetParam().opens ? 1u : 0u);
+    EXPECT_TRUE(view.document()->toPlainText() == u"link"_s) << "the view never navigates";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkFilterTest,
+    testing::Values(LinkCase {"https", "https://example.com/a", true},
+        LinkCase {"capitals", "HTTPS://EXAMPLE.COM", true}, LinkCase {"http", "http://example.com", true},
+        LinkCase {"mailto", "mailto:someone@example.com", true}, LinkCase {"file", "file:///etc/passwd", false},
+        LinkCase {"javascript", "javascript:alert(1)", false}, LinkCase {"ftp", "ftp://example.com/x", false},
+        LinkCase {"tel", "tel:+123", false}, LinkCase {"no scheme", "relative/path", false},
+        LinkCase {"fragment", "#anchor", false}),
+    test::NamedCase());
+
+} // namespace
+} // namespace tarnwick
