@@ -4,6 +4,7 @@
 #include "backend/ResponseStreamReader.h"
 #include "backend/ResponsesClientError.h"
 #include "backend/ServiceBackend.h"
+#include "backend/TarnwickAuthStore.h"
 #include "support/CancellationError.h"
 
 #include <chrono>
@@ -131,6 +132,13 @@ QCoro::Task<StreamedResponse> ResponsesClient::streamResponse(ConversationSessio
 {
     return streamWithOneRetry(*this, std::move(session), std::move(question), webSearchEnabled, std::move(onDelta),
         std::move(onActivity), std::move(onRetry), std::move(stop));
+}
+
+ResponsesClient::AccessTokenProvider ResponsesClient::defaultAccessTokenProvider()
+{
+    return [](AppConfig config, std::stop_token stop) {
+        return TarnwickAuthStore::shared().accessToken(std::move(config), std::move(stop));
+    };
 }
 
 QUrl ResponsesClient::responsesEndpoint() const

@@ -25,7 +25,7 @@ struct ResponsesClient {
     AppConfig config;
     // Called once per attempt for the current preferences.
     SettingsProvider settingsProvider;
-    AccessTokenProvider accessTokenProvider;
+    AccessTokenProvider accessTokenProvider = defaultAccessTokenProvider();
     ResponsesTransport transport = defaultTransport();
 
     // Streams the answer to `question` after `session` (which does not hold that turn yet). Every
@@ -35,6 +35,9 @@ struct ResponsesClient {
     // NetworkError, json::DecodingError or the token provider's and the file system's errors.
     QCoro::Task<StreamedResponse> streamResponse(ConversationSession session, QString question, bool webSearchEnabled,
         TextCallback onDelta, TextCallback onActivity, std::function<void()> onRetry, std::stop_token stop) const;
+
+    // Asks the shared auth store for the token.
+    static AccessTokenProvider defaultAccessTokenProvider();
 
     QUrl responsesEndpoint() const;
     // Reads the settings once.

@@ -183,6 +183,23 @@ TEST_F(ResponsesClientTest, ReadsARecordedAnswerStream)
     EXPECT_EQ(backend.requests().size(), 1);
 }
 
+TEST_F(ResponsesClientTest, TheDefaultTokenProviderHandsOutTheDevelopmentToken)
+{
+    backend.on("POST", endpoint, completedStream({"ok"}));
+    ResponsesClient streamer = client();
+    streamer.accessTokenProvider = ResponsesClient::defaultAccessTokenProvider();
+    const Streaming run = stream(streamer, session());
+    ASSERT_TRUE(run.response) << run.errorText().toStdString();
+    ASSERT_EQ(backend.requests().size(), 1);
+    const auto request = backend.requests().front();
+    QByteArray authorization;
+    for (const auto& header : request.headers) {
+        if (header.first.compare("Authorization", Qt::CaseInsensitive) == 0)
+            authorization = header.second;
+    }
+    EXPECT_EQ(authorization, "Bearer dev-token");
+}
+
 TEST_F(ResponsesClientTest, SendsTheConversationWithItsHeadersAndBody)
 {
     backend.on("POST", endpoint, completedStream({"ok"}));

@@ -1,0 +1,248 @@
+#include "backend/TarnwickAuthStore.h"
+
+#include "backend/AuthPayloads.h"
+#include "backend/BrowserPageURL.h"
+#include "backend/NetworkSession.h"
+#include "backend/ServiceBackend.h"
+#include "backend/ServiceExchange.h"
+#include "backend/TarnwickAuthError.h"
+#include "platform/keychain/KeychainError.h"
+#include "platform/keychain/SecretServiceItem.h"
+#include "support/CancellableWaits.h"
+#include "support/CancellationError.h"
+
+#include <QCoreApplication>
+#include <QNetworkRequest>
+
+namespace tarnwick {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A stored token is renewed this long before its stored expiry.
+constexpr std::int64_t renewalMarginSeconds = 30;
+constexpr std::chrono::milliseconds loginPollInterval = 2s;
+constexpr std::int64_t loginWaitSeconds = 600;
+
+bool isRejection(const TarnwickAuthError& error)
+{
+    return error.kind() == TarnwickAuthError::Kind::requestFailed && error.status() == 401;
+}
+
+// What an answer about `state` must not echo into an error text.
+QList<QString> secretsOf(const std::optional<AuthState>& state)
+{
+    if (!state)
+        return {};
+    return {state->accessToken, state->refreshToken, state->deviceSecret.value_or(QString())};
+}
+
+QUrl loginChallengeURL(const QUrl& baseURL, const QString& challengeID)
+{
+    QUrl url = appendingPathComponents(serviceRoot(baseURL), u"auth/login-challenge"_s);
+    // The identifier is one path component whatever characters it holds.
+    url.setPath(url.path(QUrl::FullyEncoded) + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(challengeID)),
+        QUrl::StrictMode);
+    return url;
+}
+
+} // namespace
+
+const QString TarnwickAuthStore::keychainService = u"com.tarnwick.app.backend-auth"_s;
+const QString TarnwickAuthStore::keychainAccount = u"default"_s;
+
+TarnwickAuthStore& TarnwickAuthStore::shared()
+{
+    static TarnwickAuthStore store(defaultDependencies());
+    return store;
+}
+
+TarnwickAuthStore::Dependencies TarnwickAuthStore::defaultDependencies(const QString& service)
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return {
+        std::make_shared<SecretServiceItem>(service, keychainAccount),
+        &sharedNetworkAccessManager(),
+        &ReferenceDate::now,
+        &sleepFor,
+        version.isEmpty() ? u"dev"_s : version,
+    };
+}
+
+TarnwickAuthStore::TarnwickAuthStore(Dependencies dependencies) : m_dependencies(std::move(dependencies))
+{
+}
+
+QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState()
+{
+    std::optional<QByteArray> data;
+    try {
+        data = co_await m_dependencies.keychain->read();
+    } catch (const KeychainError& error) {
+        throw TarnwickAuthError::keychain(error.status());
+    }
+    // An undecodable item counts as nothing stored; the next saved state overwrites it.
+    co_return data ? AuthState::fromJson(*data) : std::nullopt;
+}
+
+QCoro::Task<void> TarnwickAuthStore::saveState(AuthState state)
+{
+    try {
+        co_await m_dependencies.keychain->write(state.toJson());
+    } catch (const KeychainError& error) {
+        throw TarnwickAuthError::keychain(error.status());
+    }
+}
+
+QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_token token)
+{
+    if (!config.developmentAccessToken.isEmpty())
+        co_return config.developmentAccessToken;
+
+    std::optional<AuthState> stored;
+    {
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+        stored = co_await loadState();
+    }
+    const ReferenceDate now = m_dependencies.now();
+    if (stored && !stored->accessToken.isEmpty() && stored->expiresAt > now.addingSeconds(renewalMarginSeconds))
+        co_return stored->accessToken;
+
+    if (stored && !stored->refreshToken.isEmpty()) {
+        try {
+            co_return (co_await refresh(config, *stored, token)).accessToken;
+        } catch (const TarnwickAuthError& error) {
+            // A rejected renewal falls back to registering the device again.
+            if (!isRejection(error))
+                throw;
+        }
+    }
+    co_return co_await anonymousToken(std::move(config), std::move(token));
+}
+
+QCoro::Task<AuthState> TarnwickAuthStore::refresh(AppConfig config, AuthState state, std::stop_token token)
+{
+    const QByteArray answer = co_await postJSON(std::move(config), u"auth/refresh"_s,
+        refreshRequestBody(state.refreshToken), std::nullopt, secretsOf(state), std::move(token));
+    co_return co_await commit(state, TokenPayload::fromJson(answer));
+}
+
+QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::stop_token token)
+{
+    std::optional<AuthState> stored;
+    {
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+        stored = co_await loadState();
+    }
+    try {
+        co_return (co_await anonymous(config, stored, token)).accessToken;
+    } catch (const TarnwickAuthError& error) {
+        if (!isRejection(error) || !stored || !stored->deviceID || !stored->deviceSecret)
+            throw;
+    }
+
+    // The backend no longer knows this device: forget it and register a new one, unless the item
+    // changed while the registration was under way.
+    {
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+        const std::optional<AuthState> current = co_await loadState();
+        if (current && current != stored)
+            co_return current->accessToken;
+        if (current) {
+            try {
+                co_await m_dependencies.keychain->remove();
+            } catch (const KeychainError&) {
+                // The registration below replaces the item anyway.
+            }
+        }
+    }
+    co_return (co_await anonymous(std::move(config), std::nullopt, std::move(token))).accessToken;
+}
+
+QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
+    AppConfig config, std::optional<AuthState> state, std::stop_token token)
+{
+    const std::optional<QString> deviceID = state ? state->deviceID : std::nullopt;
+    const std::optional<QString> deviceSecret = state ? state->deviceSecret : std::nullopt;
+    const QByteArray answer = co_await postJSON(std::move(config), u"auth/anonymous"_s,
+        anonymousRequestBody(deviceID, deviceSecret, m_dependencies.appVersion), std::nullopt, secretsOf(state),
+        std::move(token));
+    co_return co_await commit(std::move(state), TokenPayload::fromJson(answer));
+}
+
+QCoro::Task<AuthState> TarnwickAuthStore::commit(std::optional<AuthState> base, TokenPayload answer)
+{
+    const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+    const std::optional<AuthState> current = co_await loadState();
+    const AuthState merged = mergedState(base.value_or(AuthState::empty()), answer, m_dependencies.now());
+    if (current == base) {
+        co_await saveState(merged);
+        co_return merged;
+    }
+    co_return current.value_or(merged);
+}
+
+QCoro::Task<TarnwickLoginChallenge> TarnwickAuthStore::createGoogleLoginChallenge(
+    AppConfig config, std::stop_token token)
+{
+    const QString bearer = co_await accessToken(config, token);
+    QList<QString> secrets {bearer};
+    const QByteArray answer = co_await postJSON(
+        std::move(config), u"auth/login-challenge"_s, "{}", bearer, std::move(secrets), std::move(token));
+    const LoginChallengePayload payload = LoginChallengePayload::fromJson(answer);
+    const std::optional<QUrl> loginURL = browserPageURL(payload.loginURL);
+    if (!loginURL)
+        throw TarnwickAuthError::invalidResponse();
+    co_return TarnwickLoginChallenge {payload.challengeID, *loginURL};
+}
+
+QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QString challengeID, std::stop_token token)
+{
+    const ReferenceDate deadline = m_dependencies.now().addingSeconds(loginWaitSeconds);
+    const QUrl pollURL = loginChallengeURL(config.tarnwickBaseURL, challengeID);
+    for (;;) {
+        if (!(m_dependencies.now() < deadline))
+            throw TarnwickAuthError::loginExpired();
+        if (token.stop_requested())
+            throw CancellationError();
+
+        URLRequest poll {QNetworkRequest(pollURL), "GET", {}};
+        const QByteArray answer = co_await send(std::move(poll), {}, token);
+        const LoginPollPayload payload = LoginPollPayload::fromJson(answer);
+        if (payload.tokens) {
+            const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+            const std::optional<AuthState> current = co_await loadState();
+            co_await saveState(
+                mergedState(current.value_or(AuthState::empty()), *payload.tokens, m_dependencies.now()));
+            co_return;
+        }
+        if (payload.status == u"expired"_s)
+            throw TarnwickAuthError::loginExpired();
+        co_await m_dependencies.sleep(loginPollInterval, token);
+    }
+}
+
+QCoro::Task<QByteArray> TarnwickAuthStore::postJSON(AppConfig config, QString path, QByteArray body,
+    std::optional<QString> bearerToken, QList<QString> secrets, std::stop_token token)
+{
+    QNetworkRequest request(appendingPathComponents(serviceRoot(config.tarnwickBaseURL), path));
+    request.setRawHeader("Content-Type", "application/json");
+    if (bearerToken)
+        request.setRawHeader("Authorization", "Bearer " + bearerToken->toUtf8());
+    URLRequest post {request, "POST", std::move(body)};
+    co_return co_await send(std::move(post), std::move(secrets), std::move(token));
+}
+
+QCoro::Task<QByteArray> TarnwickAuthStore::send(URLRequest request, QList<QString> secrets, std::stop_token token)
+{
+    const ServiceAnswer answer = co_await exchange(m_dependencies.network, std::move(request), std::move(token));
+    if (!answer.status)
+        throw TarnwickAuthError::invalidResponse();
+    if (!isSuccessStatus(*answer.status))
+        throw TarnwickAuthError::requestFailed(*answer.status, answerText(answer.body, secrets));
+    co_return answer.body;
+}
+
+} // namespace tarnwick

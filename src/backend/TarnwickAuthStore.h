@@ -1,0 +1,98 @@
+#pragma once
+
+#include "backend/AsyncMutex.h"
+#include "backend/AuthState.h"
+#include "backend/TarnwickLoginChallenge.h"
+#include "model/AppConfig.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class QNetworkAccessManager;
+
+namespace tarnwick {
+
+class KeychainItemStoring;
+struct TokenPayload;
+struct URLRequest;
+
+// The single holder of backend credentials: an anonymous device identity, an access token with its
+// expiry and a refresh token, kept in one Keychain item and nowhere else (no copy in memory).
+//
+// Operations are coroutines on the main thread and behave like an actor: a sequence that reads the
+// item and writes it back holds the store's lock, so no two such sequences interleave, while an
+// operation waiting on the network lets others run. A token answer is saved only when the item
+// still holds the state the request started from; otherwise what is stored meanwhile (say, a
+// browser sign-in) wins and is used.
+//
+// Only a confirmed absence of the item counts as "nothing stored"; every other Keychain failure
+// ends the operation with TarnwickAuthError::keychain and never leads to a registration that
+// would overwrite the stored sign-in. No token or secret ever appears in an error text.
+class TarnwickAuthStore final {
+public:
+    using Clock = std::function<ReferenceDate()>;
+    using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds, std::stop_token)>;
+
+    struct Dependencies {
+        std::shared_ptr<KeychainItemStoring> keychain;
+        QNetworkAccessManager* network = nullptr;
+        Clock now;
+        Sleeper sleep;
+        QString appVersion; // sent with every registration
+    };
+
+    // The Keychain item's service and account.
+    static const QString keychainService;
+    static const QString keychainAccount;
+
+    // The one instance, made on first use; making it touches neither the Keychain nor the network.
+    static TarnwickAuthStore& shared();
+    // The Secret Service item of `service`, the shared network access manager, the system clock,
+    // a timer, and the application's version or "dev".
+    static Dependencies defaultDependencies(const QString& service = keychainService);
+
+    explicit TarnwickAuthStore(Dependencies dependencies);
+    TarnwickAuthStore(const TarnwickAuthStore&) = delete;
+    TarnwickAuthStore& operator=(const TarnwickAuthStore&) = delete;
+
+    // The bearer token for the next backend request: the development token when configured, else
+    // the stored token while it is valid for more than 30 s, else a renewal, else a registration.
+    QCoro::Task<QString> accessToken(AppConfig config, std::stop_token token = {});
+
+    // Asks the backend for a browser sign-in challenge for the current device.
+    QCoro::Task<TarnwickLoginChallenge> createGoogleLoginChallenge(AppConfig config, std::stop_token token = {});
+
+    // Polls the challenge at once and 2 s after each answer until it yields tokens, which are then
+    // stored, until it is declared expired, or until 600 s after the wait began.
+    QCoro::Task<void> waitForGoogleLogin(AppConfig config, QString challengeID, std::stop_token token = {});
+
+private:
+    QCoro::Task<std::optional<AuthState>> loadState();
+    QCoro::Task<void> saveState(AuthState state);
+
+    QCoro::Task<AuthState> refresh(AppConfig config, AuthState state, std::stop_token token);
+    QCoro::Task<QString> anonymousToken(AppConfig config, std::stop_token token);
+    QCoro::Task<AuthState> anonymous(AppConfig config, std::optional<AuthState> state, std::stop_token token);
+    // Saves the answer merged into `base` when the item still holds `base`; otherwise returns what
+    // is stored (or, when nothing is, the merged state unsaved).
+    QCoro::Task<AuthState> commit(std::optional<AuthState> base, TokenPayload answer);
+
+    // One JSON POST to the service root plus `path`; `secrets` are kept out of any error text.
+    QCoro::Task<QByteArray> postJSON(AppConfig config, QString path, QByteArray body,
+        std::optional<QString> bearerToken, QList<QString> secrets, std::stop_token token);
+    // Performs a request and returns the body of a successful answer.
+    QCoro::Task<QByteArray> send(URLRequest request, QList<QString> secrets, std::stop_token token);
+
+    Dependencies m_dependencies;
+    AsyncMutex m_stateLock;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,108 @@
+#include "platform/keychain/SecretServiceItem.h"
+
+#include "platform/keychain/KeychainError.h"
+#include "platform/keychain/SecretServiceSearch.h"
+#include "support/SignalWait.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace tarnwick {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A job finishes inside its own signal, which resumes the waiting coroutine at once: it may only
+// be deleted later.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+template <typename Job> using JobPointer = std::unique_ptr<Job, DeleteLater>;
+
+template <typename Job> JobPointer<Job> makeJob(const QString& service, const QString& key)
+{
+    JobPointer<Job> job(new Job(service));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
+// Keychain work is never abandoned half-way: a write that was started is waited for.
+QCoro::Task<void> run(QKeychain::Job* job)
+{
+    job->start();
+    co_await waitForSignals(job, std::stop_token {}, {}, &QKeychain::Job::finished);
+}
+
+std::int32_t statusFor(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::NoError:
+        return 0;
+    case QKeychain::EntryNotFound:
+        return KeychainError::itemNotFound;
+    case QKeychain::CouldNotDeleteEntry:
+        return KeychainError::ioError;
+    case QKeychain::AccessDeniedByUser:
+        return KeychainError::userCanceled;
+    case QKeychain::AccessDenied:
+        return KeychainError::authFailed;
+    case QKeychain::NotImplemented:
+        return KeychainError::unimplemented;
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::OtherError:
+        break;
+    }
+    return KeychainError::notAvailable;
+}
+
+} // namespace
+
+SecretServiceItem::SecretServiceItem(QString service, QString key)
+    : m_service(std::move(service)),
+      m_key(std::move(key))
+{
+}
+
+QCoro::Task<std::optional<QByteArray>> SecretServiceItem::read()
+{
+    const auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, m_key);
+    co_await run(job.get());
+    if (job->error() == QKeychain::NoError)
+        co_return job->binaryData();
+    if (job->error() != QKeychain::EntryNotFound)
+        throw KeychainError(statusFor(job->error()));
+
+    // qtkeychain reports a locked item as missing too; only the service itself can tell them apart.
+    // These are the attributes qtkeychain stores its items under.
+    QMap<QString, QString> attributes;
+    attributes.insert(u"server"_s, m_service);
+    attributes.insert(u"user"_s, m_key);
+    const SecretServiceMatches matches = co_await searchSecretService(std::move(attributes));
+    if (matches.locked > 0 || matches.unlocked > 0)
+        throw KeychainError(KeychainError::interactionNotAllowed);
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> SecretServiceItem::write(QByteArray data)
+{
+    const auto job = makeJob<QKeychain::WritePasswordJob>(m_service, m_key);
+    job->setBinaryData(data);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError)
+        throw KeychainError(statusFor(job->error()));
+}
+
+QCoro::Task<void> SecretServiceItem::remove()
+{
+    const auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, m_key);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        throw KeychainError(statusFor(job->error()));
+}
+
+} // namespace tarnwick
