@@ -33,8 +33,6 @@ ChatViewModel::ChatViewModel(ConstructionToken, AppConfig config, Services servi
       m_attachmentImportService(std::move(services.attachmentImportService)),
       m_openURL(std::move(services.openURL)),
       m_loadConfig(std::move(services.loadConfig)),
-      m_accessTokenProvider(std::move(services.accessTokenProvider)),
-      m_transport(std::move(services.transport)),
       m_standardOutput(services.standardOutput),
       m_responsesClient(makeResponsesClient())
 {
@@ -90,7 +88,7 @@ void ChatViewModel::publish()
 ResponsesClient ChatViewModel::makeResponsesClient() const
 {
     TarnwickSettingsStore* store = &m_settingsStore;
-    return ResponsesClient {m_config, [store] { return store->load(); }, m_accessTokenProvider, m_transport};
+    return ResponsesClient {m_config, [store] { return store->load(); }};
 }
 
 void ChatViewModel::reloadConfig()
@@ -111,7 +109,7 @@ void ChatViewModel::perform(const ChatViewAction& action)
                    [this](const ChatViewActions::StopResponse&) { cancelResponse(QStringLiteral("Stopped")); },
                    [this](const ChatViewActions::StartNewChat&) { resetConversationState(newSession()); },
                    [this](const ChatViewActions::CloseConversation&) { resetConversationState(std::nullopt); },
-                   [](const ChatViewActions::StartQuotaAction&) {},
+                   [this](const ChatViewActions::StartQuotaAction&) { startQuotaAction(); },
                },
         action);
 }

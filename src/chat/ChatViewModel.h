@@ -42,16 +42,14 @@ public:
     // every view model; the rest are seams tests replace.
     struct Services {
         TarnwickSettingsStore& settingsStore;
-        TarnwickAccountServicing* accountService = nullptr;
+        TarnwickAccountServicing& accountService;
         // None: the capture service over the store's screenshot folder.
         std::shared_ptr<ScreenshotCapturing> screenshotService;
         AttachmentImportService attachmentImportService;
         // Opens a sign-in or checkout page; true when it was opened.
         OpenURL openURL = &openURLInBrowser;
-        // Loaded afresh at every send.
+        // Loaded afresh at every send; the responses client asks the shared auth store for its token.
         std::function<AppConfig()> loadConfig = [] { return AppConfig::load(); };
-        ResponsesClient::AccessTokenProvider accessTokenProvider;
-        ResponsesTransport transport = defaultTransport();
         // Where the usage line of a completed answer goes.
         std::ostream* standardOutput = defaultStandardOutput();
     };
@@ -179,13 +177,11 @@ private:
     ChatViewState m_state;
     AppConfig m_config;
     TarnwickSettingsStore& m_settingsStore;
-    TarnwickAccountServicing* m_accountService;
+    TarnwickAccountServicing& m_accountService;
     std::shared_ptr<ScreenshotCapturing> m_screenshotService;
     AttachmentImportService m_attachmentImportService;
     OpenURL m_openURL;
     std::function<AppConfig()> m_loadConfig;
-    ResponsesClient::AccessTokenProvider m_accessTokenProvider;
-    ResponsesTransport m_transport;
     std::ostream* m_standardOutput;
     ResponsesClient m_responsesClient;
     const bool m_hostedWebSearchEnabled = true;

@@ -9,11 +9,6 @@ namespace tarnwick::test {
 
 namespace {
 
-QCoro::Task<QString> developmentAccessToken(AppConfig config, std::stop_token)
-{
-    co_return config.developmentAccessToken;
-}
-
 template <typename Value> QStringList collapsed(const QList<ChatViewState>& states, Value value)
 {
     QStringList values;
@@ -85,12 +80,15 @@ std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(QString scree
     auto viewModel = ChatViewModel::create(config,
         ChatViewModel::Services {
             .settingsStore = m_settingsStore,
-            .accountService = nullptr,
+            .accountService = m_account,
             .screenshotService = std::move(screenshots),
             .attachmentImportService = AttachmentImportService([folder = attachmentFolder()] { return folder; }),
-            .openURL = [](const QUrl&) { return false; },
+            .openURL =
+                [this](const QUrl& url) {
+                    m_openedURLs.append(url);
+                    return m_browserOpens;
+                },
             .loadConfig = [config] { return config; },
-            .accessTokenProvider = &developmentAccessToken,
             .standardOutput = &m_output,
         });
     m_recorder.attach(*viewModel);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAccountService.h"
 #include "FakeScreenshotTools.h"
 #include "chat/ChatViewModel.h"
 #include "model/QtPrinters.h"
@@ -33,7 +34,7 @@ private:
 };
 
 // A view model over a private settings file, the fake backend on loopback (with a development
-// access token, so no keyring is involved) and a fake screenshot program.
+// access token, so no keyring is involved), a fake screenshot program and a fake account service.
 class ChatViewModelFixture : public ::testing::Test {
 protected:
     ChatViewModelFixture();
@@ -62,8 +63,12 @@ protected:
     TarnwickSettingsStore m_settingsStore;
     FakeBackend m_backend;
     FakeScreenshotTools m_tools;
+    FakeAccountService m_account;
     StateRecorder m_recorder;
     std::ostringstream m_output;
+    // The pages the view models opened, and whether opening succeeds.
+    QList<QUrl> m_openedURLs;
+    bool m_browserOpens = true;
 };
 
 } // namespace tarnwick::test
