@@ -44,8 +44,8 @@ public:
         TarnwickSettingsStore& settingsStore;
         TarnwickAccountServicing& accountService;
         // None: the capture service over the store's screenshot folder.
-        std::shared_ptr<ScreenshotCapturing> screenshotService;
-        AttachmentImportService attachmentImportService;
+        std::shared_ptr<ScreenshotCapturing> screenshotService = nullptr;
+        AttachmentImportService attachmentImportService = AttachmentImportService();
         // Opens a sign-in or checkout page; true when it was opened.
         OpenURL openURL = &openURLInBrowser;
         // Loaded afresh at every send; the responses client asks the shared auth store for its token.
