@@ -368,7 +368,8 @@ TEST_F(ResponsesClientTest, ATimeOutWhileWaitingForLinesIsRetriedOnce)
     backend.on("POST", endpoint, {FakeBackend::eventStreamHead(), FakeBackend::Hold {"never"}});
     ResponsesClient streamer = client();
     streamer.transport = [](URLRequest request, std::stop_token stop) {
-        request.request.setTransferTimeout(200);
+        // Long enough that a loaded machine still gets the request on the wire before it fires.
+        request.request.setTransferTimeout(1000);
         return defaultTransport()(std::move(request), std::move(stop));
     };
     const Streaming run = stream(streamer, session());
