@@ -4,6 +4,7 @@
 
 #include "chat/ErrorDescription.h"
 #include "chat/ScreenshotCaptureError.h"
+#include "support/CancellationError.h"
 
 #include <QFile>
 
@@ -14,7 +15,7 @@ namespace {
 // The user dismissed the selection, or the capture was abandoned: both end quietly.
 bool isQuietCaptureEnd(const std::exception_ptr& failure)
 {
-    if (isCancellation(failure))
+    if (isCancellationError(failure))
         return true;
     try {
         std::rethrow_exception(failure);

@@ -5,7 +5,6 @@
 #include "backend/TarnwickAccountAction.h"
 #include "backend/TarnwickAccountError.h"
 #include "backend/TarnwickAccountServicing.h"
-#include "chat/ErrorDescription.h"
 #include "chat/QuotaActionErrorText.h"
 #include "support/CancellationError.h"
 
@@ -63,7 +62,7 @@ QCoro::Task<void> ChatViewModel::runQuotaAction(
     if (!self || !self->isCurrentQuotaAction(generation, stop))
         co_return;
     self->m_quotaActionTask.reset();
-    if (!isCancellation(failure))
+    if (!isCancellationError(failure))
         self->assign(
             &ChatViewState::quotaActionStatus, QuotaActionStatus::failed(userFacingQuotaActionError(failure, action)));
 }

@@ -194,7 +194,7 @@ void ChatViewModel::failResponse(const ResponseRun& run, const std::exception_pt
 {
     if (!isCurrentResponse(run.generation, run.sessionID))
         return;
-    if (isCancellation(failure)) {
+    if (isCancellationError(failure)) {
         // A partial answer stays.
         removeEmptyAssistantMessage(run.assistantID);
         clearAssistantActivity(run.assistantID);

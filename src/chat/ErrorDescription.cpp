@@ -1,7 +1,5 @@
 #include "chat/ErrorDescription.h"
 
-#include "support/CancellationError.h"
-
 namespace tarnwick {
 
 QString errorDescription(const std::exception_ptr& failure)
@@ -12,17 +10,6 @@ QString errorDescription(const std::exception_ptr& failure)
         return QString::fromUtf8(error.what());
     } catch (...) {
         return QStringLiteral("The operation couldn't be completed.");
-    }
-}
-
-bool isCancellation(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 

@@ -9,7 +9,4 @@ namespace tarnwick {
 // The user-facing text of a failure: what() of the project's errors, which carry their texts.
 QString errorDescription(const std::exception_ptr& failure);
 
-// Whether the failure is a stop of the task (CancellationError).
-bool isCancellation(const std::exception_ptr& failure);
-
 } // namespace tarnwick

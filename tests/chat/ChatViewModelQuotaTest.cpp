@@ -39,6 +39,18 @@ protected:
         return viewModel;
     }
 
+    // A view model whose sign-up action waits for the browser sign-in.
+    std::shared_ptr<ChatViewModel> waitingForBrowserSignIn()
+    {
+        auto viewModel = refusedViewModel(u"anonymous"_s);
+        m_account.status = accountStatus(u"anonymous"_s, false, true);
+        m_account.challenge = {u"challenge-7"_s, QUrl(u"https://tarnwick.test/login/challenge-7"_s)};
+        m_account.holdLogin = true;
+        viewModel->perform(ChatViewActions::StartQuotaAction {});
+        spinUntil([this] { return m_account.calls.size() == 3; });
+        return viewModel;
+    }
+
     void waitForOutcome(const ChatViewModel& viewModel) const
     {
         spinUntil(
@@ -53,14 +65,8 @@ protected:
 
 TEST_F(ChatViewModelQuota, SignUpSignsInThroughTheBrowser)
 {
-    auto viewModel = refusedViewModel(u"anonymous"_s);
+    auto viewModel = waitingForBrowserSignIn();
     ASSERT_EQ(viewModel->state().quotaExceededNotice->action(), QuotaExceededAction::signUp);
-    m_account.status = accountStatus(u"anonymous"_s, false, true);
-    m_account.challenge = {u"challenge-7"_s, QUrl(u"https://tarnwick.test/login/challenge-7"_s)};
-    m_account.holdLogin = true;
-
-    viewModel->perform(ChatViewActions::StartQuotaAction {});
-    spinUntil([this] { return m_account.calls.size() == 3; });
     EXPECT_EQ(viewModel->state().quotaActionStatus, QuotaActionStatus::opening());
     m_account.releaseLogin();
     waitForOutcome(*viewModel);
@@ -127,12 +133,9 @@ TEST_F(ChatViewModelQuota, EachOutcomeHasItsText)
 
 TEST_F(ChatViewModelQuota, ARunningActionIsNotStartedTwice)
 {
-    auto viewModel = refusedViewModel(u"anonymous"_s);
-    m_account.status = accountStatus(u"anonymous"_s, false, true);
-    m_account.holdLogin = true;
+    auto viewModel = waitingForBrowserSignIn();
     viewModel->startQuotaAction();
-    viewModel->startQuotaAction();
-    spinUntil([this] { return m_account.calls.size() == 3; });
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_account.calls.count(u"accountStatus"_s), 1);
 
     m_account.releaseLogin();
@@ -146,11 +149,7 @@ TEST_F(ChatViewModelQuota, ARunningActionIsNotStartedTwice)
 
 TEST_F(ChatViewModelQuota, ASendWhileSigningInRemovesTheCardAndSilencesTheFlow)
 {
-    auto viewModel = refusedViewModel(u"anonymous"_s);
-    m_account.status = accountStatus(u"anonymous"_s, false, true);
-    m_account.holdLogin = true;
-    viewModel->startQuotaAction();
-    spinUntil([this] { return m_account.calls.size() == 3; });
+    auto viewModel = waitingForBrowserSignIn();
 
     onResponses(answer({"Answered."}));
     ask(*viewModel, u"Again"_s);
@@ -165,11 +164,7 @@ TEST_F(ChatViewModelQuota, ASendWhileSigningInRemovesTheCardAndSilencesTheFlow)
 
 TEST_F(ChatViewModelQuota, ReleasingTheViewModelCancelsTheActionAndWritesNothing)
 {
-    auto viewModel = refusedViewModel(u"anonymous"_s);
-    m_account.status = accountStatus(u"anonymous"_s, false, true);
-    m_account.holdLogin = true;
-    viewModel->startQuotaAction();
-    spinUntil([this] { return m_account.calls.size() == 3; });
+    auto viewModel = waitingForBrowserSignIn();
     const qsizetype published = m_recorder.count();
 
     const std::weak_ptr<ChatViewModel> weak = viewModel;
