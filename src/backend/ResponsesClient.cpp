@@ -36,15 +36,7 @@ bool isRetryable(const std::exception_ptr& failure)
 
 bool isCancellation(const std::exception_ptr& failure, const std::stop_token& stop)
 {
-    if (stop.stop_requested())
-        return true;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return stop.stop_requested() || isCancellationError(failure);
 }
 
 void throwIfStopped(const std::stop_token& stop)

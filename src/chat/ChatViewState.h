@@ -2,6 +2,7 @@
 
 #include "chat/AssistantActivity.h"
 #include "chat/QuotaActionStatus.h"
+#include "chat/QuotaExceededNotice.h"
 #include "model/ConversationSession.h"
 #include "model/QuickAction.h"
 
@@ -25,6 +26,8 @@ struct ChatViewState {
     bool isResponding = false; // a response is running
     QString statusText = QStringLiteral("Ready");
     std::optional<QString> errorMessage;
+    // Present after an answer was refused for an exhausted quota: the surface shows the quota card.
+    std::optional<QuotaExceededNotice> quotaExceededNotice;
     QuotaActionStatus quotaActionStatus = QuotaActionStatus::idle();
     // Keyed by the id of an assistant message that has no text yet.
     QHash<QUuid, AssistantActivity> assistantActivities;

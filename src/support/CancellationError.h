@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 
 namespace tarnwick {
@@ -9,5 +10,16 @@ class CancellationError final : public std::runtime_error {
 public:
     CancellationError() : std::runtime_error("The operation was cancelled.") { }
 };
+
+inline bool isCancellationError(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace tarnwick

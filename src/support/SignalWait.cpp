@@ -33,11 +33,14 @@ struct SignalWait::State {
         return true;
     }
 
-    void cancel()
+    // Ends the wait and resumes the coroutine on a later event-loop turn: never inside the
+    // awaited object's own signal (the coroutine may destroy the object it owns) and never
+    // inside request_stop().
+    void settle(Outcome result)
     {
-        if (!end(Outcome::cancelled))
+        if (!end(result))
             return;
-        if (object && abandon)
+        if (result == Outcome::cancelled && object && abandon)
             abandon();
         if (!handle)
             return;
@@ -76,7 +79,7 @@ bool SignalWait::await_ready()
         return true;
     }
     if (m_token.stop_requested()) {
-        m_state->cancel();
+        m_state->settle(State::Outcome::cancelled);
         return true;
     }
     return false;
@@ -84,28 +87,25 @@ bool SignalWait::await_ready()
 
 void SignalWait::await_suspend(std::coroutine_handle<> handle)
 {
+    // Waits run on the GUI thread; a stop may come from any thread and is handed to it.
+    Q_ASSERT(!QCoreApplication::instance() || m_state->object->thread() == QCoreApplication::instance()->thread());
     m_state->handle = handle;
     std::weak_ptr<State> weak = m_state;
-    auto finish = [weak](State::Outcome outcome) {
-        // Keeps the state alive while the resumed coroutine destroys this awaiter.
-        if (auto state = weak.lock(); state && state->end(outcome))
-            state->handle.resume();
+    auto settle = [weak](State::Outcome outcome) {
+        if (auto state = weak.lock())
+            state->settle(outcome);
     };
-    m_state->connections = m_connector([finish] { finish(State::Outcome::signalled); });
+    m_state->connections = m_connector([settle] { settle(State::Outcome::signalled); });
     m_state->connections.append(
-        QObject::connect(m_state->object, &QObject::destroyed, [finish] { finish(State::Outcome::destroyed); }));
+        QObject::connect(m_state->object, &QObject::destroyed, [settle] { settle(State::Outcome::destroyed); }));
 
-    QThread* ownerThread = m_state->object->thread();
-    m_stopCallback = std::make_unique<std::stop_callback<std::function<void()>>>(m_token, [weak, ownerThread] {
-        auto cancelOnOwnerThread = [weak] {
-            if (auto state = weak.lock())
-                state->cancel();
-        };
+    m_stopCallback = std::make_unique<std::stop_callback<std::function<void()>>>(m_token, [settle] {
         auto* app = QCoreApplication::instance();
-        if (QThread::currentThread() == ownerThread || !app)
-            cancelOnOwnerThread();
+        if (!app || QThread::currentThread() == app->thread())
+            settle(State::Outcome::cancelled);
         else
-            QMetaObject::invokeMethod(app, cancelOnOwnerThread, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [settle] { settle(State::Outcome::cancelled); }, Qt::QueuedConnection);
     });
 }
 

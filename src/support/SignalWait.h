@@ -18,9 +18,9 @@ namespace tarnwick {
 // Awaitable that resumes when an object signals the end of some work, or ends at once with
 // CancellationError when the stop token asks to stop. On a stop it first disconnects, then calls
 // `abandon` so the work itself stops (stop a timer, terminate a process, abort a reply); signals
-// that arrive after that are ignored. The coroutine resumes on a later event-loop turn after a
-// stop, never inside request_stop(). If the object is destroyed meanwhile the wait ends with
-// std::runtime_error.
+// that arrive after that are ignored. The coroutine always resumes on a later event-loop turn:
+// never inside the object's own signal nor inside request_stop(). If the object is destroyed
+// meanwhile the wait ends with std::runtime_error. Waits run on the GUI thread.
 class SignalWait {
 public:
     using Wake = std::function<void()>;

@@ -19,6 +19,7 @@ TEST(ChatViewState, StartsEmptyAndReady)
     EXPECT_FALSE(state.isResponding);
     EXPECT_EQ(state.statusText, QStringLiteral("Ready"));
     EXPECT_FALSE(state.errorMessage.has_value());
+    EXPECT_FALSE(state.quotaExceededNotice.has_value());
     EXPECT_EQ(state.quotaActionStatus, QuotaActionStatus::idle());
     EXPECT_TRUE(state.assistantActivities.isEmpty());
 }

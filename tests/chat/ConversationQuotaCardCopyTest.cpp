@@ -1,4 +1,5 @@
 #include "chat/ConversationQuotaCardCopy.h"
+#include "chat/QuotaExceededNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,24 @@ TEST(ConversationQuotaCardCopy, StatusLineFollowsTheStatusAndTheAction)
     };
     for (const Case& c : cases)
         EXPECT_EQ(statusMessage(c.status, c.action), c.expected) << static_cast<int>(c.status.kind());
+}
+
+TEST(QuotaExceededNotice, SignUpOnlyForAnAnonymousQuota)
+{
+    const auto notice = [](const char* tier) {
+        return QuotaExceededNotice {
+            TarnwickQuotaSnapshot {QString::fromUtf8(tier), 5000, 5000, 0, QStringLiteral("2025-06"), QString()}};
+    };
+    EXPECT_EQ(notice("anonymous").action(), QuotaExceededAction::signUp);
+    EXPECT_EQ(statusMessage(QuotaActionStatus::opening(), notice("anonymous").action())->text,
+        QStringLiteral("Opening sign-up..."));
+    for (const char* tier : {"Anonymous", "free", "pro"})
+        EXPECT_EQ(notice(tier).action(), QuotaExceededAction::upgrade) << tier;
+    EXPECT_EQ(QuotaExceededNotice {}.action(), QuotaExceededAction::upgrade);
+    EXPECT_EQ(statusMessage(QuotaActionStatus::opening(), QuotaExceededNotice {}.action())->text,
+        QStringLiteral("Opening upgrade..."));
+    EXPECT_EQ(notice("free"), notice("free"));
+    EXPECT_NE(notice("free"), QuotaExceededNotice {});
 }
 
 TEST(QuotaActionStatus, EqualWhenCaseAndTextAreEqual)

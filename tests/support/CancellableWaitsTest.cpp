@@ -7,7 +7,10 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +52,7 @@ QCoro::Task<void> watch(QCoro::Task<void> task, Watch* result)
     result->finished = true;
 }
 
-TEST(SignalWait, ResumesOnTheSignal)
+TEST(SignalWait, ResumesAfterTheSignalOnALaterTurn)
 {
     Pinger pinger;
     int abandoned = 0;
@@ -57,7 +60,9 @@ TEST(SignalWait, ResumesOnTheSignal)
     watch(awaitPing(&pinger, {}, &abandoned), &result);
     EXPECT_FALSE(result.finished);
     Q_EMIT pinger.ping();
-    EXPECT_TRUE(result.finished);
+    EXPECT_FALSE(result.finished) << "must not resume inside the object's own signal";
+    Q_EMIT pinger.ping();
+    test::spinUntil([&] { return result.finished; });
     EXPECT_FALSE(result.cancelled);
     EXPECT_EQ(abandoned, 0);
 }
@@ -80,6 +85,25 @@ TEST(SignalWait, StopAbandonsAtOnceAndResumesOnALaterTurnIgnoringLateSignals)
     EXPECT_EQ(abandoned, 1);
 }
 
+QCoro::Task<void> awaitPingRecordingThread(Pinger* pinger, std::stop_token token, QThread** abandonedOn)
+{
+    co_await waitForSignals(
+        pinger, std::move(token), [abandonedOn] { *abandonedOn = QThread::currentThread(); }, &Pinger::ping);
+}
+
+TEST(SignalWait, StopFromAnotherThreadAbandonsOnTheGuiThread)
+{
+    Pinger pinger;
+    QThread* abandonedOn = nullptr;
+    std::stop_source source;
+    Watch result;
+    watch(awaitPingRecordingThread(&pinger, source.get_token(), &abandonedOn), &result);
+    std::thread([&source] { source.request_stop(); }).join();
+    test::spinUntil([&] { return result.finished; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(abandonedOn, QThread::currentThread());
+}
+
 TEST(SignalWait, StopRequestedBeforeTheWaitEndsItWithoutSuspending)
 {
     Pinger pinger;
@@ -100,7 +124,7 @@ TEST(SignalWait, DestroyedObjectEndsTheWaitWithAnError)
     Watch result;
     watch(awaitPing(pinger, {}, &abandoned), &result);
     delete pinger;
-    EXPECT_TRUE(result.finished);
+    test::spinUntil([&] { return result.finished; });
     EXPECT_TRUE(result.failed);
     EXPECT_FALSE(result.cancelled);
 }
