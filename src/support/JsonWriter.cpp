@@ -4,28 +4,22 @@ namespace tarnwick {
 
 void JsonWriter::beginObject()
 {
-    separate();
-    m_text += '{';
-    m_afterValue = false;
+    open('{');
 }
 
 void JsonWriter::endObject()
 {
-    m_text += '}';
-    m_afterValue = true;
+    close('}');
 }
 
 void JsonWriter::beginArray()
 {
-    separate();
-    m_text += '[';
-    m_afterValue = false;
+    open('[');
 }
 
 void JsonWriter::endArray()
 {
-    m_text += ']';
-    m_afterValue = true;
+    close(']');
 }
 
 void JsonWriter::key(QByteArrayView name)
@@ -89,6 +83,19 @@ void JsonWriter::boolean(bool value)
 {
     separate();
     m_text += value ? "true" : "false";
+    m_afterValue = true;
+}
+
+void JsonWriter::open(char bracket)
+{
+    separate();
+    m_text += bracket;
+    m_afterValue = false;
+}
+
+void JsonWriter::close(char bracket)
+{
+    m_text += bracket;
     m_afterValue = true;
 }
 

@@ -24,6 +24,8 @@ public:
     QByteArray take() { return std::move(m_text); }
 
 private:
+    void open(char bracket);
+    void close(char bracket);
     void separate();
 
     QByteArray m_text;
