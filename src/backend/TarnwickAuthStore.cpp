@@ -97,6 +97,15 @@ QCoro::Task<void> TarnwickAuthStore::saveState(AuthState state)
     }
 }
 
+QCoro::Task<void> TarnwickAuthStore::removeState()
+{
+    try {
+        co_await m_dependencies.keychain->remove();
+    } catch (const KeychainError& error) {
+        throw TarnwickAuthError::keychain(error.status());
+    }
+}
+
 QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_token token)
 {
     if (!config.developmentAccessToken.isEmpty())
@@ -151,13 +160,9 @@ QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::st
         const std::optional<AuthState> current = co_await loadState();
         if (current && current != stored)
             co_return current->accessToken;
-        if (current) {
-            try {
-                co_await m_dependencies.keychain->remove();
-            } catch (const KeychainError&) {
-                // The registration below replaces the item anyway.
-            }
-        }
+        // A rejected state left in place would make the new registration's answer go unsaved.
+        if (current)
+            co_await removeState();
     }
     co_return (co_await anonymous(std::move(config), std::nullopt, std::move(token))).accessToken;
 }

@@ -77,6 +77,7 @@ public:
 private:
     QCoro::Task<std::optional<AuthState>> loadState();
     QCoro::Task<void> saveState(AuthState state);
+    QCoro::Task<void> removeState();
 
     QCoro::Task<AuthState> refresh(AppConfig config, AuthState state, std::stop_token token);
     QCoro::Task<QString> anonymousToken(AppConfig config, std::stop_token token);

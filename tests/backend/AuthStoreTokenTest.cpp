@@ -273,13 +273,21 @@ TEST_F(AuthStoreTokens, ALockedItemIsAKeychainErrorAndNeverLeadsToARegistration)
     EXPECT_EQ(token(), u"acc"_s);
 }
 
-// Reads the real item but refuses every write.
-class RefusingWrites final : public KeychainItemStoring {
+// Reads the real item but refuses every write, or every removal.
+class RefusingKeychain final : public KeychainItemStoring {
 public:
-    explicit RefusingWrites(std::shared_ptr<KeychainItemStoring> inner) : m_inner(std::move(inner)) { }
+    enum class Refuse { writes, removals };
+    RefusingKeychain(std::shared_ptr<KeychainItemStoring> inner, Refuse refuse)
+        : m_inner(std::move(inner)),
+          m_refuse(refuse)
+    {
+    }
     QCoro::Task<std::optional<QByteArray>> read() override { return m_inner->read(); }
-    QCoro::Task<void> write(QByteArray) override { return refuse(); }
-    QCoro::Task<void> remove() override { return m_inner->remove(); }
+    QCoro::Task<void> write(QByteArray data) override
+    {
+        return m_refuse == Refuse::writes ? refuse() : m_inner->write(std::move(data));
+    }
+    QCoro::Task<void> remove() override { return m_refuse == Refuse::removals ? refuse() : m_inner->remove(); }
 
 private:
     static QCoro::Task<void> refuse()
@@ -288,6 +296,7 @@ private:
         co_return;
     }
     std::shared_ptr<KeychainItemStoring> m_inner;
+    Refuse m_refuse;
 };
 
 TEST_F(AuthStoreTokens, ARefusedSaveIsAKeychainErrorAndKeepsTheItem)
@@ -295,10 +304,25 @@ TEST_F(AuthStoreTokens, ARefusedSaveIsAKeychainErrorAndKeepsTheItem)
     const AuthState state = expiredState();
     storeState(state);
     backend.on("POST", "/auth/refresh", FakeBackend::respond(200, tokenAnswer("a", "r", 3600)));
-    const auto refusing = makeStore(std::make_shared<RefusingWrites>(item));
+    const auto refusing = makeStore(std::make_shared<RefusingKeychain>(item, RefusingKeychain::Refuse::writes));
 
     EXPECT_EQ(
         test::failureText(refusing->accessToken(config())), u"Tarnwick could not update Keychain auth state: -25293"_s);
+    EXPECT_EQ(storedState(), state);
+}
+
+TEST_F(AuthStoreTokens, ARefusedRemovalOfARejectedDeviceIsAKeychainErrorAndRegistersNothing)
+{
+    const AuthState state = expiredState();
+    storeState(state);
+    backend.on("POST", "/auth/refresh", FakeBackend::respond(401, "no"));
+    backend.on("POST", "/auth/anonymous", FakeBackend::respond(401, "unknown device"));
+    backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("orphan", "r", 3600)));
+    const auto refusing = makeStore(std::make_shared<RefusingKeychain>(item, RefusingKeychain::Refuse::removals));
+
+    EXPECT_EQ(
+        test::failureText(refusing->accessToken(config())), u"Tarnwick could not update Keychain auth state: -25293"_s);
+    EXPECT_EQ(backend.requests().size(), 2);
     EXPECT_EQ(storedState(), state);
 }
 
