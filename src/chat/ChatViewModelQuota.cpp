@@ -33,9 +33,12 @@ void ChatViewModel::startQuotaAction()
     const qint64 generation = ++m_quotaActionGeneration;
     if (m_quotaActionTask)
         m_quotaActionTask->request_stop();
-    assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::opening());
+    // The task exists before the status is published, so onChange can cancel it like any other.
     m_quotaActionTask.emplace();
-    runQuotaAction(weak_from_this(), action, generation, m_quotaActionTask->get_token());
+    const std::stop_token stop = m_quotaActionTask->get_token();
+    assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::opening());
+    if (isCurrentQuotaAction(generation, stop))
+        runQuotaAction(weak_from_this(), action, generation, stop);
 }
 
 bool ChatViewModel::isCurrentQuotaAction(qint64 generation, const std::stop_token& stop) const
