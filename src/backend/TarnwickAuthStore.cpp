@@ -113,7 +113,7 @@ QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_
 
     std::optional<AuthState> stored;
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
         stored = co_await loadState();
     }
     const ReferenceDate now = m_dependencies.now();
@@ -143,7 +143,7 @@ QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::st
 {
     std::optional<AuthState> stored;
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
         stored = co_await loadState();
     }
     try {
@@ -156,7 +156,7 @@ QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::st
     // The backend no longer knows this device: forget it and register a new one, unless the item
     // changed while the registration was under way.
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
         const std::optional<AuthState> current = co_await loadState();
         if (current && current != stored)
             co_return current->accessToken;
@@ -180,6 +180,7 @@ QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
 
 QCoro::Task<AuthState> TarnwickAuthStore::commit(std::optional<AuthState> base, TokenPayload answer)
 {
+    // Takes no stop: the backend may already have retired the tokens this answer replaces.
     const AsyncMutex::Guard guard = co_await m_stateLock.lock();
     const std::optional<AuthState> current = co_await loadState();
     const AuthState merged = mergedState(base.value_or(AuthState::empty()), answer, m_dependencies.now());
@@ -218,6 +219,7 @@ QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QStrin
         const QByteArray answer = co_await send(std::move(poll), {}, token);
         const LoginPollPayload payload = LoginPollPayload::fromJson(answer);
         if (payload.tokens) {
+            // The sign-in is complete at the backend: it is saved even when stopped now.
             const AsyncMutex::Guard guard = co_await m_stateLock.lock();
             const std::optional<AuthState> current = co_await loadState();
             co_await saveState(

@@ -3,6 +3,8 @@
 #include "model/QtPrinters.h"
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/TestKeyring.h"
+#include "support/CancellableWaits.h"
+#include "support/CancellationError.h"
 #include "support/StrictJson.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +326,47 @@ TEST_F(AuthStoreTokens, ARefusedRemovalOfARejectedDeviceIsAKeychainErrorAndRegis
         test::failureText(refusing->accessToken(config())), u"Tarnwick could not update Keychain auth state: -25293"_s);
     EXPECT_EQ(backend.requests().size(), 2);
     EXPECT_EQ(storedState(), state);
+}
+
+// Holds every read of the real item until opened.
+class HeldReads final : public KeychainItemStoring {
+public:
+    explicit HeldReads(std::shared_ptr<KeychainItemStoring> inner) : m_inner(std::move(inner)) { }
+    QCoro::Task<std::optional<QByteArray>> read() override { return heldRead(m_inner, m_gate.get_token()); }
+    QCoro::Task<void> write(QByteArray data) override { return m_inner->write(std::move(data)); }
+    QCoro::Task<void> remove() override { return m_inner->remove(); }
+    void open() { m_gate.request_stop(); }
+
+private:
+    static QCoro::Task<std::optional<QByteArray>> heldRead(
+        std::shared_ptr<KeychainItemStoring> inner, std::stop_token gate)
+    {
+        try {
+            co_await sleepFor(std::chrono::hours(1), std::move(gate));
+        } catch (const CancellationError&) {
+        }
+        co_return co_await inner->read();
+    }
+    std::shared_ptr<KeychainItemStoring> m_inner;
+    std::stop_source m_gate;
+};
+
+TEST_F(AuthStoreTokens, AStopWhileWaitingForTheItemEndsAtOnceAndTheStoreWorksAfterwards)
+{
+    storeState({u"dev-1"_s, u"secret-1"_s, u"acc"_s, u"ref"_s, time.now.addingSeconds(3600)});
+    const auto held = std::make_shared<HeldReads>(item);
+    const auto gated = makeStore(held);
+    auto reading = gated->accessToken(config());
+    std::stop_source stop;
+    auto waiting = gated->accessToken(config(), stop.get_token());
+
+    stop.request_stop();
+    // Ends while the first call still holds the item.
+    EXPECT_THROW(test::runTask(std::move(waiting)), CancellationError);
+    held->open();
+    EXPECT_EQ(test::runTask(std::move(reading)), u"acc"_s);
+    EXPECT_EQ(test::runTask(gated->accessToken(config())), u"acc"_s);
+    EXPECT_TRUE(backend.requests().isEmpty());
 }
 
 } // namespace
