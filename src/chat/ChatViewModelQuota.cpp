@@ -2,6 +2,7 @@
 
 #include "chat/ChatViewModel.h"
 
+#include "backend/BrowserPageURL.h"
 #include "backend/TarnwickAccountAction.h"
 #include "backend/TarnwickAccountError.h"
 #include "backend/TarnwickAccountServicing.h"
@@ -20,6 +21,14 @@ std::shared_ptr<ChatViewModel> lockOrCancel(const std::weak_ptr<ChatViewModel>& 
     if (!self)
         throw CancellationError();
     return self;
+}
+
+// Hands a page from the account service to the browser; only https (or loopback http) pages go.
+void openBrowserPage(const ChatViewModel::OpenURL& openURL, const QUrl& url)
+{
+    const std::optional<QUrl> page = browserPageURL(url);
+    if (!page || !openURL(*page))
+        throw TarnwickAccountError::missingURL();
 }
 
 } // namespace
@@ -81,8 +90,7 @@ QCoro::Task<QString> ChatViewModel::openQuotaActionFlow(std::weak_ptr<ChatViewMo
     case TarnwickAccountAction::signIn: {
         config = lockOrCancel(weakSelf)->m_config;
         const TarnwickLoginChallenge challenge = co_await accountService.createGoogleLoginChallenge(config, stop);
-        if (!lockOrCancel(weakSelf)->m_openURL(challenge.loginURL))
-            throw TarnwickAccountError::missingURL();
+        openBrowserPage(lockOrCancel(weakSelf)->m_openURL, challenge.loginURL);
         config = lockOrCancel(weakSelf)->m_config;
         co_await accountService.waitForGoogleLogin(config, challenge.id, stop);
         co_return QStringLiteral("Signed in. Try sending your message again.");
@@ -92,8 +100,7 @@ QCoro::Task<QString> ChatViewModel::openQuotaActionFlow(std::weak_ptr<ChatViewMo
             throw QuotaActionFlowError();
         config = lockOrCancel(weakSelf)->m_config;
         const QUrl checkout = co_await accountService.checkoutURL(config, stop);
-        if (!lockOrCancel(weakSelf)->m_openURL(checkout))
-            throw TarnwickAccountError::missingURL();
+        openBrowserPage(lockOrCancel(weakSelf)->m_openURL, checkout);
         co_return QStringLiteral("Checkout opened in your browser.");
     }
     case TarnwickAccountAction::manage:

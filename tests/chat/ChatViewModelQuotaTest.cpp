@@ -131,6 +131,42 @@ TEST_F(ChatViewModelQuota, EachOutcomeHasItsText)
     }
 }
 
+TEST_F(ChatViewModelQuota, OnlyHttpsOrLoopbackPagesReachTheBrowser)
+{
+    struct Case {
+        const char* name;
+        QString tier;
+        TarnwickAccountStatus status;
+        QUrl page;
+        QuotaActionStatus expected;
+    };
+    const QString signUpFails = u"Sign-up could not be opened because Tarnwick did not return a valid URL."_s;
+    const QString upgradeFails = u"Upgrade could not be opened because Tarnwick did not return a valid URL."_s;
+    const Case cases[] = {
+        {"file sign-in page", u"anonymous"_s, accountStatus(u"anonymous"_s, false, true), QUrl(u"file:///etc/passwd"_s),
+            QuotaActionStatus::failed(signUpFails)},
+        {"plain http sign-in page", u"anonymous"_s, accountStatus(u"anonymous"_s, false, true),
+            QUrl(u"http://tarnwick.test/login"_s), QuotaActionStatus::failed(signUpFails)},
+        {"plain http checkout", u"free"_s, accountStatus(u"free"_s, true, true),
+            QUrl(u"http://tarnwick.test/checkout"_s), QuotaActionStatus::failed(upgradeFails)},
+        {"loopback http checkout", u"free"_s, accountStatus(u"free"_s, true, true),
+            QUrl(u"http://127.0.0.1:8080/checkout"_s),
+            QuotaActionStatus::completed(u"Checkout opened in your browser."_s)},
+    };
+    for (const Case& c : cases) {
+        auto viewModel = refusedViewModel(c.tier);
+        m_account.status = c.status;
+        m_account.challenge = {u"challenge"_s, c.page};
+        m_account.checkout = c.page;
+        m_openedURLs.clear();
+        viewModel->startQuotaAction();
+        waitForOutcome(*viewModel);
+        EXPECT_EQ(viewModel->state().quotaActionStatus, c.expected) << c.name;
+        const bool opens = c.expected.kind() == QuotaActionStatus::Case::completed;
+        EXPECT_EQ(m_openedURLs, opens ? QList<QUrl> {c.page} : QList<QUrl> {}) << c.name;
+    }
+}
+
 TEST_F(ChatViewModelQuota, ARunningActionIsNotStartedTwice)
 {
     auto viewModel = waitingForBrowserSignIn();
