@@ -1,6 +1,5 @@
 #include "backend/TarnwickAuthStore.h"
 
-#include "backend/AnswerText.h"
 #include "backend/AuthPayloads.h"
 #include "backend/BrowserPageURL.h"
 #include "backend/NetworkSession.h"
@@ -246,11 +245,7 @@ QCoro::Task<QByteArray> TarnwickAuthStore::postJSON(AppConfig config, QString pa
 QCoro::Task<QByteArray> TarnwickAuthStore::send(URLRequest request, QList<QString> secrets, std::stop_token token)
 {
     const ServiceAnswer answer = co_await exchange(m_dependencies.network, std::move(request), std::move(token));
-    if (!answer.status)
-        throw TarnwickAuthError::invalidResponse();
-    if (!isSuccessStatus(*answer.status))
-        throw TarnwickAuthError::requestFailed(*answer.status, answerText(answer.body, secrets));
-    co_return answer.body;
+    co_return successfulBody<TarnwickAuthError>(answer, secrets);
 }
 
 } // namespace tarnwick
