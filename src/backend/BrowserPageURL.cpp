@@ -20,7 +20,11 @@ bool isLoopbackHost(const QString& host)
 
 std::optional<QUrl> browserPageURL(const QString& text)
 {
-    const QUrl url(text, QUrl::StrictMode);
+    return browserPageURL(QUrl(text, QUrl::StrictMode));
+}
+
+std::optional<QUrl> browserPageURL(const QUrl& url)
+{
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
     const QString scheme = url.scheme().toLower();

@@ -11,5 +11,6 @@ namespace tarnwick {
 // an absolute https address with a host, or http on a loopback host. Anything else, including
 // text that is not a URL, gives no value, so no other scheme ever reaches a URL handler.
 std::optional<QUrl> browserPageURL(const QString& text);
+std::optional<QUrl> browserPageURL(const QUrl& url);
 
 } // namespace tarnwick

@@ -1,6 +1,5 @@
 #include "backend/TarnwickAccountService.h"
 
-#include "backend/AnswerText.h"
 #include "backend/BrowserPageURL.h"
 #include "backend/NetworkSession.h"
 #include "backend/ServiceBackend.h"
@@ -83,13 +82,7 @@ QCoro::Task<QUrl> TarnwickAccountService::billingURL(AppConfig config, QString e
 QCoro::Task<QByteArray> TarnwickAccountService::send(URLRequest request, QString bearerToken, std::stop_token token)
 {
     const ServiceAnswer answer = co_await exchange(m_network, std::move(request), std::move(token));
-    if (!answer.status)
-        throw TarnwickAccountError::invalidResponse();
-    if (!isSuccessStatus(*answer.status)) {
-        const QList<QString> secrets {bearerToken};
-        throw TarnwickAccountError::requestFailed(*answer.status, answerText(answer.body, secrets));
-    }
-    co_return answer.body;
+    co_return successfulBody<TarnwickAccountError>(answer, {bearerToken});
 }
 
 } // namespace tarnwick

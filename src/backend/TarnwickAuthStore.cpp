@@ -1,6 +1,5 @@
 #include "backend/TarnwickAuthStore.h"
 
-#include "backend/AnswerText.h"
 #include "backend/AuthPayloads.h"
 #include "backend/BrowserPageURL.h"
 #include "backend/NetworkSession.h"
@@ -97,6 +96,15 @@ QCoro::Task<void> TarnwickAuthStore::saveState(AuthState state)
     }
 }
 
+QCoro::Task<void> TarnwickAuthStore::removeState()
+{
+    try {
+        co_await m_dependencies.keychain->remove();
+    } catch (const KeychainError& error) {
+        throw TarnwickAuthError::keychain(error.status());
+    }
+}
+
 QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_token token)
 {
     if (!config.developmentAccessToken.isEmpty())
@@ -104,7 +112,7 @@ QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_
 
     std::optional<AuthState> stored;
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
         stored = co_await loadState();
     }
     const ReferenceDate now = m_dependencies.now();
@@ -134,7 +142,7 @@ QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::st
 {
     std::optional<AuthState> stored;
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
         stored = co_await loadState();
     }
     try {
@@ -147,17 +155,13 @@ QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::st
     // The backend no longer knows this device: forget it and register a new one, unless the item
     // changed while the registration was under way.
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
         const std::optional<AuthState> current = co_await loadState();
         if (current && current != stored)
             co_return current->accessToken;
-        if (current) {
-            try {
-                co_await m_dependencies.keychain->remove();
-            } catch (const KeychainError&) {
-                // The registration below replaces the item anyway.
-            }
-        }
+        // A rejected state left in place would make the new registration's answer go unsaved.
+        if (current)
+            co_await removeState();
     }
     co_return (co_await anonymous(std::move(config), std::nullopt, std::move(token))).accessToken;
 }
@@ -175,6 +179,7 @@ QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
 
 QCoro::Task<AuthState> TarnwickAuthStore::commit(std::optional<AuthState> base, TokenPayload answer)
 {
+    // Takes no stop: the backend may already have retired the tokens this answer replaces.
     const AsyncMutex::Guard guard = co_await m_stateLock.lock();
     const std::optional<AuthState> current = co_await loadState();
     const AuthState merged = mergedState(base.value_or(AuthState::empty()), answer, m_dependencies.now());
@@ -213,6 +218,7 @@ QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QStrin
         const QByteArray answer = co_await send(std::move(poll), {}, token);
         const LoginPollPayload payload = LoginPollPayload::fromJson(answer);
         if (payload.tokens) {
+            // The sign-in is complete at the backend: it is saved even when stopped now.
             const AsyncMutex::Guard guard = co_await m_stateLock.lock();
             const std::optional<AuthState> current = co_await loadState();
             co_await saveState(
@@ -239,11 +245,7 @@ QCoro::Task<QByteArray> TarnwickAuthStore::postJSON(AppConfig config, QString pa
 QCoro::Task<QByteArray> TarnwickAuthStore::send(URLRequest request, QList<QString> secrets, std::stop_token token)
 {
     const ServiceAnswer answer = co_await exchange(m_dependencies.network, std::move(request), std::move(token));
-    if (!answer.status)
-        throw TarnwickAuthError::invalidResponse();
-    if (!isSuccessStatus(*answer.status))
-        throw TarnwickAuthError::requestFailed(*answer.status, answerText(answer.body, secrets));
-    co_return answer.body;
+    co_return successfulBody<TarnwickAuthError>(answer, secrets);
 }
 
 } // namespace tarnwick

@@ -36,6 +36,9 @@ struct URLRequest;
 // Only a confirmed absence of the item counts as "nothing stored"; every other Keychain failure
 // ends the operation with TarnwickAuthError::keychain and never leads to a registration that
 // would overwrite the stored sign-in. No token or secret ever appears in an error text.
+//
+// A stop ends a wait for the lock at once with CancellationError; an answer that has arrived is
+// still saved, and a Keychain call under way is not interrupted.
 class TarnwickAuthStore final {
 public:
     using Clock = std::function<ReferenceDate()>;
@@ -77,6 +80,7 @@ public:
 private:
     QCoro::Task<std::optional<AuthState>> loadState();
     QCoro::Task<void> saveState(AuthState state);
+    QCoro::Task<void> removeState();
 
     QCoro::Task<AuthState> refresh(AppConfig config, AuthState state, std::stop_token token);
     QCoro::Task<QString> anonymousToken(AppConfig config, std::stop_token token);

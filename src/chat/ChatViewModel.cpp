@@ -226,13 +226,14 @@ void ChatViewModel::removeEmptyAssistantMessage(const QUuid& assistantID)
 
 void ChatViewModel::updateAssistantMessage(const QUuid& assistantID, AssistantEdit edit, const QString& text)
 {
+    if (edit == AssistantEdit::remove)
+        clearAssistantActivity(assistantID);
+    // Looked up after the clear: onChange may have closed or replaced the conversation meanwhile.
     if (!m_state.session)
         return;
     const qsizetype index = indexOfMessage(*m_state.session, assistantID);
     if (index < 0)
         return;
-    if (edit == AssistantEdit::remove)
-        clearAssistantActivity(assistantID);
     editSession([index, edit, &text](ConversationSession& session) {
         switch (edit) {
         case AssistantEdit::append:

@@ -60,7 +60,11 @@ public:
     ChatViewModel(const ChatViewModel&) = delete;
     ChatViewModel& operator=(const ChatViewModel&) = delete;
 
-    // Called after every write to a field of state(), synchronously.
+    // Called after every write to a field of state(), synchronously. It may call back into the
+    // view model, say to stop the answer or to close or replace the conversation: no operation
+    // keeps a reference into the state across a publication, and a running answer or quota action
+    // that was stopped meanwhile writes nothing more. It must not release the view model's last
+    // owner.
     std::function<void()> onChange;
     // Once per successful capture, with the session that now holds the screenshot.
     std::function<void(const ConversationSession& session)> onCaptureCompleted;
@@ -120,11 +124,13 @@ private:
         publish();
     }
     void publish();
-    // Edits the session and assigns it back once; the session must exist. Moved out rather than
-    // copied: nobody can look at the state until it is assigned back, and a growing answer is then
-    // appended to in place instead of copied at every delta.
+    // Edits the session and assigns it back once; does nothing without a session. Moved out rather
+    // than copied: nobody can look at the state until it is assigned back, and a growing answer is
+    // then appended to in place instead of copied at every delta.
     template <typename Edit> void editSession(Edit edit)
     {
+        if (!m_state.session)
+            return;
         ConversationSession session = std::move(*m_state.session);
         edit(session);
         assign(&ChatViewState::session, std::optional<ConversationSession>(std::move(session)));

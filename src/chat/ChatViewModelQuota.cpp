@@ -2,6 +2,7 @@
 
 #include "chat/ChatViewModel.h"
 
+#include "backend/BrowserPageURL.h"
 #include "backend/TarnwickAccountAction.h"
 #include "backend/TarnwickAccountError.h"
 #include "backend/TarnwickAccountServicing.h"
@@ -22,6 +23,14 @@ std::shared_ptr<ChatViewModel> lockOrCancel(const std::weak_ptr<ChatViewModel>& 
     return self;
 }
 
+// Hands a page from the account service to the browser; only https (or loopback http) pages go.
+void openBrowserPage(const ChatViewModel::OpenURL& openURL, const QUrl& url)
+{
+    const std::optional<QUrl> page = browserPageURL(url);
+    if (!page || !openURL(*page))
+        throw TarnwickAccountError::missingURL();
+}
+
 } // namespace
 
 void ChatViewModel::startQuotaAction()
@@ -33,9 +42,12 @@ void ChatViewModel::startQuotaAction()
     const qint64 generation = ++m_quotaActionGeneration;
     if (m_quotaActionTask)
         m_quotaActionTask->request_stop();
-    assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::opening());
+    // The task exists before the status is published, so onChange can cancel it like any other.
     m_quotaActionTask.emplace();
-    runQuotaAction(weak_from_this(), action, generation, m_quotaActionTask->get_token());
+    const std::stop_token stop = m_quotaActionTask->get_token();
+    assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::opening());
+    if (isCurrentQuotaAction(generation, stop))
+        runQuotaAction(weak_from_this(), action, generation, stop);
 }
 
 bool ChatViewModel::isCurrentQuotaAction(qint64 generation, const std::stop_token& stop) const
@@ -78,8 +90,7 @@ QCoro::Task<QString> ChatViewModel::openQuotaActionFlow(std::weak_ptr<ChatViewMo
     case TarnwickAccountAction::signIn: {
         config = lockOrCancel(weakSelf)->m_config;
         const TarnwickLoginChallenge challenge = co_await accountService.createGoogleLoginChallenge(config, stop);
-        if (!lockOrCancel(weakSelf)->m_openURL(challenge.loginURL))
-            throw TarnwickAccountError::missingURL();
+        openBrowserPage(lockOrCancel(weakSelf)->m_openURL, challenge.loginURL);
         config = lockOrCancel(weakSelf)->m_config;
         co_await accountService.waitForGoogleLogin(config, challenge.id, stop);
         co_return QStringLiteral("Signed in. Try sending your message again.");
@@ -89,8 +100,7 @@ QCoro::Task<QString> ChatViewModel::openQuotaActionFlow(std::weak_ptr<ChatViewMo
             throw QuotaActionFlowError();
         config = lockOrCancel(weakSelf)->m_config;
         const QUrl checkout = co_await accountService.checkoutURL(config, stop);
-        if (!lockOrCancel(weakSelf)->m_openURL(checkout))
-            throw TarnwickAccountError::missingURL();
+        openBrowserPage(lockOrCancel(weakSelf)->m_openURL, checkout);
         co_return QStringLiteral("Checkout opened in your browser.");
     }
     case TarnwickAccountAction::manage:

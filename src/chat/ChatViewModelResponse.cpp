@@ -106,7 +106,12 @@ QCoro::Task<void> ChatViewModel::runResponse(
             co_return;
         self->appendAssistantPlaceholder(run.assistantID);
         self->setAssistantActivity(QStringLiteral("Thinking"), run.assistantID);
+        // onChange may have stopped the answer or closed the conversation at either publication.
+        if (!self->isCurrentResponse(run.generation, run.sessionID))
+            co_return;
         self->assign(&ChatViewState::statusText, askingText(session.model));
+        if (!self->isCurrentResponse(run.generation, run.sessionID))
+            co_return;
 
         const std::weak_ptr<ChatViewModel> weakSelf = self;
         const StreamedResponse response

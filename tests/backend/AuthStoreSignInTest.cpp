@@ -139,7 +139,8 @@ TEST_F(AuthStoreSignIn, TheWaitRunsOutSixHundredSecondsAfterItBegan)
         qsizetype polls;
     };
     const Case cases[] = {
-        {"every 2 s", {}, 300},
+        // Big jumps keep the polls few; the last sleep moves the clock by its own 2 s onto the deadline.
+        {"every 2 s", {200, 200, 198}, 4},
         {"just before the deadline", {599.9}, 2},
         {"exactly at the deadline", {600}, 1},
         {"after the machine slept", {5000}, 1},
@@ -152,6 +153,8 @@ TEST_F(AuthStoreSignIn, TheWaitRunsOutSixHundredSecondsAfterItBegan)
             << c.name;
         EXPECT_EQ(pollCount() - before, c.polls) << c.name;
     }
+    for (const std::chrono::milliseconds sleep : time.sleeps)
+        EXPECT_EQ(sleep, 2s);
     EXPECT_EQ(storedState(), anonymousState);
 }
 

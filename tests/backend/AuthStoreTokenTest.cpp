@@ -3,6 +3,8 @@
 #include "model/QtPrinters.h"
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/TestKeyring.h"
+#include "support/CancellableWaits.h"
+#include "support/CancellationError.h"
 #include "support/StrictJson.h"
 
 #include <gtest/gtest.h>
@@ -273,13 +275,21 @@ TEST_F(AuthStoreTokens, ALockedItemIsAKeychainErrorAndNeverLeadsToARegistration)
     EXPECT_EQ(token(), u"acc"_s);
 }
 
-// Reads the real item but refuses every write.
-class RefusingWrites final : public KeychainItemStoring {
+// Reads the real item but refuses every write, or every removal.
+class RefusingKeychain final : public KeychainItemStoring {
 public:
-    explicit RefusingWrites(std::shared_ptr<KeychainItemStoring> inner) : m_inner(std::move(inner)) { }
+    enum class Refuse { writes, removals };
+    RefusingKeychain(std::shared_ptr<KeychainItemStoring> inner, Refuse refuse)
+        : m_inner(std::move(inner)),
+          m_refuse(refuse)
+    {
+    }
     QCoro::Task<std::optional<QByteArray>> read() override { return m_inner->read(); }
-    QCoro::Task<void> write(QByteArray) override { return refuse(); }
-    QCoro::Task<void> remove() override { return m_inner->remove(); }
+    QCoro::Task<void> write(QByteArray data) override
+    {
+        return m_refuse == Refuse::writes ? refuse() : m_inner->write(std::move(data));
+    }
+    QCoro::Task<void> remove() override { return m_refuse == Refuse::removals ? refuse() : m_inner->remove(); }
 
 private:
     static QCoro::Task<void> refuse()
@@ -288,6 +298,7 @@ private:
         co_return;
     }
     std::shared_ptr<KeychainItemStoring> m_inner;
+    Refuse m_refuse;
 };
 
 TEST_F(AuthStoreTokens, ARefusedSaveIsAKeychainErrorAndKeepsTheItem)
@@ -295,11 +306,67 @@ TEST_F(AuthStoreTokens, ARefusedSaveIsAKeychainErrorAndKeepsTheItem)
     const AuthState state = expiredState();
     storeState(state);
     backend.on("POST", "/auth/refresh", FakeBackend::respond(200, tokenAnswer("a", "r", 3600)));
-    const auto refusing = makeStore(std::make_shared<RefusingWrites>(item));
+    const auto refusing = makeStore(std::make_shared<RefusingKeychain>(item, RefusingKeychain::Refuse::writes));
 
     EXPECT_EQ(
         test::failureText(refusing->accessToken(config())), u"Tarnwick could not update Keychain auth state: -25293"_s);
     EXPECT_EQ(storedState(), state);
+}
+
+TEST_F(AuthStoreTokens, ARefusedRemovalOfARejectedDeviceIsAKeychainErrorAndRegistersNothing)
+{
+    const AuthState state = expiredState();
+    storeState(state);
+    backend.on("POST", "/auth/refresh", FakeBackend::respond(401, "no"));
+    backend.on("POST", "/auth/anonymous", FakeBackend::respond(401, "unknown device"));
+    backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("orphan", "r", 3600)));
+    const auto refusing = makeStore(std::make_shared<RefusingKeychain>(item, RefusingKeychain::Refuse::removals));
+
+    EXPECT_EQ(
+        test::failureText(refusing->accessToken(config())), u"Tarnwick could not update Keychain auth state: -25293"_s);
+    EXPECT_EQ(backend.requests().size(), 2);
+    EXPECT_EQ(storedState(), state);
+}
+
+// Holds every read of the real item until opened.
+class HeldReads final : public KeychainItemStoring {
+public:
+    explicit HeldReads(std::shared_ptr<KeychainItemStoring> inner) : m_inner(std::move(inner)) { }
+    QCoro::Task<std::optional<QByteArray>> read() override { return heldRead(m_inner, m_gate.get_token()); }
+    QCoro::Task<void> write(QByteArray data) override { return m_inner->write(std::move(data)); }
+    QCoro::Task<void> remove() override { return m_inner->remove(); }
+    void open() { m_gate.request_stop(); }
+
+private:
+    static QCoro::Task<std::optional<QByteArray>> heldRead(
+        std::shared_ptr<KeychainItemStoring> inner, std::stop_token gate)
+    {
+        try {
+            co_await sleepFor(std::chrono::hours(1), std::move(gate));
+        } catch (const CancellationError&) {
+        }
+        co_return co_await inner->read();
+    }
+    std::shared_ptr<KeychainItemStoring> m_inner;
+    std::stop_source m_gate;
+};
+
+TEST_F(AuthStoreTokens, AStopWhileWaitingForTheItemEndsAtOnceAndTheStoreWorksAfterwards)
+{
+    storeState({u"dev-1"_s, u"secret-1"_s, u"acc"_s, u"ref"_s, time.now.addingSeconds(3600)});
+    const auto held = std::make_shared<HeldReads>(item);
+    const auto gated = makeStore(held);
+    auto reading = gated->accessToken(config());
+    std::stop_source stop;
+    auto waiting = gated->accessToken(config(), stop.get_token());
+
+    stop.request_stop();
+    // Ends while the first call still holds the item.
+    EXPECT_THROW(test::runTask(std::move(waiting)), CancellationError);
+    held->open();
+    EXPECT_EQ(test::runTask(std::move(reading)), u"acc"_s);
+    EXPECT_EQ(test::runTask(gated->accessToken(config())), u"acc"_s);
+    EXPECT_TRUE(backend.requests().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "backend/TarnwickAccountService.h"
 #include "AuthStoreFixture.h"
 #include "backend/NetworkSession.h"
+#include "backend/ServiceExchange.h"
 #include "backend/TarnwickAccountAction.h"
 #include "model/QtPrinters.h"
 #include "support/StrictJson.h"
@@ -114,6 +115,34 @@ TEST_F(AccountService, ARedirectIsReportedNotFollowed)
     EXPECT_EQ(test::failureText(service.accountStatus(config(), {})),
         u"Tarnwick account request failed with HTTP 301: moved"_s);
     EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST_F(AccountService, AnswersOverOneMebibyteAreRefusedAsNetworkErrors)
+{
+    const QByteArray tooMany = QByteArray::number(serviceAnswerLimit + 1);
+    // Chunks of 64 KiB, one more than the limit holds.
+    FakeBackend::Script streamed {FakeBackend::Head {200, {}}};
+    for (qint64 sent = 0; sent <= serviceAnswerLimit; sent += 1 << 16)
+        streamed.append(FakeBackend::Body {QByteArray(1 << 16, ' ')});
+    streamed.append(FakeBackend::Hold {"never"});
+    struct Case {
+        const char* name;
+        FakeBackend::Script answer;
+    };
+    const Case cases[] = {
+        {"streamed", streamed},
+        // Refused on the announcement, before any body comes.
+        {"announced", {FakeBackend::Head {200, {{"Content-Length", tooMany}}}, FakeBackend::Hold {"never"}}},
+    };
+    for (const Case& c : cases)
+        backend.on("GET", "/me", c.answer);
+    for (const Case& c : cases)
+        EXPECT_EQ(test::failureText(service.accountStatus(config(), {})), u"The server's answer is too large."_s)
+            << c.name;
+
+    backend.on("GET", "/me", FakeBackend::respond(500, QByteArray(serviceAnswerLimit, 'x'), "text/plain"));
+    EXPECT_TRUE(test::failureText(service.accountStatus(config(), {}))
+                    .startsWith(u"Tarnwick account request failed with HTTP 500: xxx"_s));
 }
 
 TEST_F(AccountService, TokenFailuresArriveAsTheyAre)

@@ -120,6 +120,31 @@ TEST_F(ChatViewModelLifecycle, ARunningAnswerKeepsItsViewModelAliveUntilItEnds)
     EXPECT_EQ(m_recorder.states().constLast().session->messages.constLast().text, u"Answer."_s);
 }
 
+TEST_F(ChatViewModelLifecycle, TheChangeCallbackMayCloseTheConversationWhileAnAnswerStarts)
+{
+    onResponses(answer({"Answer."}));
+    auto viewModel = makeViewModel();
+    viewModel->perform(ChatViewActions::StartNewChat {});
+    ChatViewModel& model = *viewModel;
+    const std::function<void()> record = model.onChange;
+    bool closed = false;
+    // Closes the conversation as soon as the answer shows its first activity.
+    model.onChange = [&model, &record, &closed] {
+        record();
+        if (!closed && !model.state().assistantActivities.isEmpty()) {
+            closed = true;
+            model.perform(ChatViewActions::CloseConversation {});
+        }
+    };
+
+    ask(model, u"Question"_s);
+    waitUntilIdle(model);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(model.state().session, std::nullopt);
+    EXPECT_FALSE(model.state().isResponding);
+    EXPECT_EQ(m_recorder.statusTexts().constLast(), u"Ready"_s);
+}
+
 TEST_F(ChatViewModelLifecycle, APreviewConversationIsLoadedReady)
 {
     auto viewModel = makeViewModel();

@@ -92,42 +92,93 @@ TEST_F(ChatViewModelQuota, EachOutcomeHasItsText)
         std::exception_ptr loginFailure;
         bool browserOpens;
         QuotaActionStatus expected;
+        QStringList calls;
+        QList<QUrl> opened;
     };
+    const QUrl login(u"https://tarnwick.test/login"_s);
+    const QUrl checkout(u"https://tarnwick.test/checkout"_s);
+    const QStringList statusOnly {u"accountStatus"_s};
+    const QStringList checkoutCalls {u"accountStatus"_s, u"checkoutURL"_s};
+    const QStringList challengeCalls {u"accountStatus"_s, u"createGoogleLoginChallenge"_s};
+    const QStringList signInCalls = challengeCalls + QStringList {u"waitForGoogleLogin challenge"_s};
     const Case cases[] = {
         {"checkout", u"free"_s, accountStatus(u"free"_s, true, true), nullptr, nullptr, true,
-            QuotaActionStatus::completed(u"Checkout opened in your browser."_s)},
+            QuotaActionStatus::completed(u"Checkout opened in your browser."_s), checkoutCalls, {checkout}},
         {"billing disabled", u"free"_s, accountStatus(u"free"_s, true, false), nullptr, nullptr, true,
-            QuotaActionStatus::failed(u"Billing is not available yet."_s)},
+            QuotaActionStatus::failed(u"Billing is not available yet."_s), statusOnly, {}},
         {"status fails", u"free"_s, {},
             std::make_exception_ptr(TarnwickAccountError::requestFailed(500, u"secret body"_s)), nullptr, true,
-            QuotaActionStatus::failed(u"Upgrade could not be started. Tarnwick returned HTTP 500."_s)},
+            QuotaActionStatus::failed(u"Upgrade could not be started. Tarnwick returned HTTP 500."_s), statusOnly, {}},
         {"sign-in expires", u"anonymous"_s, accountStatus(u"anonymous"_s, false, true), nullptr,
             std::make_exception_ptr(TarnwickAuthError::loginExpired()), true,
-            QuotaActionStatus::failed(u"Sign-in expired before it completed. Try again."_s)},
+            QuotaActionStatus::failed(u"Sign-in expired before it completed. Try again."_s), signInCalls, {login}},
+        // The browser refused the page: nobody waits for a sign-in that cannot happen.
         {"no browser", u"anonymous"_s, accountStatus(u"anonymous"_s, false, true), nullptr, nullptr, false,
-            QuotaActionStatus::failed(u"Sign-up could not be opened because Tarnwick did not return a valid URL."_s)},
+            QuotaActionStatus::failed(u"Sign-up could not be opened because Tarnwick did not return a valid URL."_s),
+            challengeCalls, {login}},
         {"checkout without browser", u"free"_s, accountStatus(u"free"_s, true, true), nullptr, nullptr, false,
-            QuotaActionStatus::failed(u"Upgrade could not be opened because Tarnwick did not return a valid URL."_s)},
+            QuotaActionStatus::failed(u"Upgrade could not be opened because Tarnwick did not return a valid URL."_s),
+            checkoutCalls, {checkout}},
         {"pro with billing", u"free"_s, accountStatus(u"pro"_s, true, true, u"cus_1"_s), nullptr, nullptr, true,
-            QuotaActionStatus::completed(u"Your Pro plan is active."_s)},
+            QuotaActionStatus::completed(u"Your Pro plan is active."_s), statusOnly, {}},
         {"pro without billing", u"free"_s, accountStatus(u"pro"_s, true, false), nullptr, nullptr, true,
-            QuotaActionStatus::completed(u"Your Pro plan is active."_s)},
+            QuotaActionStatus::completed(u"Your Pro plan is active."_s), statusOnly, {}},
         {"other plan", u"free"_s, accountStatus(u"team"_s, true, true), nullptr, nullptr, true,
-            QuotaActionStatus::completed(u"Your plan is current."_s)},
+            QuotaActionStatus::completed(u"Your plan is current."_s), statusOnly, {}},
     };
-    m_account.challenge = {u"challenge"_s, QUrl(u"https://tarnwick.test/login"_s)};
-    m_account.checkout = QUrl(u"https://tarnwick.test/checkout"_s);
+    m_account.challenge = {u"challenge"_s, login};
+    m_account.checkout = checkout;
     for (const Case& c : cases) {
         auto viewModel = refusedViewModel(c.refusedTier);
         m_account.status = c.status;
         m_account.statusFailure = c.statusFailure;
         m_account.loginFailure = c.loginFailure;
         m_browserOpens = c.browserOpens;
+        m_account.calls.clear();
+        m_openedURLs.clear();
         viewModel->startQuotaAction();
         waitForOutcome(*viewModel);
         EXPECT_EQ(viewModel->state().quotaActionStatus.kind(), c.expected.kind()) << c.name;
         EXPECT_EQ(viewModel->state().quotaActionStatus.text(), c.expected.text()) << c.name;
         EXPECT_TRUE(viewModel->state().quotaExceededNotice) << c.name;
+        EXPECT_EQ(m_account.calls, c.calls) << c.name;
+        EXPECT_EQ(m_openedURLs, c.opened) << c.name;
+    }
+}
+
+TEST_F(ChatViewModelQuota, OnlyHttpsOrLoopbackPagesReachTheBrowser)
+{
+    struct Case {
+        const char* name;
+        QString tier;
+        TarnwickAccountStatus status;
+        QUrl page;
+        QuotaActionStatus expected;
+    };
+    const QString signUpFails = u"Sign-up could not be opened because Tarnwick did not return a valid URL."_s;
+    const QString upgradeFails = u"Upgrade could not be opened because Tarnwick did not return a valid URL."_s;
+    const Case cases[] = {
+        {"file sign-in page", u"anonymous"_s, accountStatus(u"anonymous"_s, false, true), QUrl(u"file:///etc/passwd"_s),
+            QuotaActionStatus::failed(signUpFails)},
+        {"plain http sign-in page", u"anonymous"_s, accountStatus(u"anonymous"_s, false, true),
+            QUrl(u"http://tarnwick.test/login"_s), QuotaActionStatus::failed(signUpFails)},
+        {"plain http checkout", u"free"_s, accountStatus(u"free"_s, true, true),
+            QUrl(u"http://tarnwick.test/checkout"_s), QuotaActionStatus::failed(upgradeFails)},
+        {"loopback http checkout", u"free"_s, accountStatus(u"free"_s, true, true),
+            QUrl(u"http://127.0.0.1:8080/checkout"_s),
+            QuotaActionStatus::completed(u"Checkout opened in your browser."_s)},
+    };
+    for (const Case& c : cases) {
+        auto viewModel = refusedViewModel(c.tier);
+        m_account.status = c.status;
+        m_account.challenge = {u"challenge"_s, c.page};
+        m_account.checkout = c.page;
+        m_openedURLs.clear();
+        viewModel->startQuotaAction();
+        waitForOutcome(*viewModel);
+        EXPECT_EQ(viewModel->state().quotaActionStatus, c.expected) << c.name;
+        const bool opens = c.expected.kind() == QuotaActionStatus::Case::completed;
+        EXPECT_EQ(m_openedURLs, opens ? QList<QUrl> {c.page} : QList<QUrl> {}) << c.name;
     }
 }
 
