@@ -203,10 +203,15 @@ void ChatViewModel::failResponse(const ResponseRun& run, const std::exception_pt
         // A partial answer stays.
         removeEmptyAssistantMessage(run.assistantID);
         clearAssistantActivity(run.assistantID);
+        // A change callback may have ended the conversation meanwhile.
+        if (!isCurrentResponse(run.generation, run.sessionID))
+            return;
         assign(&ChatViewState::statusText, QStringLiteral("Stopped"));
     } else {
         clearAssistantActivity(run.assistantID);
         updateAssistantMessage(run.assistantID, AssistantEdit::remove);
+        if (!isCurrentResponse(run.generation, run.sessionID))
+            return;
         applyResponseError(failure);
     }
     finishResponse(run);

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace tarnwick::test {
 
 namespace {
@@ -69,6 +71,13 @@ ChatViewModelFixture::ChatViewModelFixture()
 
 ChatViewModelFixture::~ChatViewModelFixture() = default;
 
+void ChatViewModelFixture::TearDown()
+{
+    spinUntil([this] {
+        return std::all_of(m_made.cbegin(), m_made.cend(), [](const auto& made) { return made.expired(); });
+    });
+}
+
 std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(QString screenshotTool)
 {
     TarnwickSettingsStore* store = &m_settingsStore;
@@ -92,6 +101,7 @@ std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(QString scree
             .standardOutput = &m_output,
         });
     m_recorder.attach(*viewModel);
+    m_made.append(viewModel);
     return viewModel;
 }
 

@@ -39,6 +39,8 @@ class ChatViewModelFixture : public ::testing::Test {
 protected:
     ChatViewModelFixture();
     ~ChatViewModelFixture() override;
+    // Waits until every view model made here is released, so no task outlives its test.
+    void TearDown() override;
 
     // `screenshotTool` defaults to one that saves a small PNG.
     std::shared_ptr<ChatViewModel> makeViewModel(QString screenshotTool = {});
@@ -69,6 +71,9 @@ protected:
     // The pages the view models opened, and whether opening succeeds.
     QList<QUrl> m_openedURLs;
     bool m_browserOpens = true;
+
+private:
+    QList<std::weak_ptr<ChatViewModel>> m_made;
 };
 
 } // namespace tarnwick::test
