@@ -69,13 +69,15 @@ bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize
     m_rawText = rawText;
     m_fontSize = fontSize;
     if (!unchanged) {
-        m_renderedMarkdown = AssistantMarkdownView::preprocessedMarkdown(rawText);
+        AssistantMarkdownView::Preprocessed preprocessed = AssistantMarkdownView::preprocessed(rawText);
+        m_renderedMarkdown = std::move(preprocessed.markdown);
+        m_endsInOpenBlock = preprocessed.endsInOpenBlock;
         setAccessibleName(m_renderedMarkdown);
         const QStringList segments = markdownSegments(m_renderedMarkdown);
         std::size_t first = 0;
         // A new font size changes every block; otherwise only what differs from the last text.
         while (!sizeChanged && first < m_segments.size() && first < static_cast<std::size_t>(segments.size())
-            && m_segments[first].source == segments[static_cast<qsizetype>(first)])
+            && m_segments[first].source == segments[static_cast<qsizetype>(first)] && !m_segments[first].showsOpenBlock)
             ++first;
         renderFrom(first, segments);
         m_built = true;
@@ -124,8 +126,10 @@ void AssistantMarkdownContentView::renderFrom(std::size_t first, const QStringLi
     for (qsizetype i = static_cast<qsizetype>(first); i < segments.size(); ++i) {
         const quint64 pendingBefore = m_resources.pendingLookups();
         const int start = rendered->characterCount() - 1;
-        std::vector<RenderedCodeBlock> blocks = appendMarkdown(*rendered, segments[i], style, m_resources);
-        m_segments.push_back({segments[i], start, blocks.size(), m_resources.pendingLookups() != pendingBefore});
+        const bool open = m_endsInOpenBlock && i == segments.size() - 1;
+        std::vector<RenderedCodeBlock> blocks = appendMarkdown(
+            *rendered, segments[i], style, m_resources, open ? LastBlock::StillOpen : LastBlock::Closed);
+        m_segments.push_back({segments[i], start, blocks.size(), m_resources.pendingLookups() != pendingBefore, open});
         m_codeBlocks.insert(m_codeBlocks.end(), blocks.begin(), blocks.end());
     }
     edit.endEditBlock();

@@ -4,7 +4,7 @@
 #include "conversation/markdown/MarkdownResources.h"
 #include "conversation/markdown/ScriptService.h"
 
-#include <QHash>
+#include <QCache>
 #include <QObject>
 
 #include <chrono>
@@ -31,7 +31,8 @@ struct MarkdownServices {
     static const MarkdownServices& shared();
 };
 
-// The document's view of the services, with drawn formulas and parsed highlighting kept for reuse.
+// The document's view of the services, with the most recent drawn formulas and parsed highlighting
+// kept for reuse, each up to a memory budget.
 class ServiceResources : public QObject, public MarkdownResources {
     Q_OBJECT
 
@@ -53,8 +54,8 @@ Q_SIGNALS:
 private:
     MarkdownServices m_services;
     quint64 m_pendingLookups = 0;
-    QHash<QString, std::optional<QImage>> m_mathImages;
-    QHash<QString, std::optional<QList<HighlightSpan>>> m_highlights;
+    QCache<QString, std::optional<QImage>> m_mathImages;
+    QCache<QString, std::optional<QList<HighlightSpan>>> m_highlights;
 };
 
 } // namespace tarnwick

@@ -11,6 +11,8 @@ namespace tarnwick {
 
 namespace {
 
+constexpr qsizetype resultBudgetBytes = 16 * 1024 * 1024;
+
 QLoggingCategory::CategoryFilter previousLoggingFilter = nullptr;
 
 // The engine's compiler warns about every hoisted name in the minified bundles: thousands of lines
@@ -27,7 +29,8 @@ void quietScriptCompiler(QLoggingCategory* category)
 
 ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit, QObject* parent)
     : QObject(parent),
-      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function)))
+      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function))),
+      m_results(resultBudgetBytes)
 {
     qRegisterMetaType<std::optional<QString>>();
     static std::once_flag quieted;
@@ -56,10 +59,9 @@ ScriptService::~ScriptService()
 ScriptService::Result ScriptService::lookup(const QString& text, const QString& option)
 {
     const QString key = option + QChar(0) + text;
-    const auto found = m_results.constFind(key);
-    if (found != m_results.constEnd())
-        return found.value();
-    m_results.insert(key, Result {});
+    if (const Result* known = m_results.object(key))
+        return *known;
+    remember(key, Result {});
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, key, text, option] { worker->run(key, text, option); }, Qt::QueuedConnection);
     return Result {};
@@ -68,8 +70,18 @@ ScriptService::Result ScriptService::lookup(const QString& text, const QString& 
 void ScriptService::onFinished(const QString& key, const std::optional<QString>& text)
 {
     m_watchdog.stop();
-    m_results.insert(key, text ? Result {State::Ready, *text} : Result {State::Failed, {}});
+    remember(key, text ? Result {State::Ready, *text} : Result {State::Failed, {}});
     Q_EMIT resultReady();
+}
+
+void ScriptService::remember(const QString& key, Result result)
+{
+    const auto cost
+        = [&] { return (key.size() + result.text.size()) * qsizetype(sizeof(QChar)) + qsizetype(sizeof(Result)); };
+    // A result over the whole budget would not be kept, and every lookup would run the call again.
+    if (cost() > m_results.maxCost())
+        result = Result {State::Failed, {}};
+    m_results.insert(key, new Result(std::move(result)), cost());
 }
 
 } // namespace tarnwick
