@@ -50,5 +50,20 @@ TEST(MathImageTest, OversizedOrBrokenSvgGivesNothing)
     EXPECT_FALSE(renderMathImage(u"<svg>"_s, font, Qt::black, 1));
 }
 
+TEST(MathImageTest, AreaIsBoundedInDevicePixels)
+{
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    // `\rule{250em}{250em}`: each side stays under the side limit, the area would not.
+    QString square = boxSvg;
+    square.replace(u"0 -800 1000 1000"_s, u"0 -250000 250000 250000"_s);
+    EXPECT_FALSE(renderMathImage(square, font, Qt::black, 2));
+    EXPECT_FALSE(renderMathImage(square, font, Qt::black, 1));
+    // A formula of ordinary size still draws sharp on a high-density screen.
+    const std::optional<QImage> ordinary = renderMathImage(boxSvg, font, Qt::black, 2);
+    ASSERT_TRUE(ordinary);
+    EXPECT_EQ(ordinary->devicePixelRatio(), 2);
+}
+
 } // namespace
 } // namespace tarnwick
