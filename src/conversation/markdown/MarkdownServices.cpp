@@ -56,8 +56,10 @@ ServiceResources::ServiceResources(MarkdownServices services, QObject* parent)
 
 std::optional<QImage> ServiceResources::math(const QString& tex, bool display, const QFont& font, const QColor& colour)
 {
+    const qreal pixelRatio = qApp->devicePixelRatio();
     const QString key
-        = u"%1|%2|%3|%4|"_s.arg(display).arg(font.pixelSize()).arg(colour.rgba()).arg(font.family()) + tex;
+        = u"%1|%2|%3|%4|%5|"_s.arg(display).arg(font.pixelSize()).arg(colour.rgba()).arg(pixelRatio).arg(font.family())
+        + tex;
     if (const std::optional<QImage>* known = m_mathImages.object(key))
         return *known;
     const ScriptService::Result result = m_services.math->lookup(tex, display ? u"display"_s : QString());
@@ -66,7 +68,7 @@ std::optional<QImage> ServiceResources::math(const QString& tex, bool display, c
         return std::nullopt;
     }
     const std::optional<QImage> image = result.state == ScriptService::State::Ready
-        ? renderMathImage(result.text, font, colour, std::max<qreal>(2, qApp->devicePixelRatio()))
+        ? renderMathImage(result.text, font, colour, pixelRatio)
         : std::nullopt;
     m_mathImages.insert(key, new std::optional<QImage>(image), keyCost(key) + (image ? image->sizeInBytes() : 0));
     return image;
