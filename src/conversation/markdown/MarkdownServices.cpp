@@ -38,9 +38,15 @@ MarkdownServices MarkdownServices::make(
 
 const MarkdownServices& MarkdownServices::shared()
 {
-    static const MarkdownServices services
-        = make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s));
-    return services;
+    // Engine threads and the network manager must end while the application still exists: the set
+    // is dropped when it is about to quit (views still open keep theirs until they close).
+    static std::optional<MarkdownServices> services;
+    if (!services) {
+        services = make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s));
+        QObject::connect(
+            qApp, &QCoreApplication::aboutToQuit, qApp, [] { services.reset(); }, Qt::SingleShotConnection);
+    }
+    return *services;
 }
 
 ServiceResources::ServiceResources(MarkdownServices services, QObject* parent)

@@ -27,7 +27,8 @@ struct MarkdownServices {
     static MarkdownServices make(const QString& resourcesDirectory,
         ImageAddressPolicy imagePolicy = isPublicImageAddress,
         std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(5));
-    // The application's set, created on first use; engines start only when first needed.
+    // The application's set, created on first use and dropped when the application is about to
+    // quit; engines start only when first needed.
     static const MarkdownServices& shared();
 };
 

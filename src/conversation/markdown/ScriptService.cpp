@@ -36,7 +36,6 @@ ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::
     static std::once_flag quieted;
     std::call_once(quieted, [] { previousLoggingFilter = QLoggingCategory::installFilter(quietScriptCompiler); });
     m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(timeLimit);
     // The worker is interrupted through a thread-safe call; the timer lives on this thread.
@@ -54,6 +53,8 @@ ScriptService::~ScriptService()
     m_worker->stop();
     m_thread.quit();
     m_thread.wait();
+    // Not deleteLater: without a running application nothing would ever delete it.
+    delete m_worker;
 }
 
 ScriptService::Result ScriptService::lookup(const QString& text, const QString& option)
