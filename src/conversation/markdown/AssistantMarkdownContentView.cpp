@@ -317,12 +317,14 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
         painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
         const QAbstractTextDocumentLayout* layout = document()->documentLayout();
         const QFont body = fontOfSize(font(), m_fontSize);
-        for (const RenderedCodeBlock& block : m_codeBlocks) {
+        for (std::size_t i = 0; i < m_codeBlocks.size(); ++i) {
+            const RenderedCodeBlock& block = m_codeBlocks[i];
             const QRectF box
                 = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent);
             AssistantCodeBlockStyle::paintBox(painter, box, palette());
-            AssistantCodeBlockStyle::paintHeader(
-                painter, AssistantCodeBlockStyle::headerRect(box, body), block.languageLabel, body, palette());
+            const qreal buttonWidth = i < m_copyButtons.size() ? m_copyButtons[i]->sizeHint().width() : 0;
+            AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
+                block.languageLabel, body, palette(), buttonWidth);
         }
         paintQuoteBars(painter);
     }
