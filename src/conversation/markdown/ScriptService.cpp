@@ -39,8 +39,12 @@ ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(timeLimit);
     // The worker is interrupted through a thread-safe call; the timer lives on this thread.
-    connect(&m_watchdog, &QTimer::timeout, this, [worker = m_worker] { worker->interrupt(); });
-    connect(m_worker, &ScriptWorker::started, &m_watchdog, qOverload<>(&QTimer::start));
+    // Only the call that was timed is interrupted: by the time the timer fires, it may have ended.
+    connect(&m_watchdog, &QTimer::timeout, this, [this] { m_worker->interrupt(m_timedCall); });
+    connect(m_worker, &ScriptWorker::started, this, [this](quint64 call) {
+        m_timedCall = call;
+        m_watchdog.start();
+    });
     connect(m_worker, &ScriptWorker::finished, this, &ScriptService::onFinished);
     m_thread.setObjectName(QStringLiteral("tarnwick-script"));
     // Large scripts recurse deeply while typesetting.
@@ -64,7 +68,8 @@ ScriptService::Result ScriptService::lookup(const QString& text, const QString& 
         return *known;
     remember(key, Result {});
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, key, text, option] { worker->run(key, text, option); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, call = ++m_lastCall, key, text, option] { worker->run(call, key, text, option); },
+        Qt::QueuedConnection);
     return Result {};
 }
 

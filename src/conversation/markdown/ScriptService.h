@@ -46,6 +46,8 @@ private:
     QThread m_thread;
     ScriptWorker* m_worker = nullptr;
     QTimer m_watchdog;
+    quint64 m_lastCall = 0;
+    quint64 m_timedCall = 0;
     void remember(const QString& key, Result result);
 
     QCache<QString, Result> m_results;
