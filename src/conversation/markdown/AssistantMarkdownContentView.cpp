@@ -158,6 +158,12 @@ void AssistantMarkdownContentView::rerenderFrom(std::size_t first)
     updateFittingHeightIfNeeded();
 }
 
+bool AssistantMarkdownContentView::awaitsResources() const
+{
+    return std::any_of(
+        m_segments.begin(), m_segments.end(), [](const RenderedSegment& segment) { return segment.awaitsResources; });
+}
+
 void AssistantMarkdownContentView::rerenderAwaitingResources()
 {
     const auto awaiting = std::find_if(

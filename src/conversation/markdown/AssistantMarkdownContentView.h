@@ -37,6 +37,8 @@ public:
     qreal fontSize() const { return m_fontSize; }
     const MeasuredValues& lastMeasured() const { return m_lastMeasured; }
     const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_codeBlocks; }
+    // Some formula, image or highlighting of the rendering shown is still on its way.
+    bool awaitsResources() const;
     // The "Copy" button of each code block, in document order.
     const std::vector<QToolButton*>& copyButtons() const { return m_copyButtons; }
 
