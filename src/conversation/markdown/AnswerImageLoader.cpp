@@ -1,8 +1,13 @@
 #include "conversation/markdown/AnswerImageLoader.h"
 
+#include <QBuffer>
 #include <QHostInfo>
+#include <QImageReader>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +17,21 @@ namespace {
 
 constexpr int maximumRedirects = 5;
 constexpr int transferTimeoutMs = 30'000;
+constexpr int requestDeadlineMs = 60'000;
+constexpr qsizetype imageBudgetBytes = 128 * 1024 * 1024;
+constexpr auto failureMemory = std::chrono::minutes(10);
+
+// The image, scaled down to fit `side` pixels a side when it is larger.
+QImage decodedImage(const QByteArray& data, int side)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > side || size.height() > side))
+        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
+    return reader.read();
+}
 
 bool isWebUrl(const QUrl& url)
 {
@@ -19,10 +39,29 @@ bool isWebUrl(const QUrl& url)
     return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
 }
 
+// The IPv4 address carried inside an IPv6 one by NAT64 (64:ff9b::/96) or 6to4 (2002::/16).
+std::optional<QHostAddress> embeddedIPv4(const QHostAddress& address)
+{
+    if (address.protocol() != QAbstractSocket::IPv6Protocol)
+        return std::nullopt;
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    const auto ipv4At = [&bytes](int offset) {
+        return QHostAddress(quint32(bytes[offset]) << 24 | quint32(bytes[offset + 1]) << 16
+            | quint32(bytes[offset + 2]) << 8 | quint32(bytes[offset + 3]));
+    };
+    if (address.isInSubnet(QHostAddress::parseSubnet(u"64:ff9b::/96"_s)))
+        return ipv4At(12);
+    if (address.isInSubnet(QHostAddress::parseSubnet(u"2002::/16"_s)))
+        return ipv4At(2);
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isPublicImageAddress(const QHostAddress& address)
 {
+    if (const std::optional<QHostAddress> inner = embeddedIPv4(address))
+        return isPublicImageAddress(*inner);
     bool mapped = false;
     const quint32 ipv4 = address.toIPv4Address(&mapped);
     const QHostAddress plain = mapped ? QHostAddress(ipv4) : address;
@@ -38,6 +77,11 @@ bool isPublicImageAddress(const QHostAddress& address)
         QHostAddress::parseSubnet(u"192.168.0.0/16"_s),
         QHostAddress::parseSubnet(u"198.18.0.0/15"_s),
         QHostAddress::parseSubnet(u"240.0.0.0/4"_s),
+        // IPv4-compatible (::a.b.c.d), local-use NAT64, discard and documentation IPv6 ranges.
+        QHostAddress::parseSubnet(u"::/96"_s),
+        QHostAddress::parseSubnet(u"64:ff9b:1::/48"_s),
+        QHostAddress::parseSubnet(u"100::/64"_s),
+        QHostAddress::parseSubnet(u"2001:db8::/32"_s),
     };
     for (const auto& [subnet, length] : blockedRanges) {
         if (plain.isInSubnet(subnet, length))
@@ -48,7 +92,8 @@ bool isPublicImageAddress(const QHostAddress& address)
 
 AnswerImageLoader::AnswerImageLoader(ImageAddressPolicy policy, QObject* parent)
     : QObject(parent),
-      m_policy(std::move(policy))
+      m_policy(std::move(policy)),
+      m_results(imageBudgetBytes)
 {
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network.setTransferTimeout(transferTimeoutMs);
@@ -57,12 +102,13 @@ AnswerImageLoader::AnswerImageLoader(ImageAddressPolicy policy, QObject* parent)
 AnswerImageLoader::Result AnswerImageLoader::lookup(const QUrl& url)
 {
     const QString key = url.toString(QUrl::FullyEncoded);
-    const auto found = m_results.constFind(key);
-    if (found != m_results.constEnd())
-        return found.value();
-    m_results.insert(key, Result {});
+    const Entry* known = m_results.object(key);
+    if (known && !(known->result.state == State::Failed && known->retryAfter.hasExpired()))
+        return known->result;
+    m_results.insert(key, new Entry {}, key.size());
     fetch(key, url, maximumRedirects);
-    return m_results.value(key);
+    const Entry* started = m_results.object(key);
+    return started ? started->result : Result {};
 }
 
 void AnswerImageLoader::fetch(const QString& key, const QUrl& url, int redirectsLeft)
@@ -87,6 +133,8 @@ void AnswerImageLoader::request(const QString& key, const QUrl& url, int redirec
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_network.get(request);
+    // The transfer timeout only catches a stall; a trickling server is cut off here.
+    QTimer::singleShot(requestDeadlineMs, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > maximumBytes || total > maximumBytes)
             reply->abort();
@@ -111,15 +159,18 @@ void AnswerImageLoader::finishReply(const QString& key, QNetworkReply* reply, in
         return;
     }
     const QByteArray body = reply->read(maximumBytes + 1);
-    QImage image;
-    if (body.size() <= maximumBytes)
-        image.loadFromData(body);
+    const QImage image = body.size() <= maximumBytes ? decodedImage(body, maximumSide) : QImage();
     settle(key, image.isNull() ? Result {State::Failed, {}} : Result {State::Ready, image});
 }
 
 void AnswerImageLoader::settle(const QString& key, Result result)
 {
-    m_results.insert(key, std::move(result));
+    const qsizetype cost = key.size() + result.image.sizeInBytes();
+    auto* entry = new Entry {std::move(result), QDeadlineTimer(failureMemory)};
+    // An image over the whole budget could not be kept and would be fetched again on every lookup.
+    if (cost > m_results.maxCost())
+        *entry = Entry {{State::Failed, {}}, QDeadlineTimer(failureMemory)};
+    m_results.insert(key, entry, std::min(cost, m_results.maxCost()));
     Q_EMIT resultReady();
 }
 

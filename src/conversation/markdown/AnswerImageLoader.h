@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include <QCache>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -20,12 +21,15 @@ using ImageAddressPolicy = std::function<bool(const QHostAddress&)>;
 bool isPublicImageAddress(const QHostAddress& address);
 
 // Loads the images an answer references: http(s) only, every host (redirects included) checked on
-// its resolved addresses, at most 20 MB each. A failed load is remembered and shows nothing.
+// its resolved addresses, at most 20 MB and one minute each, decoded to at most `maximumSide`
+// pixels a side. Loaded images are kept up to a memory budget; a failed load shows nothing and is
+// tried again only after a while.
 class AnswerImageLoader : public QObject {
     Q_OBJECT
 
 public:
     static constexpr qint64 maximumBytes = 20 * 1024 * 1024;
+    static constexpr int maximumSide = 4096;
 
     explicit AnswerImageLoader(ImageAddressPolicy policy = isPublicImageAddress, QObject* parent = nullptr);
 
@@ -47,9 +51,14 @@ private:
     void finishReply(const QString& key, QNetworkReply* reply, int redirectsLeft);
     void settle(const QString& key, Result result);
 
+    struct Entry {
+        Result result;
+        QDeadlineTimer retryAfter; // for a failure
+    };
+
     ImageAddressPolicy m_policy;
     QNetworkAccessManager m_network;
-    QHash<QString, Result> m_results;
+    QCache<QString, Entry> m_results;
 };
 
 } // namespace tarnwick

@@ -22,6 +22,7 @@ constexpr qreal headerTopPadding = 12;
 constexpr qreal headerBottomPadding = 4;
 constexpr qreal codePaddingEm = 0.85;
 constexpr qreal cornerRadius = 8;
+constexpr qreal labelButtonGap = 20;
 
 // Two overlapping rounded pages, the usual "copy" glyph.
 const QByteArray copyIconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
@@ -92,13 +93,18 @@ void AssistantCodeBlockStyle::paintBox(QPainter& painter, const QRectF& boxRect,
     painter.restore();
 }
 
-void AssistantCodeBlockStyle::paintHeader(
-    QPainter& painter, const QRectF& headerRect, const QString& label, const QFont& bodyFont, const QPalette& palette)
+void AssistantCodeBlockStyle::paintHeader(QPainter& painter, const QRectF& headerRect, const QString& label,
+    const QFont& bodyFont, const QPalette& palette, qreal buttonWidth)
 {
+    const QFont font = captionFont(bodyFont);
+    const QRectF labelRect = headerRect.adjusted(0, 0, -(buttonWidth + labelButtonGap), 0);
+    if (labelRect.width() <= 0)
+        return;
     painter.save();
-    painter.setFont(captionFont(bodyFont));
+    painter.setFont(font);
     painter.setPen(palette.color(QPalette::PlaceholderText));
-    painter.drawText(headerRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        QFontMetricsF(font).elidedText(label, Qt::ElideRight, labelRect.width()));
     painter.restore();
 }
 

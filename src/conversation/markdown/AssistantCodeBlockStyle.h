@@ -34,8 +34,10 @@ struct AssistantCodeBlockStyle {
     static QRectF headerRect(const QRectF& boxRect, const QFont& bodyFont);
 
     static void paintBox(QPainter& painter, const QRectF& boxRect, const QPalette& palette);
+    // The label stays clear of the "Copy" button, `buttonWidth` wide at the header's right end,
+    // and is elided when it would not.
     static void paintHeader(QPainter& painter, const QRectF& headerRect, const QString& label, const QFont& bodyFont,
-        const QPalette& palette);
+        const QPalette& palette, qreal buttonWidth);
 
     // The "Copy" button of one block, placed in its header by the caller.
     static QToolButton* makeCopyButton(const QFont& bodyFont, const QPalette& palette, QWidget* parent);

@@ -69,13 +69,15 @@ bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize
     m_rawText = rawText;
     m_fontSize = fontSize;
     if (!unchanged) {
-        m_renderedMarkdown = AssistantMarkdownView::preprocessedMarkdown(rawText);
+        AssistantMarkdownView::Preprocessed preprocessed = AssistantMarkdownView::preprocessed(rawText);
+        m_renderedMarkdown = std::move(preprocessed.markdown);
+        m_endsInOpenBlock = preprocessed.endsInOpenBlock;
         setAccessibleName(m_renderedMarkdown);
         const QStringList segments = markdownSegments(m_renderedMarkdown);
         std::size_t first = 0;
         // A new font size changes every block; otherwise only what differs from the last text.
         while (!sizeChanged && first < m_segments.size() && first < static_cast<std::size_t>(segments.size())
-            && m_segments[first].source == segments[static_cast<qsizetype>(first)])
+            && m_segments[first].source == segments[static_cast<qsizetype>(first)] && !m_segments[first].showsOpenBlock)
             ++first;
         renderFrom(first, segments);
         m_built = true;
@@ -124,8 +126,10 @@ void AssistantMarkdownContentView::renderFrom(std::size_t first, const QStringLi
     for (qsizetype i = static_cast<qsizetype>(first); i < segments.size(); ++i) {
         const quint64 pendingBefore = m_resources.pendingLookups();
         const int start = rendered->characterCount() - 1;
-        std::vector<RenderedCodeBlock> blocks = appendMarkdown(*rendered, segments[i], style, m_resources);
-        m_segments.push_back({segments[i], start, blocks.size(), m_resources.pendingLookups() != pendingBefore});
+        const bool open = m_endsInOpenBlock && i == segments.size() - 1;
+        std::vector<RenderedCodeBlock> blocks = appendMarkdown(
+            *rendered, segments[i], style, m_resources, open ? LastBlock::StillOpen : LastBlock::Closed);
+        m_segments.push_back({segments[i], start, blocks.size(), m_resources.pendingLookups() != pendingBefore, open});
         m_codeBlocks.insert(m_codeBlocks.end(), blocks.begin(), blocks.end());
     }
     edit.endEditBlock();
@@ -152,6 +156,12 @@ void AssistantMarkdownContentView::rerenderFrom(std::size_t first)
     }
     m_renderingChanged = true;
     updateFittingHeightIfNeeded();
+}
+
+bool AssistantMarkdownContentView::awaitsResources() const
+{
+    return std::any_of(
+        m_segments.begin(), m_segments.end(), [](const RenderedSegment& segment) { return segment.awaitsResources; });
 }
 
 void AssistantMarkdownContentView::rerenderAwaitingResources()
@@ -313,12 +323,14 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
         painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
         const QAbstractTextDocumentLayout* layout = document()->documentLayout();
         const QFont body = fontOfSize(font(), m_fontSize);
-        for (const RenderedCodeBlock& block : m_codeBlocks) {
+        for (std::size_t i = 0; i < m_codeBlocks.size(); ++i) {
+            const RenderedCodeBlock& block = m_codeBlocks[i];
             const QRectF box
                 = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent);
             AssistantCodeBlockStyle::paintBox(painter, box, palette());
-            AssistantCodeBlockStyle::paintHeader(
-                painter, AssistantCodeBlockStyle::headerRect(box, body), block.languageLabel, body, palette());
+            const qreal buttonWidth = i < m_copyButtons.size() ? m_copyButtons[i]->sizeHint().width() : 0;
+            AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
+                block.languageLabel, body, palette(), buttonWidth);
         }
         paintQuoteBars(painter);
     }

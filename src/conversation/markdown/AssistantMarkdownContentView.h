@@ -37,6 +37,8 @@ public:
     qreal fontSize() const { return m_fontSize; }
     const MeasuredValues& lastMeasured() const { return m_lastMeasured; }
     const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_codeBlocks; }
+    // Some formula, image or highlighting of the rendering shown is still on its way.
+    bool awaitsResources() const;
     // The "Copy" button of each code block, in document order.
     const std::vector<QToolButton*>& copyButtons() const { return m_copyButtons; }
 
@@ -54,6 +56,7 @@ private:
         int start = 0; // document position where its content begins
         std::size_t codeBlocks = 0;
         bool awaitsResources = false; // a formula, image or highlighting was still on its way
+        bool showsOpenBlock = false; // its last block was still open: rendered without resources
     };
 
     // Renders the segments from `first` on again, keeping those before it.
@@ -71,6 +74,7 @@ private:
     std::vector<RenderedSegment> m_segments;
     QString m_rawText;
     QString m_renderedMarkdown;
+    bool m_endsInOpenBlock = false;
     qreal m_fontSize = 0;
     MeasuredValues m_lastMeasured;
     bool m_built = false;

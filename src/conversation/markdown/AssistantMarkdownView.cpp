@@ -160,6 +160,11 @@ QStringList splitLines(const QString& text)
 
 QString AssistantMarkdownView::preprocessedMarkdown(const QString& markdown)
 {
+    return preprocessed(markdown).markdown;
+}
+
+AssistantMarkdownView::Preprocessed AssistantMarkdownView::preprocessed(const QString& markdown)
+{
     bool mathOpen = false;
     QString fenceCharacter;
     qsizetype fenceLength = 0;
@@ -196,7 +201,7 @@ QString AssistantMarkdownView::preprocessedMarkdown(const QString& markdown)
     }
     if (mathOpen)
         output.append(closingFenceLine);
-    return output.join(u'\n');
+    return Preprocessed {output.join(u'\n'), mathOpen || !fenceCharacter.isEmpty()};
 }
 
 bool AssistantMarkdownView::canOpenMarkdownURL(const QUrl& url)

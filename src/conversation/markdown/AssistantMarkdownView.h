@@ -11,6 +11,14 @@ struct AssistantMarkdownView {
     // boxes, leaving fenced code alone. A pure function of the text.
     static QString preprocessedMarkdown(const QString& markdown);
 
+    struct Preprocessed {
+        QString markdown;
+        // The text ends inside a code fence or "$$" block that has not closed yet.
+        bool endsInOpenBlock = false;
+    };
+    // The same, telling also whether the last block is still being written.
+    static Preprocessed preprocessed(const QString& markdown);
+
     // Only web and mail links open; any other scheme, or none, is dropped.
     static bool canOpenMarkdownURL(const QUrl& url);
 };

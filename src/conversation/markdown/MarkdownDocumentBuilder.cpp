@@ -53,6 +53,26 @@ QString attributeText(const MD_ATTRIBUTE& attribute)
     return text;
 }
 
+constexpr unsigned parserFlags = MD_DIALECT_GITHUB | MD_FLAG_LATEXMATHSPANS | MD_FLAG_NOHTML;
+
+int codeBlockCount(const QByteArray& utf8)
+{
+    int count = 0;
+    MD_PARSER parser {};
+    parser.flags = parserFlags;
+    parser.enter_block = [](MD_BLOCKTYPE type, void*, void* counted) {
+        if (type == MD_BLOCK_CODE)
+            ++*static_cast<int*>(counted);
+        return 0;
+    };
+    parser.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
+    parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
+    md_parse(utf8.constData(), static_cast<MD_SIZE>(utf8.size()), &parser, &count);
+    return count;
+}
+
 struct ListState {
     bool ordered = false;
     bool tight = true;
@@ -75,7 +95,7 @@ public:
         m_codeFormat.setBackground(codeBackground());
     }
 
-    std::vector<RenderedCodeBlock> append(const QString& markdown)
+    std::vector<RenderedCodeBlock> append(const QString& markdown, LastBlock lastBlock)
     {
         // setPosition, not movePosition: moving to the end would lay out the last block.
         m_cursor.setPosition(m_document.characterCount() - 1);
@@ -84,8 +104,10 @@ public:
             m_cursor.setBlockCharFormat(m_textFormat);
         m_spans.push_back(m_textFormat);
         const QByteArray utf8 = markdown.toUtf8();
+        // An open fence runs to the end of the text, so it is the last code block.
+        m_openCodeBlock = lastBlock == LastBlock::StillOpen ? codeBlockCount(utf8) - 1 : -1;
         MD_PARSER parser {};
-        parser.flags = MD_DIALECT_GITHUB | MD_FLAG_LATEXMATHSPANS | MD_FLAG_NOHTML;
+        parser.flags = parserFlags;
         parser.enter_block = [](MD_BLOCKTYPE type, void* detail, void* self) {
             return static_cast<Builder*>(self)->enterBlock(type, detail);
         };
@@ -303,15 +325,17 @@ private:
             m_headingLevel = 0;
             m_blockOpen = false;
             break;
-        case MD_BLOCK_CODE:
+        case MD_BLOCK_CODE: {
             m_inCode = false;
             if (m_codeText.endsWith(u'\n'))
                 m_codeText.chop(1);
+            const bool open = m_codeBlockIndex++ == m_openCodeBlock;
             if (m_codeLanguage && m_codeLanguage->trimmed() == u"math"_s)
-                insertDisplayMath(m_codeText);
+                insertDisplayMath(m_codeText, open);
             else
-                insertCodeBlock();
+                insertCodeBlock(open);
             break;
+        }
         case MD_BLOCK_P:
         case MD_BLOCK_HTML:
             m_blockOpen = false;
@@ -468,7 +492,7 @@ private:
         m_inTableCell = true;
     }
 
-    void insertCodeBlock()
+    void insertCodeBlock(bool open)
     {
         const qreal left = indent();
         QTextFrame* frame = m_cursor.insertFrame(AssistantCodeBlockStyle::frameFormat(m_style.font, left));
@@ -479,7 +503,8 @@ private:
         QTextCharFormat codeText = m_textFormat;
         codeText.setFont(m_style.codeFont);
         code.setBlockCharFormat(codeText);
-        const std::optional<QList<HighlightSpan>> spans = m_codeLanguage && !m_codeLanguage->trimmed().isEmpty()
+        const std::optional<QList<HighlightSpan>> spans
+            = !open && m_codeLanguage && !m_codeLanguage->trimmed().isEmpty()
             ? m_resources.highlight(m_codeLanguage->trimmed(), m_codeText)
             : std::nullopt;
         insertHighlightedCode(code, m_codeText, spans.value_or(QList<HighlightSpan> {}), codeText);
@@ -529,14 +554,14 @@ private:
         m_cursor.insertText(QString(wordJoiner), format);
     }
 
-    void insertDisplayMath(const QString& tex)
+    void insertDisplayMath(const QString& tex, bool open)
     {
         QTextBlockFormat format = paragraphFormat();
         format.setAlignment(Qt::AlignHCenter);
         format.setBottomMargin(0.6 * m_em);
         m_blockOpen = false;
         openBlock(format);
-        if (!insertMathImage(tex, true, m_textFormat))
+        if (open || !insertMathImage(tex, true, m_textFormat))
             m_cursor.insertText(tex, mathSourceFormat(m_textFormat));
         m_blockOpen = false;
     }
@@ -617,6 +642,8 @@ private:
     bool m_inCode = false;
     QString m_codeText;
     std::optional<QString> m_codeLanguage;
+    int m_codeBlockIndex = 0;
+    int m_openCodeBlock = -1;
     QTextTable* m_table = nullptr;
     int m_tableRow = -1;
     int m_tableColumn = -1;
@@ -629,10 +656,10 @@ private:
 
 } // namespace
 
-std::vector<RenderedCodeBlock> appendMarkdown(
-    QTextDocument& document, const QString& markdown, const MarkdownStyle& style, MarkdownResources& resources)
+std::vector<RenderedCodeBlock> appendMarkdown(QTextDocument& document, const QString& markdown,
+    const MarkdownStyle& style, MarkdownResources& resources, LastBlock lastBlock)
 {
-    return Builder(document, style, resources).append(markdown);
+    return Builder(document, style, resources).append(markdown, lastBlock);
 }
 
 } // namespace tarnwick

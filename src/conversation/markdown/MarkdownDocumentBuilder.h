@@ -35,9 +35,13 @@ enum MarkdownBlockProperty {
 // Image property holding the TeX source of a formula, for copying.
 constexpr int MathSourceProperty = 0x100101;
 
+enum class LastBlock { Closed, StillOpen };
+
 // Appends the rendering of `markdown` (GitHub dialect with LaTeX math spans) to the document.
-// Returns the code blocks it added, in document order.
-std::vector<RenderedCodeBlock> appendMarkdown(
-    QTextDocument& document, const QString& markdown, const MarkdownStyle& style, MarkdownResources& resources);
+// Returns the code blocks it added, in document order. A last code or math block that is still
+// open shows its source and asks for no highlighting or typesetting: while an answer streams,
+// every update would ask again for a new prefix.
+std::vector<RenderedCodeBlock> appendMarkdown(QTextDocument& document, const QString& markdown,
+    const MarkdownStyle& style, MarkdownResources& resources, LastBlock lastBlock = LastBlock::Closed);
 
 } // namespace tarnwick

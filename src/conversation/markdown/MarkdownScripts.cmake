@@ -1,7 +1,12 @@
-# Builds the math and highlighting bundles into the resources folder. npm runs only when the lock
-# file changes; the bundles are rebuilt only when a script or the installed packages change.
-find_program(NPM_EXECUTABLE npm REQUIRED)
-find_program(NODE_EXECUTABLE node REQUIRED)
+# Builds the math and highlighting bundles into the resources folder. npm runs when the lock file
+# changes or the installed packages are gone (npm's own record inside node_modules is the output);
+# the bundles are rebuilt only when a script or the installed packages change.
+find_program(NPM_EXECUTABLE npm)
+find_program(NODE_EXECUTABLE node)
+if(NOT NPM_EXECUTABLE OR NOT NODE_EXECUTABLE)
+  message(FATAL_ERROR "Node.js and npm are needed to bundle the math and highlighting scripts: "
+                      "run scripts/setup (it installs the nodejs and npm packages), then configure again.")
+endif()
 
 set(_js_source ${CMAKE_CURRENT_LIST_DIR}/js)
 set(_js_build ${CMAKE_CURRENT_BINARY_DIR}/markdown-js)
@@ -11,9 +16,9 @@ foreach(_file IN LISTS _js_files)
 endforeach()
 
 add_custom_command(
-  OUTPUT ${_js_build}/npm-ci.stamp
+  OUTPUT ${_js_build}/node_modules/.package-lock.json
   COMMAND ${NPM_EXECUTABLE} ci --prefer-offline --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch ${_js_build}/npm-ci.stamp
+  COMMAND ${CMAKE_COMMAND} -E touch ${_js_build}/node_modules/.package-lock.json
   DEPENDS ${_js_build}/package.json ${_js_build}/package-lock.json
   WORKING_DIRECTORY ${_js_build}
   COMMENT "Installing the pinned npm packages for the answer scripts"
@@ -24,7 +29,7 @@ list(TRANSFORM _js_files PREPEND ${_js_build}/ OUTPUT_VARIABLE _js_inputs)
 add_custom_command(
   OUTPUT ${_bundles}
   COMMAND ${NODE_EXECUTABLE} build.mjs ${TARNWICK_SHARE_DIR}
-  DEPENDS ${_js_build}/npm-ci.stamp ${_js_inputs}
+  DEPENDS ${_js_build}/node_modules/.package-lock.json ${_js_inputs}
   WORKING_DIRECTORY ${_js_build}
   COMMENT "Bundling MathJax and highlight.js for the answer view"
   VERBATIM)

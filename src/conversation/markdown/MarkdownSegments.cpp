@@ -1,5 +1,7 @@
 #include "conversation/markdown/MarkdownSegments.h"
 
+#include "conversation/markdown/UnicodeCharacters.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -15,23 +17,32 @@ bool continuesContainer(const QString& line)
     return line.startsWith(u'>') || marker.match(line).hasMatch();
 }
 
+// Follows fenced code as md4c reads it at the top level: a fence line is indented by at most three
+// spaces (a tab counts as four), a backtick fence's info has no backtick, and a closing line is a
+// long enough run of the same character followed by nothing but spaces and tabs.
 struct FenceTracker {
     QChar character;
     qsizetype length = 0;
 
-    // Follows fence lines; true while inside fenced code after this line.
+    // True while inside fenced code after this line.
     void feed(const QString& line)
     {
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || (trimmed[0] != u'`' && trimmed[0] != u'~'))
+        qsizetype indent = 0;
+        while (indent < line.size() && line[indent] == u' ')
+            ++indent;
+        if (indent > 3 || indent == line.size() || (line[indent] != u'`' && line[indent] != u'~'))
             return;
+        const QChar fence = line[indent];
         qsizetype run = 0;
-        while (run < trimmed.size() && trimmed[run] == trimmed[0])
+        while (indent + run < line.size() && line[indent + run] == fence)
             ++run;
-        if (length == 0 && run >= 3) {
-            character = trimmed[0];
-            length = run;
-        } else if (length > 0 && trimmed[0] == character && run >= length && trimmed.sliced(run).trimmed().isEmpty()) {
+        const QStringView rest = QStringView(line).sliced(indent + run);
+        if (length == 0) {
+            if (run >= 3 && !(fence == u'`' && rest.contains(u'`'))) {
+                character = fence;
+                length = run;
+            }
+        } else if (fence == character && run >= length && trimmedSpacesAndTabs(rest).isEmpty()) {
             length = 0;
         }
     }
@@ -42,16 +53,16 @@ struct FenceTracker {
 
 QStringList markdownSegments(const QString& markdown)
 {
-    static const QRegularExpression referenceDefinition(
-        u"^ {0,3}\\[[^\\]]+\\]:"_s, QRegularExpression::MultilineOption);
-    if (referenceDefinition.match(markdown).hasMatch())
-        return {markdown};
+    static const QRegularExpression referenceDefinition(u"^ {0,3}\\[[^\\]]+\\]:"_s);
     const QStringList lines = markdown.split(u'\n');
     QStringList segments;
     qsizetype segmentStart = 0;
     FenceTracker fence;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
+        // A definition applies to the whole text; one shown inside fenced code is only code.
+        if (!fence.open() && referenceDefinition.match(line).hasMatch())
+            return {markdown};
         const bool cut = i > segmentStart && !fence.open() && lines[i - 1].trimmed().isEmpty() && !line.isEmpty()
             && line[0] != u' ' && line[0] != u'\t' && !continuesContainer(line);
         if (cut) {

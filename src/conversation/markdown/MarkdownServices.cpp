@@ -12,6 +12,16 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 
+namespace {
+constexpr qsizetype mathImageBudgetBytes = 16 * 1024 * 1024;
+constexpr qsizetype highlightBudgetBytes = 4 * 1024 * 1024;
+
+qsizetype keyCost(const QString& key)
+{
+    return key.size() * qsizetype(sizeof(QChar));
+}
+} // namespace
+
 MarkdownServices MarkdownServices::make(
     const QString& resourcesDirectory, ImageAddressPolicy imagePolicy, std::chrono::milliseconds scriptTimeLimit)
 {
@@ -28,14 +38,22 @@ MarkdownServices MarkdownServices::make(
 
 const MarkdownServices& MarkdownServices::shared()
 {
-    static const MarkdownServices services
-        = make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s));
-    return services;
+    // Engine threads and the network manager must end while the application still exists: the set
+    // is dropped when it is about to quit (views still open keep theirs until they close).
+    static std::optional<MarkdownServices> services;
+    if (!services) {
+        services = make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s));
+        QObject::connect(
+            qApp, &QCoreApplication::aboutToQuit, qApp, [] { services.reset(); }, Qt::SingleShotConnection);
+    }
+    return *services;
 }
 
 ServiceResources::ServiceResources(MarkdownServices services, QObject* parent)
     : QObject(parent),
-      m_services(std::move(services))
+      m_services(std::move(services)),
+      m_mathImages(mathImageBudgetBytes),
+      m_highlights(highlightBudgetBytes)
 {
     for (ScriptService* service : {m_services.math.get(), m_services.highlighter.get()})
         connect(service, &ScriptService::resultReady, this, &ServiceResources::changed);
@@ -44,20 +62,21 @@ ServiceResources::ServiceResources(MarkdownServices services, QObject* parent)
 
 std::optional<QImage> ServiceResources::math(const QString& tex, bool display, const QFont& font, const QColor& colour)
 {
+    const qreal pixelRatio = qApp->devicePixelRatio();
     const QString key
-        = u"%1|%2|%3|%4|"_s.arg(display).arg(font.pixelSize()).arg(colour.rgba()).arg(font.family()) + tex;
-    const auto found = m_mathImages.constFind(key);
-    if (found != m_mathImages.constEnd())
-        return found.value();
+        = u"%1|%2|%3|%4|%5|"_s.arg(display).arg(font.pixelSize()).arg(colour.rgba()).arg(pixelRatio).arg(font.family())
+        + tex;
+    if (const std::optional<QImage>* known = m_mathImages.object(key))
+        return *known;
     const ScriptService::Result result = m_services.math->lookup(tex, display ? u"display"_s : QString());
     if (result.state == ScriptService::State::Pending) {
         ++m_pendingLookups;
         return std::nullopt;
     }
     const std::optional<QImage> image = result.state == ScriptService::State::Ready
-        ? renderMathImage(result.text, font, colour, std::max<qreal>(2, qApp->devicePixelRatio()))
+        ? renderMathImage(result.text, font, colour, pixelRatio)
         : std::nullopt;
-    m_mathImages.insert(key, image);
+    m_mathImages.insert(key, new std::optional<QImage>(image), keyCost(key) + (image ? image->sizeInBytes() : 0));
     return image;
 }
 
@@ -74,9 +93,8 @@ std::optional<QImage> ServiceResources::image(const QUrl& url)
 std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& language, const QString& code)
 {
     const QString key = language + QChar(0) + code;
-    const auto found = m_highlights.constFind(key);
-    if (found != m_highlights.constEnd())
-        return found.value();
+    if (const std::optional<QList<HighlightSpan>>* known = m_highlights.object(key))
+        return *known;
     const ScriptService::Result result = m_services.highlighter->lookup(code, language.toLower());
     if (result.state == ScriptService::State::Pending) {
         ++m_pendingLookups;
@@ -84,7 +102,8 @@ std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& l
     }
     const std::optional<QList<HighlightSpan>> spans
         = result.state == ScriptService::State::Ready ? highlightSpans(result.text, code) : std::nullopt;
-    m_highlights.insert(key, spans);
+    const qsizetype spansCost = spans ? spans->size() * qsizetype(sizeof(HighlightSpan) + 16) : 0;
+    m_highlights.insert(key, new std::optional<QList<HighlightSpan>>(spans), keyCost(key) + spansCost);
     return spans;
 }
 

@@ -4,7 +4,7 @@
 #include "conversation/markdown/MarkdownResources.h"
 #include "conversation/markdown/ScriptService.h"
 
-#include <QHash>
+#include <QCache>
 #include <QObject>
 
 #include <chrono>
@@ -27,11 +27,13 @@ struct MarkdownServices {
     static MarkdownServices make(const QString& resourcesDirectory,
         ImageAddressPolicy imagePolicy = isPublicImageAddress,
         std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(5));
-    // The application's set, created on first use; engines start only when first needed.
+    // The application's set, created on first use and dropped when the application is about to
+    // quit; engines start only when first needed.
     static const MarkdownServices& shared();
 };
 
-// The document's view of the services, with drawn formulas and parsed highlighting kept for reuse.
+// The document's view of the services, with the most recent drawn formulas and parsed highlighting
+// kept for reuse, each up to a memory budget.
 class ServiceResources : public QObject, public MarkdownResources {
     Q_OBJECT
 
@@ -53,8 +55,8 @@ Q_SIGNALS:
 private:
     MarkdownServices m_services;
     quint64 m_pendingLookups = 0;
-    QHash<QString, std::optional<QImage>> m_mathImages;
-    QHash<QString, std::optional<QList<HighlightSpan>>> m_highlights;
+    QCache<QString, std::optional<QImage>> m_mathImages;
+    QCache<QString, std::optional<QList<HighlightSpan>>> m_highlights;
 };
 
 } // namespace tarnwick

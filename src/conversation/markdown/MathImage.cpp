@@ -17,8 +17,10 @@ namespace {
 // MathJax's fonts have an x-height of 0.442 em; its SVG units are 1000 per em.
 constexpr qreal mathXHeightEm = 0.442;
 constexpr qreal unitsPerEm = 1000;
-// A formula larger than this (in device-independent pixels) is shown as its source.
+// A formula larger than this (in device-independent pixels per side, or in device pixels in all)
+// is shown as its source: `\rule{250em}{250em}` would otherwise take a quarter gigabyte.
 constexpr qreal maximumSide = 4000;
+constexpr qreal maximumDevicePixels = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -52,6 +54,8 @@ std::optional<QImage> renderMathImage(const QString& svg, const QFont& font, con
     const qreal padTop = std::max(0.0, halfX - (ascent - descent));
     const qreal padBottom = std::max(0.0, (ascent - descent) - halfX);
     const qreal height = ascent + descent + padTop + padBottom;
+    if (std::ceil(width * pixelRatio) * std::ceil(height * pixelRatio) > maximumDevicePixels)
+        return std::nullopt;
 
     QSvgRenderer renderer(cleaned.toUtf8());
     if (!renderer.isValid())

@@ -11,6 +11,8 @@ namespace tarnwick {
 
 namespace {
 
+constexpr qsizetype resultBudgetBytes = 16 * 1024 * 1024;
+
 QLoggingCategory::CategoryFilter previousLoggingFilter = nullptr;
 
 // The engine's compiler warns about every hoisted name in the minified bundles: thousands of lines
@@ -27,18 +29,22 @@ void quietScriptCompiler(QLoggingCategory* category)
 
 ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit, QObject* parent)
     : QObject(parent),
-      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function)))
+      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function))),
+      m_results(resultBudgetBytes)
 {
     qRegisterMetaType<std::optional<QString>>();
     static std::once_flag quieted;
     std::call_once(quieted, [] { previousLoggingFilter = QLoggingCategory::installFilter(quietScriptCompiler); });
     m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(timeLimit);
     // The worker is interrupted through a thread-safe call; the timer lives on this thread.
-    connect(&m_watchdog, &QTimer::timeout, this, [worker = m_worker] { worker->interrupt(); });
-    connect(m_worker, &ScriptWorker::started, &m_watchdog, qOverload<>(&QTimer::start));
+    // Only the call that was timed is interrupted: by the time the timer fires, it may have ended.
+    connect(&m_watchdog, &QTimer::timeout, this, [this] { m_worker->interrupt(m_timedCall); });
+    connect(m_worker, &ScriptWorker::started, this, [this](quint64 call) {
+        m_timedCall = call;
+        m_watchdog.start();
+    });
     connect(m_worker, &ScriptWorker::finished, this, &ScriptService::onFinished);
     m_thread.setObjectName(QStringLiteral("tarnwick-script"));
     // Large scripts recurse deeply while typesetting.
@@ -51,25 +57,37 @@ ScriptService::~ScriptService()
     m_worker->stop();
     m_thread.quit();
     m_thread.wait();
+    // Not deleteLater: without a running application nothing would ever delete it.
+    delete m_worker;
 }
 
 ScriptService::Result ScriptService::lookup(const QString& text, const QString& option)
 {
     const QString key = option + QChar(0) + text;
-    const auto found = m_results.constFind(key);
-    if (found != m_results.constEnd())
-        return found.value();
-    m_results.insert(key, Result {});
+    if (const Result* known = m_results.object(key))
+        return *known;
+    remember(key, Result {});
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, key, text, option] { worker->run(key, text, option); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, call = ++m_lastCall, key, text, option] { worker->run(call, key, text, option); },
+        Qt::QueuedConnection);
     return Result {};
 }
 
 void ScriptService::onFinished(const QString& key, const std::optional<QString>& text)
 {
     m_watchdog.stop();
-    m_results.insert(key, text ? Result {State::Ready, *text} : Result {State::Failed, {}});
+    remember(key, text ? Result {State::Ready, *text} : Result {State::Failed, {}});
     Q_EMIT resultReady();
+}
+
+void ScriptService::remember(const QString& key, Result result)
+{
+    const auto cost
+        = [&] { return (key.size() + result.text.size()) * qsizetype(sizeof(QChar)) + qsizetype(sizeof(Result)); };
+    // A result over the whole budget would not be kept, and every lookup would run the call again.
+    if (cost() > m_results.maxCost())
+        result = Result {State::Failed, {}};
+    m_results.insert(key, new Result(std::move(result)), cost());
 }
 
 } // namespace tarnwick

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QCache>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -15,8 +15,9 @@ namespace tarnwick {
 class ScriptWorker;
 
 // One bundled script run in its own JavaScript engine on a worker thread. The engine starts with
-// the first call; every result (text, or none when the script returned null or failed) is cached
-// by its arguments. A call that runs past the time limit is interrupted and counts as failed.
+// the first call; results (text, or none when the script returned null or failed) are cached by
+// their arguments, the most recent up to a memory budget. A call that runs past the time limit is interrupted and
+// counts as failed.
 class ScriptService : public QObject {
     Q_OBJECT
 
@@ -45,7 +46,11 @@ private:
     QThread m_thread;
     ScriptWorker* m_worker = nullptr;
     QTimer m_watchdog;
-    QHash<QString, Result> m_results;
+    quint64 m_lastCall = 0;
+    quint64 m_timedCall = 0;
+    void remember(const QString& key, Result result);
+
+    QCache<QString, Result> m_results;
 };
 
 } // namespace tarnwick

@@ -16,16 +16,26 @@ ScriptWorker::ScriptWorker(QString scriptPath, QString function)
 
 ScriptWorker::~ScriptWorker() = default;
 
-void ScriptWorker::interrupt()
+void ScriptWorker::interrupt(quint64 call)
 {
-    if (QJSEngine* engine = m_running.load())
-        engine->setInterrupted(true);
+    const std::lock_guard lock(m_runningMutex);
+    if (m_running && m_runningCall == call)
+        m_running->setInterrupted(true);
 }
 
 void ScriptWorker::stop()
 {
     m_stopped = true;
-    interrupt();
+    const std::lock_guard lock(m_runningMutex);
+    if (m_running)
+        m_running->setInterrupted(true);
+}
+
+void ScriptWorker::setRunning(QJSEngine* engine, quint64 call)
+{
+    const std::lock_guard lock(m_runningMutex);
+    m_running = engine;
+    m_runningCall = call;
 }
 
 bool ScriptWorker::ensureEngine()
@@ -39,25 +49,25 @@ bool ScriptWorker::ensureEngine()
         return false;
     }
     m_engine = std::make_unique<QJSEngine>();
-    m_running = m_engine.get();
+    setRunning(m_engine.get(), 0);
     const QJSValue loaded = m_engine->evaluate(*source, m_scriptPath);
-    m_running = nullptr;
+    setRunning(nullptr, 0);
     m_loadFailed = loaded.isError() || !m_engine->globalObject().property(m_function).isCallable() || m_stopped;
     return !m_loadFailed;
 }
 
-void ScriptWorker::run(const QString& key, const QString& text, const QString& option)
+void ScriptWorker::run(quint64 call, const QString& key, const QString& text, const QString& option)
 {
     if (m_stopped)
         return;
     std::optional<QString> result;
     if (ensureEngine()) {
         // Only the call is timed: loading a large script takes long on a slow machine.
-        Q_EMIT started();
         m_engine->setInterrupted(false);
-        m_running = m_engine.get();
+        setRunning(m_engine.get(), call);
+        Q_EMIT started(call);
         const QJSValue answer = m_engine->globalObject().property(m_function).call({QJSValue(text), QJSValue(option)});
-        m_running = nullptr;
+        setRunning(nullptr, 0);
         if (m_engine->isInterrupted())
             m_engine->setInterrupted(false);
         else if (answer.isString())

@@ -4,7 +4,6 @@
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 
-#include <QCoreApplication>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -70,9 +69,9 @@ TEST_F(TexBombTest, FailingMathShowsItsSource)
         AssistantMarkdownContentView view(services);
         view.resize(500, 1);
         view.update(u"before $"_s + tex + u"$ after"_s, 13);
-        test::spinUntil([&] { return services.math->lookup(tex, QString()).state != ScriptService::State::Pending; },
-            test::mathLiveness);
-        QCoreApplication::processEvents(); // the re-render after the answer
+        ASSERT_TRUE(view.awaitsResources()) << tex.left(40).toStdString();
+        // Until the view has rendered again with the engine's answer.
+        test::spinUntil([&] { return !view.awaitsResources(); }, test::mathLiveness);
         EXPECT_TRUE(view.document()->toPlainText().contains(tex)) << tex.left(40).toStdString();
         EXPECT_TRUE(test::imageFormats(*view.document(), true).isEmpty()) << tex.left(40).toStdString();
     }

@@ -34,6 +34,16 @@ TEST(ImageLoaderTest, LoadsAnAllowedImageOnce)
     EXPECT_EQ(server.requestCount(), 1);
 }
 
+TEST(ImageLoaderTest, LargeImagesAreDecodedScaledDown)
+{
+    test::LoopbackImageServer server;
+    server.route(u"/wide.png"_s, {200, {}, test::pngImage(AnswerImageLoader::maximumSide * 2, 8, Qt::red)});
+    AnswerImageLoader loader(allowLoopback);
+    const AnswerImageLoader::Result result = load(loader, server.url(u"/wide.png"_s));
+    ASSERT_EQ(result.state, AnswerImageLoader::State::Ready);
+    EXPECT_EQ(result.image.size(), QSize(AnswerImageLoader::maximumSide, 4));
+}
+
 struct RefusedCase {
     const char* name;
     const char* path; // served path, or a whole URL when it has a scheme
@@ -85,7 +95,16 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ImageAddressTest,
         AddressCase {"172.20.0.1", "172.20.0.1", false}, AddressCase {"192.168.1.1", "192.168.1.1", false},
         AddressCase {"100.64.0.1", "100.64.0.1", false}, AddressCase {"fd00::1", "fd00::1", false},
         AddressCase {"::ffff:127.0.0.1", "::ffff:127.0.0.1", false}, AddressCase {"0.0.0.0", "0.0.0.0", false},
-        AddressCase {"224.0.0.1", "224.0.0.1", false}),
+        AddressCase {"224.0.0.1", "224.0.0.1", false}, AddressCase {"IPv4-compatible loopback", "::127.0.0.1", false},
+        AddressCase {"IPv4-compatible private", "::10.0.0.1", false},
+        AddressCase {"NAT64 of loopback", "64:ff9b::7f00:1", false},
+        AddressCase {"NAT64 of private", "64:ff9b::c0a8:101", false},
+        AddressCase {"NAT64 of public", "64:ff9b::5db8:d822", true},
+        AddressCase {"local NAT64", "64:ff9b:1::5db8:d822", false},
+        AddressCase {"6to4 of loopback", "2002:7f00:1::1", false},
+        AddressCase {"6to4 of private", "2002:a00:1::1", false},
+        AddressCase {"6to4 of public", "2002:5db8:d822::1", true},
+        AddressCase {"IPv6 documentation", "2001:db8::1", false}),
     test::NamedCase());
 
 } // namespace

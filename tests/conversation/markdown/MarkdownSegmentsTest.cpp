@@ -39,7 +39,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkdownSegmentsTest,
             "fenced code with blank lines", u"```\na\n\nb\n```\n\nafter"_s, {u"```\na\n\nb\n```\n"_s, u"after"_s}},
         SegmentCase {"unclosed fence", u"~~~\na\n\nb"_s, {u"~~~\na\n\nb"_s}},
         SegmentCase {"reference definitions keep the text whole", u"[x]\n\n[x]: https://example.com"_s,
-            {u"[x]\n\n[x]: https://example.com"_s}}),
+            {u"[x]\n\n[x]: https://example.com"_s}},
+        SegmentCase {"a definition shown as code does not", u"```\n[x]: y\n```\n\nafter"_s,
+            {u"```\n[x]: y\n```\n"_s, u"after"_s}},
+        SegmentCase {
+            "a fence line indented four spaces does not close", u"```\na\n    ```\n\nb"_s, {u"```\na\n    ```\n\nb"_s}},
+        SegmentCase {
+            "a fence line indented three spaces closes", u"```\na\n   ```\n\nb"_s, {u"```\na\n   ```\n"_s, u"b"_s}},
+        SegmentCase {"a tab-indented fence line does not close", u"```\na\n\t```\n\nb"_s, {u"```\na\n\t```\n\nb"_s}},
+        SegmentCase {"backticks in a backtick fence's info do not open", u"``` a`b\n\nc"_s, {u"``` a`b\n"_s, u"c"_s}}),
     test::NamedCase());
 
 TEST(IncrementalRenderingTest, StreamedAnswerEndsLikeOneRendering)

@@ -16,11 +16,24 @@ namespace {
 const QString boxSvg = uR"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 -800 1000 1000" data-x="a<b">)"
                        uR"(<rect x="0" y="-800" width="1000" height="1000" fill="currentColor"/></svg>)"_s;
 
+QFont textFont()
+{
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    return font;
+}
+
+// The box with another view box, "x y width height" in MathJax units.
+QString boxSvgWithViewBox(const QString& viewBox)
+{
+    QString svg = boxSvg;
+    return svg.replace(u"0 -800 1000 1000"_s, viewBox);
+}
+
 TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
 {
     test::pinWidgetLook();
-    QFont font(u"DejaVu Sans"_s);
-    font.setPixelSize(13);
+    const QFont font = textFont();
     const std::optional<QImage> image = renderMathImage(boxSvg, font, Qt::black, 1);
     ASSERT_TRUE(image);
     int firstOpaque = -1;
@@ -42,12 +55,20 @@ TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
 
 TEST(MathImageTest, OversizedOrBrokenSvgGivesNothing)
 {
-    QFont font(u"DejaVu Sans"_s);
-    font.setPixelSize(13);
-    QString huge = boxSvg;
-    huge.replace(u"0 -800 1000 1000"_s, u"0 -800 100000000 1000"_s);
-    EXPECT_FALSE(renderMathImage(huge, font, Qt::black, 1));
-    EXPECT_FALSE(renderMathImage(u"<svg>"_s, font, Qt::black, 1));
+    EXPECT_FALSE(renderMathImage(boxSvgWithViewBox(u"0 -800 100000000 1000"_s), textFont(), Qt::black, 1));
+    EXPECT_FALSE(renderMathImage(u"<svg>"_s, textFont(), Qt::black, 1));
+}
+
+TEST(MathImageTest, AreaIsBoundedInDevicePixels)
+{
+    // `\rule{250em}{250em}`: each side stays under the side limit, the area would not.
+    const QString square = boxSvgWithViewBox(u"0 -250000 250000 250000"_s);
+    EXPECT_FALSE(renderMathImage(square, textFont(), Qt::black, 2));
+    EXPECT_FALSE(renderMathImage(square, textFont(), Qt::black, 1));
+    // A formula of ordinary size still draws sharp on a high-density screen.
+    const std::optional<QImage> ordinary = renderMathImage(boxSvg, textFont(), Qt::black, 2);
+    ASSERT_TRUE(ordinary);
+    EXPECT_EQ(ordinary->devicePixelRatio(), 2);
 }
 
 } // namespace

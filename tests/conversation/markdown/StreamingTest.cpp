@@ -5,6 +5,9 @@
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -54,6 +57,55 @@ TEST_F(StreamingTest, SelectionSurvivesLaterRendersOfAFinishedAnswer)
         view.update(answer, 13);
     test::spinUntil([&] { return test::imageFormats(*view.document(), true).size() == 1; }, test::mathLiveness);
     EXPECT_EQ(view.textCursor().selectedText(), selected);
+}
+
+// Script bundles that count their calls; the option "count" answers with the number so far.
+void writeCountingScripts(const QDir& directory)
+{
+    for (const auto& [file, function] : {std::pair {u"tarnwick-math.js"_s, u"tarnwickTexToSvg"_s},
+             std::pair {u"tarnwick-highlight.js"_s, u"tarnwickHighlight"_s}}) {
+        QFile script(directory.filePath(file));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(u"var calls = 0;\nfunction %1(text, option) {\n"
+                     "    calls += 1;\n    return option === 'count' ? String(calls) : null;\n}\n"_s.arg(function)
+                         .toUtf8());
+    }
+}
+
+// Calls made so far, this count included; queued calls run first.
+int callsMade(ScriptService& service)
+{
+    ScriptService::Result result;
+    test::spinUntil(
+        [&] { return (result = service.lookup(u"probe"_s, u"count"_s)).state != ScriptService::State::Pending; },
+        test::mathLiveness);
+    return result.text.toInt();
+}
+
+TEST_F(StreamingTest, StillOpenBlocksAskForNothingUntilTheyClose)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    writeCountingScripts(QDir(directory.path()));
+    const MarkdownServices services = MarkdownServices::make(directory.path());
+    AssistantMarkdownContentView view(services);
+    view.resize(600, 1);
+    QString answer = u"Some code:\n\n```python\n"_s;
+    for (int line = 0; line < 300; ++line) {
+        answer += u"print(%1)\n"_s.arg(line);
+        view.update(answer, 13);
+    }
+    answer += u"```\n\nA formula:\n\n$$\n"_s;
+    view.update(answer, 13);
+    for (int term = 0; term < 300; ++term) {
+        answer += u"x_{%1} +\n"_s.arg(term);
+        view.update(answer, 13);
+    }
+    answer += u"$$\n"_s;
+    view.update(answer, 13);
+    // One call for each finished block, and the counting call itself.
+    EXPECT_EQ(callsMade(*services.highlighter), 2);
+    EXPECT_EQ(callsMade(*services.math), 2);
 }
 
 } // namespace

@@ -9,21 +9,43 @@ import { AllPackages } from 'mathjax-full/js/input/tex/AllPackages.js';
 
 const adaptor = liteAdaptor();
 RegisterHTMLHandler(adaptor);
-const tex = new TeX({
-    packages: AllPackages.filter((name) => name !== 'bussproofs'),
-    // A TeX error must reach the caller, which then shows the source instead.
-    formatError: (jax, error) => {
-        throw error;
-    },
-});
-const svg = new SVG({ fontCache: 'none' });
-const document = mathjax.document('', { InputJax: tex, OutputJax: svg });
+
+// A fresh input and document: definitions made by a formula live in them.
+function makeDocument() {
+    const input = new TeX({
+        packages: AllPackages.filter((name) => name !== 'bussproofs'),
+        // A TeX error must reach the caller, which then shows the source instead.
+        formatError: (jax, error) => {
+            throw error;
+        },
+    });
+    const output = new SVG({ fontCache: 'none' });
+    return { input, document: mathjax.document('', { InputJax: input, OutputJax: output }) };
+}
+
+// Commands whose effect outlasts the formula (macros, environments, colours, loaded packages).
+const definesSomething = /\\(?:[egx]?def|let|futurelet|new|renew|provide|Declare|require|global|setOptions)/;
+let current = makeDocument();
+let definitionsMade = false;
 
 // The SVG of one formula, or null when the TeX is wrong or too much for the engine.
-// `display` is "display" for display math.
+// `display` is "display" for display math. Every formula starts from the same state: labels,
+// numbering and definitions of earlier formulas are forgotten.
 globalThis.tarnwickTexToSvg = function (source, display) {
     try {
-        const node = document.convert(source, { display: display === 'display', em: 16, ex: 8, containerWidth: 1280 });
+        if (definitionsMade) {
+            current = makeDocument();
+            definitionsMade = false;
+        }
+        // Set before converting, so that a formula cut short still gets the state dropped.
+        definitionsMade = definesSomething.test(source);
+        current.input.reset();
+        const node = current.document.convert(source, {
+            display: display === 'display',
+            em: 16,
+            ex: 8,
+            containerWidth: 1280,
+        });
         return adaptor.innerHTML(node);
     } catch (error) {
         return null;

@@ -1,0 +1,83 @@
+#include "support/RunTask.h"
+
+#include "conversation/markdown/ScriptWorker.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+namespace {
+
+// A worker on its own thread over a script that spins for half a second, or forever.
+class ScriptWorkerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_directory.isValid());
+        QFile script(m_directory.filePath(u"spin.js"_s));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("function spin(text, option) {\n"
+                     "    var end = Date.now() + 500;\n"
+                     "    while (option === 'forever' || Date.now() < end) {}\n"
+                     "    return 'done';\n"
+                     "}\n");
+        script.close();
+        m_worker = new ScriptWorker(script.fileName(), u"spin"_s);
+        m_worker->moveToThread(&m_thread);
+        QObject::connect(m_worker, &ScriptWorker::started, &m_thread, [this](quint64 call) { m_started = call; });
+        QObject::connect(m_worker, &ScriptWorker::finished, &m_thread,
+            [this](const QString&, const std::optional<QString>& text) { m_result = text; });
+        m_thread.start();
+    }
+
+    void TearDown() override
+    {
+        m_worker->stop();
+        m_thread.quit();
+        m_thread.wait();
+        delete m_worker;
+    }
+
+    void run(quint64 call, const QString& option)
+    {
+        m_started = 0;
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker, call, option] { worker->run(call, {}, {}, option); });
+        test::spinUntil([&] { return m_started == call; });
+    }
+
+    std::optional<QString> result()
+    {
+        test::spinUntil([&] { return m_result.has_value(); });
+        return *m_result;
+    }
+
+    QTemporaryDir m_directory;
+    QThread m_thread;
+    ScriptWorker* m_worker = nullptr;
+    quint64 m_started = 0;
+    std::optional<std::optional<QString>> m_result;
+};
+
+TEST_F(ScriptWorkerTest, InterruptingAnEarlierCallLeavesTheRunningOneAlone)
+{
+    run(2, {});
+    m_worker->interrupt(1);
+    EXPECT_EQ(result(), u"done"_s);
+}
+
+TEST_F(ScriptWorkerTest, InterruptingTheRunningCallEndsIt)
+{
+    run(3, u"forever"_s);
+    m_worker->interrupt(3);
+    EXPECT_EQ(result(), std::nullopt);
+}
+
+} // namespace
+} // namespace tarnwick
