@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -9,5 +10,11 @@ int main(int argc, char** argv)
     // Qt's own warnings would only clutter test output; tests check behaviour, not logs.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.*.debug=false"));
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Network replies and their helpers in Qt's network thread end through deleteLater: let them
+    // go before the application tears the network thread down, or the leak check sees them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
