@@ -5,11 +5,6 @@
 
 namespace tarnwick {
 
-void DeleteLater::operator()(QObject* object) const
-{
-    object->deleteLater();
-}
-
 BackendReply sendBackendRequest(QNetworkAccessManager& manager, URLRequest request)
 {
     request.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

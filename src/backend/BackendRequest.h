@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/DeleteLater.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 
@@ -19,12 +21,7 @@ struct URLRequest {
     QByteArray body;
 };
 
-// A reply finishes inside its own signal, which resumes the waiting coroutine: delete it later.
-struct DeleteLater {
-    void operator()(QObject* object) const;
-};
-
-using BackendReply = std::unique_ptr<QNetworkReply, DeleteLater>;
+using BackendReply = DeleteLaterPointer<QNetworkReply>;
 
 // Sends a request to the service backend. Redirects are not followed: a 3xx is an answer like any
 // other status outside 200...299, and the bearer token and the conversation never go elsewhere.

@@ -2,6 +2,7 @@
 
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/SecretServiceSearch.h"
+#include "support/DeleteLater.h"
 #include "support/SignalWait.h"
 
 #include <qt6keychain/keychain.h>
@@ -14,13 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A job finishes inside its own signal, which resumes the waiting coroutine at once: it may only
-// be deleted later.
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-template <typename Job> using JobPointer = std::unique_ptr<Job, DeleteLater>;
+template <typename Job> using JobPointer = DeleteLaterPointer<Job>;
 
 template <typename Job> JobPointer<Job> makeJob(const QString& service, const QString& key)
 {
