@@ -1,0 +1,74 @@
+#include "WidgetPictures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLayout>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace test {
+
+QPalette palette(Theme theme)
+{
+    if (theme == Theme::light) {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        return fusion->standardPalette();
+    }
+    const QColor window(0x2b, 0x2b, 0x2e);
+    const QColor base(0x1e, 0x1e, 0x20);
+    const QColor text(0xe8, 0xe8, 0xea);
+    QPalette dark;
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window.lighter(115));
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window.lighter(120));
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::BrightText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x78, 0xae, 0xff));
+    dark.setColor(QPalette::LinkVisited, QColor(0xc0, 0x9c, 0xff));
+    dark.setColor(QPalette::ToolTipBase, base);
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
+    dark.setColor(QPalette::Mid, window.lighter(160));
+    dark.setColor(QPalette::Dark, window.darker(140));
+    dark.setColor(QPalette::Light, window.lighter(180));
+    dark.setColor(QPalette::Shadow, Qt::black);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, QColor(0x76, 0x76, 0x7a));
+    return dark;
+}
+
+void applyTheme(Theme theme)
+{
+    QApplication::setPalette(palette(theme));
+}
+
+QString saveWidgetPicture(QWidget& widget, const QString& suffix)
+{
+    const QString folder = QStringLiteral(TARNWICK_TEST_PICTURES_DIR);
+    QDir().mkpath(folder);
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    QString name = info ? QString::fromUtf8(info->test_suite_name()) + u'.' + QString::fromUtf8(info->name())
+                        : QStringLiteral("picture");
+    if (!suffix.isEmpty())
+        name += u'-' + suffix;
+    name.replace(u'/', u'_');
+    widget.ensurePolished();
+    if (widget.layout())
+        widget.layout()->activate();
+    const QString path = folder + u'/' + name + QStringLiteral(".png");
+    widget.grab().save(path);
+    return path;
+}
+
+} // namespace test
