@@ -25,9 +25,4 @@ void OneShotTimer::cancel()
     m_timer.reset();
 }
 
-bool OneShotTimer::isPending() const
-{
-    return m_timer && m_timer->isActive();
-}
-
 } // namespace tarnwick

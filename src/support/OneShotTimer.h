@@ -20,7 +20,6 @@ public:
     OneShotTimer& operator=(const OneShotTimer&) = delete;
 
     void cancel();
-    bool isPending() const;
 
 private:
     DeleteLaterPointer<QTimer> m_timer;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace tarnwick {
@@ -41,59 +42,108 @@ test::FakeScreens noScreens()
     return screensOf({}, {700, 400}, std::nullopt);
 }
 
-struct TargetFrameCase {
+// One placement worked out over the row's screens; Qt coordinates throughout.
+struct PlacementCase {
     const char* name;
-    test::FakeScreens screens;
-    std::optional<QPointF> anchor;
-    QSize size;
+    std::function<QRect()> place;
     QRect expected;
 };
 
-void PrintTo(const TargetFrameCase& row, std::ostream* out)
+void PrintTo(const PlacementCase& row, std::ostream* out)
 {
     *out << row.name;
 }
 
-class OverlayTargetFrame : public testing::TestWithParam<TargetFrameCase> { };
+class Placement : public testing::TestWithParam<PlacementCase> { };
 
-TEST_P(OverlayTargetFrame, CentresOnTheAnchorOrBottomCentreInsideTheScreen)
+TEST_P(Placement, Places)
 {
-    const TargetFrameCase& row = GetParam();
-    EXPECT_EQ(OverlayPanelPlacement::targetFrame(row.screens, row.size, row.anchor), row.expected);
+    const PlacementCase& row = GetParam();
+    EXPECT_EQ(row.place(), row.expected);
+}
+
+std::string caseName(const testing::TestParamInfo<PlacementCase>& row)
+{
+    return row.param.name;
+}
+
+PlacementCase overlay(
+    const char* name, test::FakeScreens screens, std::optional<QPointF> anchor, QRect expected, QSize size = panel)
+{
+    return {name, [=] { return OverlayPanelPlacement::targetFrame(screens, size, anchor); }, expected};
 }
 
 // On the laptop a 390 x 470 panel's origin stays within x 12...1038 and y 37...418.
-INSTANTIATE_TEST_SUITE_P(Anchors, OverlayTargetFrame,
-    testing::Values(TargetFrameCase {"centreOfTheLaptop", desk(), QPointF(720, 450), panel, {525, 215, 390, 470}},
-        TargetFrameCase {"nearTheTopEdge", desk(), QPointF(700, 40), panel, {505, 37, 390, 470}},
-        TargetFrameCase {"nearTheBottomEdge", desk(), QPointF(700, 890), panel, {505, 418, 390, 470}},
-        TargetFrameCase {"nearTheLeftEdge", desk(), QPointF(10, 450), panel, {12, 215, 390, 470}},
-        TargetFrameCase {"nearTheRightEdge", desk(), QPointF(1430, 450), panel, {1038, 215, 390, 470}},
-        TargetFrameCase {"topLeftCorner", desk(), QPointF(5, 30), panel, {12, 37, 390, 470}},
-        TargetFrameCase {"topRightCorner", desk(), QPointF(1435, 30), panel, {1038, 37, 390, 470}},
-        TargetFrameCase {"bottomLeftCorner", desk(), QPointF(5, 895), panel, {12, 418, 390, 470}},
-        TargetFrameCase {"bottomRightCorner", desk(), QPointF(1435, 895), panel, {1038, 418, 390, 470}},
-        TargetFrameCase {"monitorTopRightCorner", desk(), QPointF(3350, -170), panel, {2958, -168, 390, 470}},
-        TargetFrameCase {"monitorBottomLeftCorner", desk(), QPointF(1445, 890), panel, {1452, 378, 390, 470}},
-        TargetFrameCase {"seamBelongsToTheRightScreen", desk(), QPointF(1440, 450), panel, {1452, 215, 390, 470}},
-        TargetFrameCase {"halfPixelsRoundDown", desk(), QPointF(720, 450), QSize(391, 471), {524, 214, 391, 471}},
-        TargetFrameCase {"anchorOnNoScreenGoesToThePointersScreen", desk({2000, 300}), QPointF(-400, 2000), panel,
-            {1452, 378, 390, 470}},
-        TargetFrameCase {"anchorAndPointerOnNoScreenGoToTheMainScreen", desk({-50, -50}, 1), QPointF(-400, 2000), panel,
-            {1452, 378, 390, 470}},
-        TargetFrameCase {
-            "noAnchorGoesBottomCentreUnderThePointer", desk({700, 400}), std::nullopt, panel, {525, 418, 390, 470}},
-        TargetFrameCase {
-            "noAnchorWithThePointerOnTheMonitor", desk({2000, 300}), std::nullopt, panel, {2205, 378, 390, 470}},
-        TargetFrameCase {"noScreensUseTheFallbackFrame", noScreens(), QPointF(720, 450), panel, {525, 215, 390, 470}},
-        TargetFrameCase {"noScreensNoAnchor", noScreens(), std::nullopt, panel, {525, 418, 390, 470}},
-        TargetFrameCase {"screenNarrowerThanPanelPlusMarginsOverflowsLeft", oneScreen({0, 0, 400, 900}),
-            QPointF(200, 450), panel, {-2, 215, 390, 470}},
-        TargetFrameCase {"screenLowerThanPanelPlusMarginsKeepsTheTopEdge", oneScreen({0, 0, 1440, 480}),
-            QPointF(720, 240), panel, {525, 12, 390, 470}},
-        TargetFrameCase {
-            "smallScreenBottomCentre", oneScreen({0, 0, 400, 480}), std::nullopt, panel, {-2, 12, 390, 470}}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(OverlayTargetFrame, Placement,
+    testing::Values(overlay("centreOfTheLaptop", desk(), QPointF(720, 450), {525, 215, 390, 470}),
+        overlay("nearTheTopEdge", desk(), QPointF(700, 40), {505, 37, 390, 470}),
+        overlay("nearTheBottomEdge", desk(), QPointF(700, 890), {505, 418, 390, 470}),
+        overlay("nearTheLeftEdge", desk(), QPointF(10, 450), {12, 215, 390, 470}),
+        overlay("nearTheRightEdge", desk(), QPointF(1430, 450), {1038, 215, 390, 470}),
+        overlay("topLeftCorner", desk(), QPointF(5, 30), {12, 37, 390, 470}),
+        overlay("topRightCorner", desk(), QPointF(1435, 30), {1038, 37, 390, 470}),
+        overlay("bottomLeftCorner", desk(), QPointF(5, 895), {12, 418, 390, 470}),
+        overlay("bottomRightCorner", desk(), QPointF(1435, 895), {1038, 418, 390, 470}),
+        overlay("monitorTopRightCorner", desk(), QPointF(3350, -170), {2958, -168, 390, 470}),
+        overlay("monitorBottomLeftCorner", desk(), QPointF(1445, 890), {1452, 378, 390, 470}),
+        overlay("seamBelongsToTheRightScreen", desk(), QPointF(1440, 450), {1452, 215, 390, 470}),
+        overlay("halfPixelsRoundDown", desk(), QPointF(720, 450), {524, 214, 391, 471}, QSize(391, 471)),
+        overlay(
+            "anchorOnNoScreenGoesToThePointersScreen", desk({2000, 300}), QPointF(-400, 2000), {1452, 378, 390, 470}),
+        overlay("anchorAndPointerOnNoScreenGoToTheMainScreen", desk({-50, -50}, 1), QPointF(-400, 2000),
+            {1452, 378, 390, 470}),
+        overlay("noAnchorGoesBottomCentreUnderThePointer", desk({700, 400}), std::nullopt, {525, 418, 390, 470}),
+        overlay("noAnchorWithThePointerOnTheMonitor", desk({2000, 300}), std::nullopt, {2205, 378, 390, 470}),
+        overlay("noScreensUseTheFallbackFrame", noScreens(), QPointF(720, 450), {525, 215, 390, 470}),
+        overlay("noScreensNoAnchor", noScreens(), std::nullopt, {525, 418, 390, 470}),
+        overlay("screenNarrowerThanPanelPlusMarginsOverflowsLeft", oneScreen({0, 0, 400, 900}), QPointF(200, 450),
+            {-2, 215, 390, 470}),
+        overlay("screenLowerThanPanelPlusMarginsKeepsTheTopEdge", oneScreen({0, 0, 1440, 480}), QPointF(720, 240),
+            {525, 12, 390, 470}),
+        overlay("smallScreenBottomCentre", oneScreen({0, 0, 400, 480}), std::nullopt, {-2, 12, 390, 470})),
+    caseName);
+
+PlacementCase textSession(
+    const char* name, test::FakeScreens screens, QRect panelFrame, bool preserving, QRect expected)
+{
+    return {name, [=] { return ConversationCoordinatorPlacement::textSessionFrame(screens, panelFrame, preserving); },
+        expected};
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSessionFrame, Placement,
+    testing::Values(
+        textSession("pointersScreen", desk({2000, 300}), {100, 100, 390, 470}, false, {2205, 378, 390, 470}),
+        textSession("preservingThePanelsScreen", desk({700, 400}), {2000, 0, 390, 470}, true, {2205, 378, 390, 470}),
+        textSession(
+            "notPreservingFollowsThePointer", desk({700, 400}), {2000, 0, 390, 470}, false, {525, 418, 390, 470}),
+        textSession("panelOnNoScreenFallsBackToThePointer", desk({700, 400}), {-1000, -1000, 390, 470}, true,
+            {525, 418, 390, 470}),
+        textSession(
+            "pointerOnNoScreenUsesTheMainScreen", desk({-50, -50}, 1), {0, 0, 390, 470}, false, {2205, 378, 390, 470}),
+        textSession("noScreensUseTheFallbackFrame", noScreens(), {0, 0, 390, 470}, true, {525, 418, 390, 470}),
+        textSession("thePanelKeepsItsSize", desk({700, 400}), {0, 0, 320, 360}, false, {560, 528, 320, 360})),
+    caseName);
+
+PlacementCase mainWindow(const char* name, test::FakeScreens screens, std::optional<QRect> frame, QRect expected)
+{
+    return {name, [=] { return MainWindowPlacement::contentRect(frame, screens); }, expected};
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowContentRect, Placement,
+    testing::Values(
+        mainWindow("noFrameCentresOnTheScreen", oneScreen({0, 0, 1440, 900}), std::nullopt, {525, 215, 390, 470}),
+        mainWindow("noFrameCentresOnTheVisibleFrame", desk(), std::nullopt, {525, 227, 390, 470}),
+        mainWindow("smallPanelGrowsAtItsOrigin", desk(), QRect(100, 100, 300, 200), {100, 100, 390, 470}),
+        mainWindow(
+            "smallPanelNearTheBottomRightMovesInwards", desk(), QRect(1100, 650, 300, 200), {1038, 418, 390, 470}),
+        mainWindow("largeFrameKeepsItsSize", desk(), QRect(200, 100, 800, 600), {200, 100, 800, 600}),
+        mainWindow("centreOnTheSecondScreenClampsThere", desk(), QRect(3200, -170, 300, 200), {2958, -168, 390, 470}),
+        mainWindow("centreOnNoScreenClampsIntoTheMainScreen", desk(), QRect(-900, 300, 300, 200), {12, 300, 390, 470}),
+        mainWindow("centreOnNoScreenWithTheMonitorAsMain", desk({700, 400}, 1), QRect(-900, 300, 300, 200),
+            {1452, 300, 390, 470}),
+        mainWindow("frameTallerThanTheScreenKeepsTheTopEdge", desk(), QRect(100, 100, 500, 1000), {100, 37, 500, 1000}),
+        mainWindow("noScreensUseTheFallbackFrame", noScreens(), std::nullopt, {525, 215, 390, 470})),
+    caseName);
 
 TEST(OverlayPanelPlacement, FindsTheScreenContainingAPoint)
 {
@@ -125,82 +175,6 @@ TEST(OverlayPanelPlacement, PresentationGrowsFromNinetyFivePercentAboutTheCentre
     EXPECT_EQ(start, QRect(535, 227, 370, 446));
     EXPECT_EQ(start.center(), target.center());
 }
-
-struct TextSessionCase {
-    const char* name;
-    test::FakeScreens screens;
-    QRect panelFrame;
-    bool preserving;
-    QRect expected;
-};
-
-void PrintTo(const TextSessionCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
-class TextSessionFrame : public testing::TestWithParam<TextSessionCase> { };
-
-TEST_P(TextSessionFrame, GoesBottomCentreOnTheChosenScreen)
-{
-    const TextSessionCase& row = GetParam();
-    EXPECT_EQ(
-        ConversationCoordinatorPlacement::textSessionFrame(row.screens, row.panelFrame, row.preserving), row.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, TextSessionFrame,
-    testing::Values(
-        TextSessionCase {"pointersScreen", desk({2000, 300}), {100, 100, 390, 470}, false, {2205, 378, 390, 470}},
-        TextSessionCase {
-            "preservingThePanelsScreen", desk({700, 400}), {2000, 0, 390, 470}, true, {2205, 378, 390, 470}},
-        TextSessionCase {
-            "notPreservingFollowsThePointer", desk({700, 400}), {2000, 0, 390, 470}, false, {525, 418, 390, 470}},
-        TextSessionCase {"panelOnNoScreenFallsBackToThePointer", desk({700, 400}), {-1000, -1000, 390, 470}, true,
-            {525, 418, 390, 470}},
-        TextSessionCase {
-            "pointerOnNoScreenUsesTheMainScreen", desk({-50, -50}, 1), {0, 0, 390, 470}, false, {2205, 378, 390, 470}},
-        TextSessionCase {"noScreensUseTheFallbackFrame", noScreens(), {0, 0, 390, 470}, true, {525, 418, 390, 470}},
-        TextSessionCase {"thePanelKeepsItsSize", desk({700, 400}), {0, 0, 320, 360}, false, {560, 528, 320, 360}}),
-    [](const auto& row) { return std::string(row.param.name); });
-
-struct ContentRectCase {
-    const char* name;
-    test::FakeScreens screens;
-    std::optional<QRect> frame;
-    QRect expected;
-};
-
-void PrintTo(const ContentRectCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
-class MainWindowContentRect : public testing::TestWithParam<ContentRectCase> { };
-
-TEST_P(MainWindowContentRect, IsAtLeastTheMinimumAndInsideTheScreen)
-{
-    const ContentRectCase& row = GetParam();
-    EXPECT_EQ(MainWindowPlacement::contentRect(row.frame, row.screens), row.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Frames, MainWindowContentRect,
-    testing::Values(
-        ContentRectCase {"noFrameCentresOnTheScreen", oneScreen({0, 0, 1440, 900}), std::nullopt, {525, 215, 390, 470}},
-        ContentRectCase {"noFrameCentresOnTheVisibleFrame", desk(), std::nullopt, {525, 227, 390, 470}},
-        ContentRectCase {"smallPanelGrowsAtItsOrigin", desk(), QRect(100, 100, 300, 200), {100, 100, 390, 470}},
-        ContentRectCase {
-            "smallPanelNearTheBottomRightMovesInwards", desk(), QRect(1100, 650, 300, 200), {1038, 418, 390, 470}},
-        ContentRectCase {"largeFrameKeepsItsSize", desk(), QRect(200, 100, 800, 600), {200, 100, 800, 600}},
-        ContentRectCase {
-            "centreOnTheSecondScreenClampsThere", desk(), QRect(3200, -170, 300, 200), {2958, -168, 390, 470}},
-        ContentRectCase {
-            "centreOnNoScreenClampsIntoTheMainScreen", desk(), QRect(-900, 300, 300, 200), {12, 300, 390, 470}},
-        ContentRectCase {"centreOnNoScreenWithTheMonitorAsMain", desk({700, 400}, 1), QRect(-900, 300, 300, 200),
-            {1452, 300, 390, 470}},
-        ContentRectCase {
-            "frameTallerThanTheScreenKeepsTheTopEdge", desk(), QRect(100, 100, 500, 1000), {100, 37, 500, 1000}},
-        ContentRectCase {"noScreensUseTheFallbackFrame", noScreens(), std::nullopt, {525, 215, 390, 470}}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ConversationCoordinatorPlacement, PreviewWindowFillsMostOfTheMainScreen)
 {
