@@ -51,6 +51,8 @@ QPalette palette(Theme theme)
 void applyTheme(Theme theme)
 {
     QApplication::setPalette(palette(theme));
+    // Widgets hear of the new palette through posted events: deliver them before any picture.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
 }
 
 QString saveWidgetPicture(QWidget& widget, const QString& suffix)

@@ -1,0 +1,146 @@
+#include "app/settings/HotKeyRecorderButton.h"
+
+#include "model/CarbonKeyCodes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace tarnwick {
+namespace {
+
+constexpr quint32 escapeKeyCode = 53;
+// X keycodes are evdev scancodes plus 8.
+constexpr quint32 xKeycodeOffset = 8;
+
+std::optional<quint32> carbonKeyCode(const QKeyEvent& event)
+{
+    const quint32 scanCode = event.nativeScanCode();
+    if (scanCode <= xKeycodeOffset)
+        return std::nullopt;
+    return carbonKeyCodeForEvdevScancode(scanCode - xKeycodeOffset);
+}
+
+bool isModifierKey(const QKeyEvent& event, std::optional<quint32> keyCode)
+{
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return keyCode && TarnwickHotKey::modifierOnlyKeyCodes().contains(*keyCode);
+    }
+}
+
+} // namespace
+
+HotKeyRecorderButton::HotKeyRecorderButton(TarnwickHotKey hotKey, Texts texts, QWidget* parent)
+    : QPushButton(parent),
+      beep(&QApplication::beep),
+      m_hotKey(hotKey),
+      m_texts(std::move(texts))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(m_texts.accessibilityLabel);
+    setAccessibleDescription(m_texts.accessibilityHelp);
+    connect(this, &QPushButton::clicked, this, &HotKeyRecorderButton::beginRecording);
+    updateTitle();
+}
+
+void HotKeyRecorderButton::setHotKey(TarnwickHotKey hotKey)
+{
+    m_hotKey = hotKey;
+    updateTitle();
+}
+
+void HotKeyRecorderButton::beginRecording()
+{
+    m_isRecording = true;
+    // Held down while it listens, so the button shows it is waiting for keys.
+    setDown(true);
+    setText(QStringLiteral("Press shortcut..."));
+    setFocus(Qt::OtherFocusReason);
+}
+
+void HotKeyRecorderButton::endRecording()
+{
+    m_isRecording = false;
+    setDown(false);
+    updateTitle();
+}
+
+void HotKeyRecorderButton::updateTitle()
+{
+    if (m_isRecording)
+        return;
+    const QString shortcut = m_hotKey.displayString();
+    setText(shortcut);
+    setToolTip(m_texts.toolTipPrefix + QStringLiteral(": ") + shortcut);
+}
+
+bool HotKeyRecorderButton::event(QEvent* event)
+{
+    if (!m_isRecording)
+        return QPushButton::event(event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Every key comes here as a key press: the window's and the application's shortcuts,
+        // Tab and Escape included.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+        recordKeyPress(*static_cast<QKeyEvent*>(event));
+        return true;
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return QPushButton::event(event);
+    }
+}
+
+void HotKeyRecorderButton::recordKeyPress(const QKeyEvent& event)
+{
+    const std::optional<quint32> keyCode = carbonKeyCode(event);
+    if (keyCode == escapeKeyCode || (!keyCode && event.key() == Qt::Key_Escape)) {
+        endRecording();
+        return;
+    }
+    if (isModifierKey(event, keyCode))
+        return;
+    const quint32 modifiers = TarnwickHotKey::carbonModifiers(event.modifiers());
+    const TarnwickHotKey recorded {keyCode.value_or(0), modifiers};
+    if (!keyCode || modifiers == 0 || !recorded.isRecordableShortcut()) {
+        beep();
+        return;
+    }
+    m_hotKey = recorded;
+    endRecording();
+    if (onHotKeyChanged)
+        onHotKeyChanged(recorded);
+}
+
+void HotKeyRecorderButton::focusOutEvent(QFocusEvent* event)
+{
+    // Keys no longer come here: a recording left behind would only show a stale prompt.
+    if (m_isRecording)
+        endRecording();
+    QPushButton::focusOutEvent(event);
+}
+
+void HotKeyRecorderButton::hideEvent(QHideEvent* event)
+{
+    if (m_isRecording)
+        endRecording();
+    QPushButton::hideEvent(event);
+}
+
+} // namespace tarnwick
