@@ -145,7 +145,7 @@ TEST(SleepFor, SleepsAndCanBeCancelled)
 }
 
 // Qt's default coarse timer may fire up to 5 % early, depending on where in the second it was
-// started; 100-250 ms past a whole second of the monotonic clock, a 1 s one fired after 951 ms.
+// started; 50-200 ms past a whole second of the monotonic clock, a 1 s one fired after 951 ms.
 TEST(SleepFor, NeverWakesEarly)
 {
     using Clock = std::chrono::steady_clock;
