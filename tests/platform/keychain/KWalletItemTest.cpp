@@ -1,3 +1,4 @@
+#include "model/QtPrinters.h"
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/KeychainFailure.h"
 #include "platform/keychain/OwnSessionBus.h"
