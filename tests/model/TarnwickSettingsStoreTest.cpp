@@ -194,6 +194,55 @@ TEST_F(SettingsStore, StoredTexts)
     EXPECT_EQ(load("customInstructions=a, b").customInstructions, QString()) << "a list is the wrong type";
 }
 
+// A stored folder either loads as itself or, when it names no usable local folder, as the Desktop;
+// whatever loads, saved and loaded again, stays the same.
+struct FolderCase {
+    const char* name;
+    QByteArray stored; // the value as it stands in the file
+    std::optional<QString> folder; // the folder it loads as; none for the Desktop
+};
+
+void PrintTo(const FolderCase& folderCase, std::ostream* out)
+{
+    *out << folderCase.name;
+}
+
+class StoredFolder : public SettingsStore, public ::testing::WithParamInterface<FolderCase> { };
+
+TEST_P(StoredFolder, LoadsAsAUsableFolderAndSurvivesASave)
+{
+    const FolderCase& folderCase = GetParam();
+    const TarnwickSettings loaded = loadFrom("[General]\nscreenshotDirectory=" + folderCase.stored + "\n");
+    const QUrl expected = folderCase.folder ? QUrl::fromLocalFile(*folderCase.folder) : desktop;
+    EXPECT_EQ(loaded.screenshotDirectory, expected);
+
+    const QString path = freshPath();
+    storeAt(path)->save(loaded);
+    EXPECT_EQ(storeAt(path)->load(), loaded);
+    const QByteArray written = test::readFile(path);
+    const qsizetype start = written.indexOf("screenshotDirectory=") + qsizetype(sizeof "screenshotDirectory=") - 1;
+    EXPECT_EQ(QString::fromUtf8(written.mid(start, written.indexOf('\n', start) - start)),
+        folderCase.folder.value_or(desktop.toLocalFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(OddValues, StoredFolder,
+    ::testing::Values(FolderCase {"Root", "/", u"/"_s}, FolderCase {"TwoSlashes", "//", std::nullopt},
+        FolderCase {"ThreeSlashes", "///", std::nullopt},
+        FolderCase {"ThreeSlashesBeforeAPath", "///tmp/shots", std::nullopt},
+        FolderCase {"TwoSlashesBeforeAName", "//server/share", u"//server/share"_s},
+        FolderCase {"Relative", "shots/today", std::nullopt}, FolderCase {"Tilde", "~", std::nullopt},
+        FolderCase {"TildePath", "~/Pictures", std::nullopt},
+        FolderCase {"FileURLText", "file:///tmp/shots", std::nullopt},
+        FolderCase {"TrailingSlash", "/tmp/shots/", u"/tmp/shots/"_s},
+        FolderCase {"TrailingSlashes", "/tmp/shots//", u"/tmp/shots//"_s},
+        FolderCase {"DotSegments", "/tmp/a/../b/./c", u"/tmp/a/../b/./c"_s},
+        FolderCase {"URLCharacters", "/tmp/%41 b#c?d@e:f", u"/tmp/%41 b#c?d@e:f"_s},
+        FolderCase {"UTF8", "/tmp/caf\xc3\xa9", u"/tmp/caf\u00e9"_s},
+        FolderCase {"EscapedLatin1", "/tmp/\\xff", u"/tmp/\u00ff"_s},
+        FolderCase {"NonUTF8Bytes", "/tmp/\xff\xfe", std::nullopt},
+        FolderCase {"QuotedNonUTF8Bytes", "\"/tmp/\xff\xfe\"", std::nullopt}),
+    [](const ::testing::TestParamInfo<FolderCase>& row) { return std::string(row.param.name); });
+
 TEST_F(SettingsStore, StoredFontSizes)
 {
     const std::vector<std::pair<QByteArray, double>> cases {

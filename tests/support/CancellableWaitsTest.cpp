@@ -144,6 +144,18 @@ TEST(SleepFor, SleepsAndCanBeCancelled)
     EXPECT_TRUE(result.cancelled);
 }
 
+// Qt's default coarse timer may fire up to 5 % early, depending on where in the second it was
+// started; 50-200 ms past a whole second of the monotonic clock, a 1 s one fired after 951 ms.
+TEST(SleepFor, NeverWakesEarly)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto pastWholeSecond = Clock::now().time_since_epoch() % 1s;
+    std::this_thread::sleep_for((1s + 150ms - pastWholeSecond) % 1s);
+    const Clock::time_point start = Clock::now();
+    test::runTask(sleepFor(1s, {}));
+    EXPECT_GE(Clock::now() - start, 1s);
+}
+
 QCoro::Task<void> runProcess(QProcess* process, QString program, QStringList arguments, std::stop_token token)
 {
     process->start(program, arguments);

@@ -1,6 +1,7 @@
 #include "platform/keychain/SecretServiceItem.h"
 
 #include "platform/keychain/KeychainError.h"
+#include "platform/keychain/QtKeychainBackend.h"
 #include "platform/keychain/SecretServiceSearch.h"
 #include "support/DeleteLater.h"
 #include "support/SignalWait.h"
@@ -26,11 +27,14 @@ template <typename Job> JobPointer<Job> makeJob(const QString& service, const QS
     return job;
 }
 
-// Keychain work is never abandoned half-way: a write that was started is waited for.
-QCoro::Task<void> run(QKeychain::Job* job)
+// Runs the job to its end and says which store answered it. Keychain work is never abandoned
+// half-way: a write that was started is waited for.
+QCoro::Task<KeychainBackend> run(QKeychain::Job* job)
 {
+    const KeychainBackend backend = qtkeychainBackend();
     job->start();
     co_await waitForSignals(job, std::stop_token {}, {}, &QKeychain::Job::finished);
+    co_return backend;
 }
 
 std::int32_t statusFor(QKeychain::Error error)
@@ -66,14 +70,19 @@ SecretServiceItem::SecretServiceItem(QString service, QString key)
 QCoro::Task<std::optional<QByteArray>> SecretServiceItem::read()
 {
     const auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, m_key);
-    co_await run(job.get());
+    const KeychainBackend backend = co_await run(job.get());
     if (job->error() == QKeychain::NoError)
         co_return job->binaryData();
     if (job->error() != QKeychain::EntryNotFound)
         throw KeychainError(statusFor(job->error()));
+    // Through KWallet, qtkeychain 0.13 says "not found" only after the wallet was opened and had no
+    // entry (a refused or failed open is an error of its own), so the answer is real.
+    if (backend == KeychainBackend::kwallet)
+        co_return std::nullopt;
 
-    // qtkeychain reports a locked item as missing too; only the service itself can tell them apart.
-    // These are the attributes qtkeychain stores its items under.
+    // Through libsecret 0.20.5, qtkeychain 0.13.2 says "Entry not found" for an item in a locked
+    // collection too (measured against gnome-keyring 42.1); the Secret Service itself lists locked
+    // matches apart. These are the attributes qtkeychain stores its items under.
     QMap<QString, QString> attributes;
     attributes.insert(u"server"_s, m_service);
     attributes.insert(u"user"_s, m_key);

@@ -6,8 +6,9 @@
 
 namespace tarnwick {
 
-// The Keychain item as one Secret Service item, through qtkeychain. qtkeychain's plain-text
-// fall-back stays off: the data lives in the Secret Service or nowhere.
+// The Keychain item as one secret item through qtkeychain: a Secret Service item, or a KWallet
+// entry where qtkeychain answers through KWallet (a Plasma 5 session with its wallet daemon).
+// qtkeychain's plain-text fall-back stays off: the data lives in the secret store or nowhere.
 class SecretServiceItem final : public KeychainItemStoring {
 public:
     SecretServiceItem(QString service, QString key);
