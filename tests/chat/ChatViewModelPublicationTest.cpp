@@ -48,7 +48,7 @@ void PrintTo(const PublicationCase& row, std::ostream* out)
 }
 
 // Every field of the state, one line each, for comparisons with readable differences.
-QString describe(const ChatViewState& state)
+std::string describe(const ChatViewState& state)
 {
     QStringList lines;
     if (state.session) {
@@ -74,7 +74,7 @@ QString describe(const ChatViewState& state)
         activities.append(activity.key().toString() + u" "_s + activity->headline);
     activities.sort();
     lines.append(u"activities: "_s + activities.join(u", "_s));
-    return lines.join(u'\n');
+    return lines.join(u'\n').toStdString();
 }
 
 class ChatViewModelPublications : public ChatViewModelFixture, public ::testing::WithParamInterface<PublicationCase> {
@@ -271,6 +271,8 @@ bool ChatViewModelPublications::runInterruptedAt(int index)
     m_serviceURL = backend.baseUrl();
     auto viewModel = makeViewModel(
         row.operation.screenshotTool.isEmpty() ? QString() : m_tools.script(u"tool"_s, row.operation.screenshotTool));
+    // No recorded copies of the state: they would share the session's lists and keep a freed one alive.
+    viewModel->onChange = nullptr;
     // The coordinator's capture callbacks, so that their paths run too.
     viewModel->onCaptureCompleted = [](const ConversationSession&) {};
     viewModel->onCaptureFailed = [] {};
@@ -279,7 +281,7 @@ bool ChatViewModelPublications::runInterruptedAt(int index)
 
     int published = 0;
     bool interfered = false;
-    QString afterInterference;
+    std::string afterInterference;
     ChatViewModel& model = *viewModel;
     model.onChange = [&model, &published, &interfered, &afterInterference, index, interference = row.interference] {
         if (++published != index || interfered)
