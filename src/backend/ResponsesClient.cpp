@@ -39,12 +39,6 @@ bool isCancellation(const std::exception_ptr& failure, const std::stop_token& st
     return stop.stop_requested() || isCancellationError(failure);
 }
 
-void throwIfStopped(const std::stop_token& stop)
-{
-    if (stop.stop_requested())
-        throw CancellationError();
-}
-
 QCoro::Task<StreamedResponse> readEventStream(ResponsesHTTPResponse response, ResponsesClient::TextCallback onDelta,
     ResponsesClient::TextCallback onActivity, std::stop_token stop)
 {

@@ -211,8 +211,7 @@ QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QStrin
     for (;;) {
         if (!(m_dependencies.now() < deadline))
             throw TarnwickAuthError::loginExpired();
-        if (token.stop_requested())
-            throw CancellationError();
+        throwIfStopped(token);
 
         URLRequest poll {QNetworkRequest(pollURL), "GET", {}};
         const QByteArray answer = co_await send(std::move(poll), {}, token);

@@ -71,8 +71,7 @@ QCoro::Task<void> runScreenshotTool(QString program, QStringList arguments, std:
     if (!tool.isFile() || !tool.isExecutable())
         throw ScreenshotCaptureError::screenshotToolUnavailable();
     // Nobody waits for a selection that would appear after a cancellation, so do not show one.
-    if (token.stop_requested())
-        throw CancellationError();
+    throwIfStopped(token);
 
     QProcess process;
     process.setProgram(program);
@@ -93,8 +92,7 @@ QCoro::Task<void> runScreenshotTool(QString program, QStringList arguments, std:
         co_await waitForFinished(process, {});
         throw CancellationError();
     }
-    if (token.stop_requested())
-        throw CancellationError();
+    throwIfStopped(token);
     if (process.error() == QProcess::FailedToStart)
         throw std::runtime_error(process.errorString().toStdString());
 

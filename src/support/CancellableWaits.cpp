@@ -41,8 +41,7 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token t
 QCoro::Task<void> waitForFinished(QProcess& process, std::stop_token token)
 {
     if (process.state() == QProcess::NotRunning) {
-        if (token.stop_requested())
-            throw CancellationError();
+        throwIfStopped(token);
         co_return;
     }
     co_await SignalWait(
@@ -62,8 +61,7 @@ QCoro::Task<void> waitForFinished(QProcess& process, std::stop_token token)
 QCoro::Task<void> waitForFinished(QNetworkReply& reply, std::stop_token token)
 {
     if (reply.isFinished()) {
-        if (token.stop_requested())
-            throw CancellationError();
+        throwIfStopped(token);
         co_return;
     }
     co_await waitForSignals(

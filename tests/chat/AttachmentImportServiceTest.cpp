@@ -196,6 +196,22 @@ TEST_F(AttachmentImport, LaterFilesOfOneDropCountEarlierOnes)
         QStringList {QStringLiteral("Adding part6.pdf would exceed the 50 MB conversation file limit.")});
 }
 
+TEST_F(AttachmentImport, AnImageInTheSameDropLeavesTheFilesTotalAlone)
+{
+    const QString image = file(QStringLiteral("photo.png"), 0, smallPng());
+    const QString text = file(QStringLiteral("notes.txt"), 50);
+    // Counted, the image would take the text past the limit.
+    ASSERT_GT(QFileInfo(image).size(), 100 - 50);
+
+    const AttachmentImportResult result
+        = import({image, text}, AttachmentImportService::maxConversationFileBytes - 100);
+
+    EXPECT_EQ(result.errorMessages, QStringList());
+    ASSERT_EQ(result.attachments.size(), 2);
+    EXPECT_EQ(result.attachments.at(0).kind, Kind::image);
+    EXPECT_EQ(result.attachments.at(1).filename, QStringLiteral("notes.txt"));
+}
+
 TEST_F(AttachmentImport, AFileWithMoreBytesThanItsCheckedSizeIsRefused)
 {
     // A kernel file claims 0 bytes yet has content: it stands for a file that grew, or was swapped,

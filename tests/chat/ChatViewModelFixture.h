@@ -64,6 +64,8 @@ protected:
     QTemporaryDir m_folder;
     TarnwickSettingsStore m_settingsStore;
     FakeBackend m_backend;
+    // The backend the view models' configuration names, read at every send; m_backend's by default.
+    QUrl m_serviceURL;
     FakeScreenshotTools m_tools;
     FakeAccountService m_account;
     StateRecorder m_recorder;

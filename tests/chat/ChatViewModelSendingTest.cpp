@@ -236,7 +236,7 @@ TEST_F(ChatViewModelSending, QuotaRefusalShowsTheNoticeInsteadOfAnError)
     waitUntilIdle(*viewModel);
 }
 
-TEST_F(ChatViewModelSending, AnEmptyAnswerIsRemovedAndTheStatusIsReady)
+TEST_F(ChatViewModelSending, AnAnswerWithoutTextIsAnErrorAndLeavesNoMessage)
 {
     // The stream reader refuses an answer without text; a completion without deltas is a failure,
     // retried once, so the conversation ends with the error.

@@ -58,13 +58,27 @@ TEST(QuickAction, VisibleText)
     EXPECT_EQ(summarize.visibleText(u" hello\n"_s), u"Summarize - hello"_s);
 }
 
-TEST(QuickAction, ModelPromptWithoutText)
+struct PromptCase {
+    const char* id;
+    const char* label;
+    const char* taskInstruction;
+};
+
+void PrintTo(const PromptCase& row, std::ostream* out)
 {
-    const QuickAction& translate = actionWithId(u"translate"_s);
-    const QString expected = u"Quick action: Translate\n"
-                             "\n"
-                             "Task:\n"_s
-        + translate.taskInstruction
+    *out << row.id;
+}
+
+class QuickActionPrompt : public ::testing::TestWithParam<PromptCase> { };
+
+TEST_P(QuickActionPrompt, WrapsTheTypedTextInTheActionsInstruction)
+{
+    const PromptCase& row = GetParam();
+    const QString head = u"Quick action: "_s + QString::fromUtf8(row.label)
+        + u"\n"
+          "\n"
+          "Task:\n"_s
+        + QString::fromUtf8(row.taskInstruction)
         + u"\n"
           "\n"
           "Target handling:\n"
@@ -73,11 +87,33 @@ TEST(QuickAction, ModelPromptWithoutText)
           "If there are no attachments, treat the user's typed text as the primary target content.\n"
           "\n"
           "User typed text:\n"
-          "\"\"\"\n"
-          "(empty)\n"
-          "\"\"\""_s;
-    EXPECT_EQ(translate.modelPrompt(u" \n "_s), expected);
+          "\"\"\"\n"_s;
+    const QuickAction& action = actionWithId(QString::fromUtf8(row.id));
+    EXPECT_EQ(action.modelPrompt(u" \n "_s), head + u"(empty)\n\"\"\""_s);
+    EXPECT_EQ(action.modelPrompt(u"  Bonjour\n"_s), head + u"Bonjour\n\"\"\""_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryAction, QuickActionPrompt,
+    ::testing::Values(PromptCase {"translate", "Translate",
+                          "Translate the target content. If the source is Chinese, translate it into English; "
+                          "otherwise translate it into Simplified Chinese. Preserve meaning, tone, names, numbers, "
+                          "and formatting where practical."},
+        PromptCase {"summarize", "Summarize",
+            "Summarize the target content into concise bullets, preserving important names, numbers, decisions, and "
+            "visible context."},
+        PromptCase {"explain", "Explain",
+            "Explain the target content clearly in simpler terms. Preserve important details and call out any "
+            "assumptions."},
+        PromptCase {"extractText", "Extract Text",
+            "Extract the readable text from the target content. Preserve order and structure where practical, and "
+            "do not invent missing text."},
+        PromptCase {"rewrite", "Rewrite",
+            "Rewrite the target content for clarity while preserving the original meaning, facts, tone "
+            "requirements, names, and numbers."},
+        PromptCase {"actionItems", "Action Items",
+            "Extract action items from the target content. Include tasks, owners, dates, blockers, and next steps "
+            "when they are present; mark missing owners or dates as unspecified."}),
+    [](const ::testing::TestParamInfo<PromptCase>& row) { return std::string(row.param.id); });
 
 TEST(QuickAction, ModelPromptKeepsInnerLineBreaks)
 {
