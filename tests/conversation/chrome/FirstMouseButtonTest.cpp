@@ -1,0 +1,90 @@
+#include "conversation/chrome/FirstMouseButton.h"
+
+#include <QCursor>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+constexpr std::chrono::milliseconds liveness {10'000};
+
+// Runs xdotool with the arguments; true when it finished with success.
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(static_cast<int>(liveness.count()))) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A window with one button, and another window that holds the focus.
+class FirstMouseButtonOnX11 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_surface.setGeometry(100, 100, 200, 120);
+        m_button = new FirstMouseButton(&m_surface);
+        m_button->setSymbol(ConversationSymbol::squareAndPencil, 14);
+        m_button->setGeometry(80, 40, 28, 28);
+        m_button->onHoverChanged = [this](FirstMouseButton& button, bool inside) {
+            EXPECT_EQ(&button, m_button);
+            m_hover.push_back(inside);
+            m_hoverWhileInactive.push_back(!m_surface.isActiveWindow());
+        };
+        m_other.setGeometry(600, 100, 200, 120);
+        m_surface.show();
+        m_other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_surface));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_other));
+        QCursor::setPos(700, 400);
+        m_other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_other));
+        ASSERT_FALSE(m_surface.isActiveWindow());
+    }
+
+    QPoint buttonCentre() const { return m_button->mapToGlobal(m_button->rect().center()); }
+
+    QWidget m_surface;
+    QWidget m_other;
+    FirstMouseButton* m_button = nullptr;
+    std::vector<bool> m_hover;
+    std::vector<bool> m_hoverWhileInactive;
+};
+
+TEST_F(FirstMouseButtonOnX11, ReportsHoverInAnInactiveWindow)
+{
+    QCursor::setPos(buttonCentre());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_hover.empty(); }, static_cast<int>(liveness.count())));
+    EXPECT_TRUE(m_button->isHovered());
+    QCursor::setPos(700, 400);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_hover.size() >= 2; }, static_cast<int>(liveness.count())));
+    EXPECT_EQ(m_hover, (std::vector<bool> {true, false}));
+    EXPECT_EQ(m_hoverWhileInactive, (std::vector<bool> {true, true}));
+    EXPECT_FALSE(m_button->isHovered());
+}
+
+TEST_F(FirstMouseButtonOnX11, TheFirstClickIntoAnInactiveWindowActs)
+{
+    QSignalSpy clicked(m_button, &QAbstractButton::clicked);
+    QCursor::setPos(buttonCentre());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_button->isHovered(); }, static_cast<int>(liveness.count())));
+    ASSERT_FALSE(m_surface.isActiveWindow());
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(clicked.wait(static_cast<int>(liveness.count())) || clicked.count() == 1);
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+} // namespace
+} // namespace tarnwick
