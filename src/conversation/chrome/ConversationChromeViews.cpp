@@ -40,11 +40,11 @@ void ConversationComposerChromeView::paintEvent(QPaintEvent*)
         ConversationChrome::underWindowBackgroundMaterial.resolved(palette()), composerBorder.resolved(palette()), 1);
 }
 
-OverlayUtilityButtonChromeView::OverlayUtilityButtonChromeView(QWidget* parent) : QWidget(parent)
+HoverChromeView::HoverChromeView(QWidget* parent) : QWidget(parent)
 {
 }
 
-void OverlayUtilityButtonChromeView::setHover(bool hover)
+void HoverChromeView::setHover(bool hover)
 {
     if (hover == m_hover)
         return;
@@ -52,32 +52,28 @@ void OverlayUtilityButtonChromeView::setHover(bool hover)
     update();
 }
 
+OverlayUtilityButtonChromeView::OverlayUtilityButtonChromeView(QWidget* parent) : HoverChromeView(parent)
+{
+}
+
 void OverlayUtilityButtonChromeView::paintEvent(QPaintEvent*)
 {
-    if (!m_hover)
+    if (!isHovered())
         return;
     QPainter painter(this);
     paintRoundedChrome(
         painter, rect(), ConversationChrome::overlayUtilityButtonCornerRadius, utilityHoverFill.resolved(palette()));
 }
 
-OverlayCloseButtonChromeView::OverlayCloseButtonChromeView(QWidget* parent) : QWidget(parent)
+OverlayCloseButtonChromeView::OverlayCloseButtonChromeView(QWidget* parent) : HoverChromeView(parent)
 {
-}
-
-void OverlayCloseButtonChromeView::setHover(bool hover)
-{
-    if (hover == m_hover)
-        return;
-    m_hover = hover;
-    update();
 }
 
 void OverlayCloseButtonChromeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const ChromeColour fill(SemanticColour::label, m_hover ? 0.44 : 0.32);
-    const ChromeColour rim(SemanticColour::white, m_hover ? 0.26 : 0.16);
+    const ChromeColour fill(SemanticColour::label, isHovered() ? 0.44 : 0.32);
+    const ChromeColour rim(SemanticColour::white, isHovered() ? 0.26 : 0.16);
     const QRectF bounds = rect();
     paintRoundedChrome(painter, bounds, std::min(bounds.width(), bounds.height()) / 2, fill.resolved(palette()),
         rim.resolved(palette()), 0.5);

@@ -27,39 +27,42 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The rounded square behind an overlay utility button: clear, a faint label fill while hovered.
-class OverlayUtilityButtonChromeView final : public QWidget {
+// A chrome under a button that looks different while the pointer is over the button.
+class HoverChromeView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit OverlayUtilityButtonChromeView(QWidget* parent = nullptr);
-
     void setHover(bool hover);
     bool isHovered() const { return m_hover; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    explicit HoverChromeView(QWidget* parent);
 
 private:
     bool m_hover = false;
 };
 
+// The rounded square behind an overlay utility button: clear, a faint label fill while hovered.
+class OverlayUtilityButtonChromeView final : public HoverChromeView {
+    Q_OBJECT
+
+public:
+    explicit OverlayUtilityButtonChromeView(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The circle behind the overlay's close button, darker with a brighter rim while hovered. It stays
 // a circle whatever its size.
-class OverlayCloseButtonChromeView final : public QWidget {
+class OverlayCloseButtonChromeView final : public HoverChromeView {
     Q_OBJECT
 
 public:
     explicit OverlayCloseButtonChromeView(QWidget* parent = nullptr);
 
-    void setHover(bool hover);
-    bool isHovered() const { return m_hover; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool m_hover = false;
 };
 
 } // namespace tarnwick

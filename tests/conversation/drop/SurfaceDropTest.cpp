@@ -205,6 +205,15 @@ TEST_P(SurfaceDrop, TwoFilesOnTheComposerBecomeTwoAttachments)
     EXPECT_EQ(m_surface->composer->toPlainText(), QString()) << "no file path is typed into the composer";
 }
 
+TEST_P(SurfaceDrop, TheComposerTakesDropsItself)
+{
+    m_surface->rootTarget().onDropAttachments = {};
+    const auto data = files({QStringLiteral("notes.txt")});
+    EXPECT_TRUE(drag(*m_surface, Over::composer, *data, Qt::CopyAction).dropped);
+    EXPECT_FALSE(drag(*m_surface, Over::rootMargin, *data, Qt::CopyAction).dropped);
+    EXPECT_EQ(m_owner->importedNames, QStringList {QStringLiteral("notes.txt")});
+}
+
 TEST_P(SurfaceDrop, AFileManagerCopyOnTheTranscriptReachesTheRoot)
 {
     auto data = files({QStringLiteral("notes.txt")});

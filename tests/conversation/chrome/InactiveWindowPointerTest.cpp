@@ -1,4 +1,5 @@
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/SurfaceBackgroundViews.h"
 
 #include <QCursor>
 #include <QProcess>
@@ -29,8 +30,8 @@ bool xdotool(const QStringList& arguments)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// A window with one button, and another window that holds the focus.
-class FirstMouseButtonOnX11 : public testing::Test {
+// An overlay root with one button, and another window that holds the focus.
+class InactiveOverlayOnX11 : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -42,6 +43,10 @@ protected:
             EXPECT_EQ(&button, m_button);
             m_hover.push_back(inside);
             m_hoverWhileInactive.push_back(!m_surface.isActiveWindow());
+        };
+        m_surface.onHoverChanged = [this](bool inside) {
+            m_rootHover.push_back(inside);
+            m_rootHoverWhileInactive.push_back(!m_surface.isActiveWindow());
         };
         m_other.setGeometry(600, 100, 200, 120);
         m_surface.show();
@@ -56,14 +61,16 @@ protected:
 
     QPoint buttonCentre() const { return m_button->mapToGlobal(m_button->rect().center()); }
 
-    QWidget m_surface;
+    OverlayBackgroundView m_surface;
     QWidget m_other;
     FirstMouseButton* m_button = nullptr;
     std::vector<bool> m_hover;
     std::vector<bool> m_hoverWhileInactive;
+    std::vector<bool> m_rootHover;
+    std::vector<bool> m_rootHoverWhileInactive;
 };
 
-TEST_F(FirstMouseButtonOnX11, ReportsHoverInAnInactiveWindow)
+TEST_F(InactiveOverlayOnX11, ReportsHoverInAnInactiveWindow)
 {
     QCursor::setPos(buttonCentre());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_hover.empty(); }, static_cast<int>(liveness.count())));
@@ -75,7 +82,19 @@ TEST_F(FirstMouseButtonOnX11, ReportsHoverInAnInactiveWindow)
     EXPECT_FALSE(m_button->isHovered());
 }
 
-TEST_F(FirstMouseButtonOnX11, TheFirstClickIntoAnInactiveWindowActs)
+TEST_F(InactiveOverlayOnX11, TheOverlayRootReportsThePointerOverItsChildrenToo)
+{
+    QCursor::setPos(m_surface.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_rootHover.empty(); }, static_cast<int>(liveness.count())));
+    QCursor::setPos(buttonCentre());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_button->isHovered(); }, static_cast<int>(liveness.count())));
+    QCursor::setPos(700, 400);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_rootHover.size() >= 2; }, static_cast<int>(liveness.count())));
+    EXPECT_EQ(m_rootHover, (std::vector<bool> {true, false})) << "moving onto the button is no exit";
+    EXPECT_EQ(m_rootHoverWhileInactive, (std::vector<bool> {true, true}));
+}
+
+TEST_F(InactiveOverlayOnX11, TheFirstClickIntoAnInactiveWindowActs)
 {
     QSignalSpy clicked(m_button, &QAbstractButton::clicked);
     QCursor::setPos(buttonCentre());
