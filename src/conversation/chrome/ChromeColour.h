@@ -32,7 +32,6 @@ struct ChromeColour {
     constexpr ChromeColour(SemanticColour semanticColour, qreal opacity = 1) : semantic(semanticColour), alpha(opacity)
     {
     }
-    constexpr ChromeColour withAlpha(qreal opacity) const { return {semantic, alpha * opacity}; }
     // The colour in the palette's current colour group.
     QColor resolved(const QPalette& palette) const;
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tarnwick {
 namespace {
 
@@ -26,6 +28,12 @@ struct ResolutionCase {
     // The expected colour, from the theme's palette.
     QColor (*expected)(const QPalette& palette);
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const ResolutionCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ChromeColourResolution : public testing::TestWithParam<std::tuple<ResolutionCase, Theme>> { };
 
@@ -49,9 +57,9 @@ const ResolutionCase resolutionCases[] = {
     {"controlAccent", SemanticColour::controlAccent, [](const QPalette& p) { return p.color(QPalette::Highlight); }},
     {"windowBackground", SemanticColour::windowBackground, [](const QPalette& p) { return p.color(QPalette::Window); }},
     {"textBackground", SemanticColour::textBackground, [](const QPalette& p) { return p.color(QPalette::Base); }},
-    {"labelAtTenth", ChromeColour(SemanticColour::label).withAlpha(0.10),
+    {"labelAtTenth", ChromeColour(SemanticColour::label, 0.10),
         [](const QPalette& p) { return withAlpha(p.color(QPalette::WindowText), 0.10); }},
-    {"secondaryLabelAtHalf", ChromeColour(SemanticColour::secondaryLabel).withAlpha(0.5),
+    {"secondaryLabelAtHalf", ChromeColour(SemanticColour::secondaryLabel, 0.5),
         [](const QPalette& p) { return withAlpha(p.color(QPalette::WindowText), 0.275); }},
     {"statusBubble", ConversationChrome::statusBubbleColor, [](const QPalette&) { return withAlpha(Qt::white, 0.52); }},
     {"systemRed", SemanticColour::systemRed,

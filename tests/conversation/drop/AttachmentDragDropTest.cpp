@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <memory>
 
@@ -38,6 +40,12 @@ struct DragCase {
     QList<QUrl> files;
     bool accepted;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const DragCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class DropTest : public testing::TestWithParam<DragCase> { };
 

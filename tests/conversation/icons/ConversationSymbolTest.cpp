@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tarnwick {
 namespace {
 
@@ -70,6 +72,12 @@ struct CutOutCase {
     QPoint drawn; // in a 24-pixel rendering
     QPoint cutOut;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const CutOutCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class FilledSymbol : public testing::TestWithParam<CutOutCase> { };
 

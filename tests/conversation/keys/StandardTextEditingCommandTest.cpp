@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 
 namespace tarnwick {
@@ -31,6 +33,12 @@ struct RecognitionCase {
     bool capsLock;
     std::optional<Command> expected;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const RecognitionCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class EditingShortcutRecognition : public testing::TestWithParam<RecognitionCase> { };
 
@@ -106,6 +114,12 @@ struct PerformCase {
     const char16_t* textAfter;
     const char16_t* clipboardAfter;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const PerformCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class PerformingACommand : public testing::TestWithParam<PerformCase> {
 protected:

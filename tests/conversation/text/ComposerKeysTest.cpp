@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <vector>
 
@@ -54,6 +56,12 @@ struct KeyCase {
     bool markedTextAfter = false;
     int cursorBlockAfter = -1; // -1: not checked
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const KeyCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 void compose(ComposerTextView& composer, const QString& preedit)
 {
