@@ -49,14 +49,20 @@ protected:
             m_rootHoverWhileInactive.push_back(!m_surface.isActiveWindow());
         };
         m_other.setGeometry(600, 100, 200, 120);
+        // Away from both windows before they appear: an earlier test may have left it over the button.
+        QCursor::setPos(700, 400);
         m_surface.show();
         m_other.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_surface));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_other));
-        QCursor::setPos(700, 400);
         m_other.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_other));
         ASSERT_FALSE(m_surface.isActiveWindow());
+        ASSERT_FALSE(m_button->isHovered());
+        m_hover.clear();
+        m_hoverWhileInactive.clear();
+        m_rootHover.clear();
+        m_rootHoverWhileInactive.clear();
     }
 
     QPoint buttonCentre() const { return m_button->mapToGlobal(m_button->rect().center()); }
@@ -73,8 +79,7 @@ protected:
 TEST_F(InactiveOverlayOnX11, ReportsHoverInAnInactiveWindow)
 {
     QCursor::setPos(buttonCentre());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_hover.empty(); }, static_cast<int>(liveness.count())));
-    EXPECT_TRUE(m_button->isHovered());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_button->isHovered(); }, static_cast<int>(liveness.count())));
     QCursor::setPos(700, 400);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_hover.size() >= 2; }, static_cast<int>(liveness.count())));
     EXPECT_EQ(m_hover, (std::vector<bool> {true, false}));
