@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversation/markdown/MarkdownServices.h"
+#include "support/WidgetPictures.h"
 
 #include <QString>
 #include <QUrl>
@@ -19,7 +20,7 @@ namespace tarnwick::test {
 constexpr std::chrono::seconds mathLiveness {30};
 
 // Fusion style and DejaVu fonts, so renderings are the same on every machine.
-void pinWidgetLook();
+using ::test::pinWidgetLook;
 
 // Services over the bundles of this build; images may come from loopback, links are recorded.
 // Script calls get a generous time limit by default: a first highlighting or formula is slow under
