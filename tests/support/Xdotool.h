@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnwick::test {
+
+// Runs xdotool with space-separated commands within the liveness limit; its exit status, or -1
+// when it did not finish.
+int xdotool(const QString& commands);
+
+} // namespace tarnwick::test
