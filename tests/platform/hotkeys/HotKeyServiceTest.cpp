@@ -1,5 +1,5 @@
 // Global shortcuts pressed for real with xdotool on the session's X server.
-#include "OtherXClient.h"
+#include "platform/hotkeys/OtherXClient.h"
 
 #include "platform/hotkeys/HotKeyService.h"
 #include "platform/hotkeys/TarnwickHotKeyPurpose.h"

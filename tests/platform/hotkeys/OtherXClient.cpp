@@ -1,4 +1,4 @@
-#include "OtherXClient.h"
+#include "platform/hotkeys/OtherXClient.h"
 
 #include "platform/hotkeys/X11ModifierMap.h"
 #include "support/Xdotool.h"

@@ -1,5 +1,5 @@
 // The grab registry on the session's X server: grabs, refusals, roll-back and press delivery.
-#include "OtherXClient.h"
+#include "platform/hotkeys/OtherXClient.h"
 
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
 #include "platform/hotkeys/X11ModifierMap.h"
