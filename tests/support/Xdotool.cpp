@@ -6,7 +6,14 @@
 
 namespace tarnwick::test {
 
-int xdotool(const QString& commands)
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray output;
+};
+
+Run run(const QString& commands)
 {
     constexpr auto livenessLimit = std::chrono::seconds(10);
     QProcess process;
@@ -14,9 +21,22 @@ int xdotool(const QString& commands)
     if (!process.waitForFinished(static_cast<int>(std::chrono::milliseconds(livenessLimit).count()))) {
         process.kill();
         process.waitForFinished();
-        return -1;
+        return {};
     }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
+}
+
+} // namespace
+
+int xdotool(const QString& commands)
+{
+    return run(commands).status;
+}
+
+QByteArray xdotoolOutput(const QString& commands)
+{
+    const Run result = run(commands);
+    return result.status == 0 ? result.output : QByteArray();
 }
 
 } // namespace tarnwick::test
