@@ -235,22 +235,30 @@ void AppDelegate::toggleQuickChat()
     updateStatusMenuTitles();
 }
 
+template <typename Controller>
+std::unique_ptr<Controller> AppDelegate::makeAuxiliaryWindowController(
+    const std::function<std::unique_ptr<Controller>(TarnwickSettingsStore&)>& make)
+{
+    std::unique_ptr<Controller> controller = make ? make(m_settingsStore) : nullptr;
+    if (controller) {
+        const QPointer<AppDelegate> self(this);
+        const AuxiliaryWindowControlling* window = controller.get();
+        controller->setOnClose([self, window] {
+            if (self)
+                self->updateActivationPolicyAfterAuxiliaryWindowClose(window);
+        });
+    }
+    return controller;
+}
+
 void AppDelegate::showSettings()
 {
     if (!m_settingsWindowController) {
-        m_settingsWindowController = m_factories.makeSettingsWindowController
-            ? m_factories.makeSettingsWindowController(m_settingsStore)
-            : nullptr;
+        m_settingsWindowController = makeAuxiliaryWindowController(m_factories.makeSettingsWindowController);
         if (!m_settingsWindowController)
             return;
         m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
         m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
-        const QPointer<AppDelegate> self(this);
-        const AuxiliaryWindowControlling* window = m_settingsWindowController.get();
-        m_settingsWindowController->setOnClose([self, window] {
-            if (self)
-                self->updateActivationPolicyAfterAuxiliaryWindowClose(window);
-        });
     }
     m_activationPolicy = ActivationPolicy::regular;
     m_settingsWindowController->showWindow();
@@ -259,17 +267,9 @@ void AppDelegate::showSettings()
 void AppDelegate::showWelcomeGuide()
 {
     if (!m_welcomeGuideWindowController) {
-        m_welcomeGuideWindowController = m_factories.makeWelcomeGuideWindowController
-            ? m_factories.makeWelcomeGuideWindowController(m_settingsStore)
-            : nullptr;
+        m_welcomeGuideWindowController = makeAuxiliaryWindowController(m_factories.makeWelcomeGuideWindowController);
         if (!m_welcomeGuideWindowController)
             return;
-        const QPointer<AppDelegate> self(this);
-        const AuxiliaryWindowControlling* window = m_welcomeGuideWindowController.get();
-        m_welcomeGuideWindowController->setOnClose([self, window] {
-            if (self)
-                self->updateActivationPolicyAfterAuxiliaryWindowClose(window);
-        });
     }
     m_activationPolicy = ActivationPolicy::regular;
     m_welcomeGuideWindowController->resetToFirstPage();

@@ -100,6 +100,10 @@ private:
     QString quickChatMenuTitle() const;
     void updateStatusMenuTitles();
     void updateStatusIcon();
+    // The window's controller from its factory, made to report its closing; none without a factory.
+    template <typename Controller>
+    std::unique_ptr<Controller> makeAuxiliaryWindowController(
+        const std::function<std::unique_ptr<Controller>(TarnwickSettingsStore&)>& make);
     void updateActivationPolicyAfterAuxiliaryWindowClose(const AuxiliaryWindowControlling* closing);
 
     TarnwickSettingsStore& m_settingsStore;

@@ -186,7 +186,7 @@ struct ClickCase {
 
 class TrayClickTest : public testing::TestWithParam<ClickCase> { };
 
-TEST_P(TrayClickTest, ClickToggleQuickChatOrOpensTheMenu)
+TEST_P(TrayClickTest, ClickTogglesQuickChatOrOpensTheMenu)
 {
     DelegateHarness harness;
     AppDelegate& delegate = harness.launch();
