@@ -15,6 +15,15 @@
 #include <QPointer>
 
 namespace tarnwick {
+namespace {
+
+// Menus read "&" as the mark of a mnemonic; a title shows it doubled.
+QString menuText(QString title)
+{
+    return title.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
 
 AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factories)
     : m_settingsStore(settingsStore),
@@ -145,8 +154,8 @@ void AppDelegate::installApplicationShortcuts()
 void AppDelegate::installStatusItem()
 {
     m_statusMenu = std::make_unique<QMenu>();
-    m_captureMenuItem = m_statusMenu->addAction(captureMenuTitle(), this, &AppDelegate::captureScreenshot);
-    m_quickChatMenuItem = m_statusMenu->addAction(quickChatMenuTitle(), this, &AppDelegate::toggleQuickChat);
+    m_captureMenuItem = m_statusMenu->addAction(menuText(captureMenuTitle()), this, &AppDelegate::captureScreenshot);
+    m_quickChatMenuItem = m_statusMenu->addAction(menuText(quickChatMenuTitle()), this, &AppDelegate::toggleQuickChat);
     m_statusMenu->addSeparator();
     m_settingsAction = m_statusMenu->addAction(QStringLiteral("Settings..."), this, &AppDelegate::showSettings);
     m_statusMenu->addAction(QStringLiteral("Welcome Guide..."), this, &AppDelegate::showWelcomeGuide);
@@ -195,9 +204,9 @@ QString AppDelegate::quickChatMenuTitle() const
 void AppDelegate::updateStatusMenuTitles()
 {
     if (m_captureMenuItem)
-        m_captureMenuItem->setText(captureMenuTitle());
+        m_captureMenuItem->setText(menuText(captureMenuTitle()));
     if (m_quickChatMenuItem)
-        m_quickChatMenuItem->setText(quickChatMenuTitle());
+        m_quickChatMenuItem->setText(menuText(quickChatMenuTitle()));
 }
 
 void AppDelegate::updateStatusIcon()

@@ -1,5 +1,7 @@
 // The delegate's tray menu, clicks, shortcut callbacks, windows and activation policy.
 #include "app/AppFakes.h"
+#include "app/TarnwickStatusIcon.h"
+#include "support/WidgetPictures.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,25 +18,8 @@ using namespace Qt::StringLiterals;
 
 using test::DelegateHarness;
 using test::FakeCoordinator;
-
-QStringList menuTitles(const QMenu& menu)
-{
-    QStringList titles;
-    const QList<QAction*> actions = menu.actions();
-    for (const QAction* action : actions)
-        titles.append(action->isSeparator() ? QStringLiteral("---") : action->text());
-    return titles;
-}
-
-QAction* menuItem(const QMenu& menu, const QString& title)
-{
-    const QList<QAction*> actions = menu.actions();
-    for (QAction* action : actions) {
-        if (action->text() == title)
-            return action;
-    }
-    return nullptr;
-}
+using test::menuItem;
+using test::menuTitles;
 
 class CountingUpdateController final : public TarnwickUpdateControlling {
 public:
@@ -60,7 +45,34 @@ TEST(TrayMenu, ItemsAndTitlesInLinuxShortcutLabels)
         QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(menuItem(*delegate.statusMenu(), QStringLiteral("Quit Tarnwick"))->shortcut(),
         QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(delegate.statusMenu()->actions()[0]->text(), QStringLiteral("Capture && Ask (Ctrl+Shift+2)"))
+        << "not read as a mnemonic";
     EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Tarnwick"));
+}
+
+TEST(TrayIcon, MarkFollowsThePanelColours)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    // The square's left edge, half-way down: the mark's own colour.
+    const auto markColour = [&delegate] {
+        const QImage image = delegate.statusItem()->icon().pixmap(22).toImage();
+        return QColor(image.pixel(4, 11));
+    };
+    // Qt tells every widget of a palette change while its event loop runs; here the test does.
+    const auto applyTheme = [&delegate](::test::Theme theme) {
+        ::test::applyTheme(theme);
+        QEvent change(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(delegate.statusMenu(), &change);
+    };
+    applyTheme(::test::Theme::dark);
+    EXPECT_EQ(
+        markColour(), TarnwickStatusIcon::markColour(::test::palette(::test::Theme::dark).color(QPalette::Window)));
+    applyTheme(::test::Theme::light);
+    EXPECT_EQ(
+        markColour(), TarnwickStatusIcon::markColour(::test::palette(::test::Theme::light).color(QPalette::Window)));
+    EXPECT_NE(TarnwickStatusIcon::markColour(::test::palette(::test::Theme::light).color(QPalette::Window)),
+        TarnwickStatusIcon::markColour(::test::palette(::test::Theme::dark).color(QPalette::Window)));
 }
 
 TEST(TrayMenu, UpdateItemFollowsWelcomeGuideWhenTheBuildChecksForUpdates)
@@ -89,9 +101,9 @@ TEST(TrayMenu, TitlesFollowTheOverlayAndTheStoredShortcuts)
 
     // Shown by the shortcut, without the menu being opened.
     harness.coordinator->showOverlay();
-    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Hide Quick Chat"));
+    EXPECT_EQ(test::shownTitle(*menu.actions()[1]), QStringLiteral("Hide Quick Chat"));
     harness.coordinator->hideOverlay();
-    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Quick Chat (Ctrl+Shift+Space)"));
+    EXPECT_EQ(test::shownTitle(*menu.actions()[1]), QStringLiteral("Quick Chat (Ctrl+Shift+Space)"));
 
     // A stored change is read when the menu is about to show.
     TarnwickSettings settings = harness.store.load();
@@ -99,8 +111,8 @@ TEST(TrayMenu, TitlesFollowTheOverlayAndTheStoredShortcuts)
     settings.overlayHotKey = {0x31, TarnwickHotKey::controlModifier};
     harness.store.save(settings);
     Q_EMIT menu.aboutToShow();
-    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Capture & Ask (Ctrl+Alt+A)"));
-    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Quick Chat (Super+Space)"));
+    EXPECT_EQ(test::shownTitle(*menu.actions()[0]), QStringLiteral("Capture & Ask (Ctrl+Alt+A)"));
+    EXPECT_EQ(test::shownTitle(*menu.actions()[1]), QStringLiteral("Quick Chat (Super+Space)"));
 }
 
 TEST(TrayMenu, SettingsChangeRefreshesTheTitles)
@@ -112,7 +124,7 @@ TEST(TrayMenu, SettingsChangeRefreshesTheTitles)
     harness.store.save(settings);
     harness.store.notifyDidChange();
     QTest::qWait(0);
-    EXPECT_EQ(delegate.statusMenu()->actions()[0]->text(), QStringLiteral("Capture & Ask (Ctrl+Shift+6)"));
+    EXPECT_EQ(test::shownTitle(*delegate.statusMenu()->actions()[0]), QStringLiteral("Capture & Ask (Ctrl+Shift+6)"));
 }
 
 TEST(TrayMenu, ItemsReachTheCoordinatorAndTheWindows)
@@ -123,7 +135,7 @@ TEST(TrayMenu, ItemsReachTheCoordinatorAndTheWindows)
 
     menu.actions()[0]->trigger();
     menu.actions()[1]->trigger();
-    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Hide Quick Chat"));
+    EXPECT_EQ(test::shownTitle(*menu.actions()[1]), QStringLiteral("Hide Quick Chat"));
     menu.actions()[1]->trigger();
     EXPECT_EQ(harness.coordinator->calls, QStringList({u"startGlobalCapture"_s, u"showOverlay"_s, u"hideOverlay"_s}));
 

@@ -72,4 +72,28 @@ AppDelegate& DelegateHarness::launch(const QProcessEnvironment& environment)
     return *delegate;
 }
 
+QString shownTitle(const QAction& item)
+{
+    return item.text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+QStringList menuTitles(const QMenu& menu)
+{
+    QStringList titles;
+    const QList<QAction*> actions = menu.actions();
+    for (const QAction* action : actions)
+        titles.append(action->isSeparator() ? QStringLiteral("---") : shownTitle(*action));
+    return titles;
+}
+
+QAction* menuItem(const QMenu& menu, const QString& title)
+{
+    const QList<QAction*> actions = menu.actions();
+    for (QAction* action : actions) {
+        if (shownTitle(*action) == title)
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace tarnwick::test

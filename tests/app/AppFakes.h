@@ -3,7 +3,9 @@
 #include "app/AppDelegate.h"
 #include "model/TarnwickSettingsStore.h"
 
+#include <QAction>
 #include <QList>
+#include <QMenu>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -120,5 +122,12 @@ public:
     AppDelegate::Factories factories;
     std::unique_ptr<AppDelegate> delegate;
 };
+
+// A menu item's title as the menu shows it (a doubled "&" shows once).
+QString shownTitle(const QAction& item);
+// The shown titles of a menu's items, "---" for separators.
+QStringList menuTitles(const QMenu& menu);
+// The item with that shown title, or none.
+QAction* menuItem(const QMenu& menu, const QString& title);
 
 } // namespace tarnwick::test

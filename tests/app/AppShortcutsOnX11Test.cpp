@@ -50,11 +50,11 @@ TEST_P(QuickChatShortcutTest, ShowsAndHidesTheOverlay)
 
     ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0);
     ASSERT_TRUE(waitForCalls({u"showOverlay"_s}));
-    EXPECT_EQ(delegate.statusMenu()->actions()[1]->text(), u"Hide Quick Chat"_s);
+    EXPECT_EQ(test::shownTitle(*delegate.statusMenu()->actions()[1]), u"Hide Quick Chat"_s);
 
     ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0);
     ASSERT_TRUE(waitForCalls({u"showOverlay"_s, u"hideOverlay"_s}));
-    EXPECT_EQ(delegate.statusMenu()->actions()[1]->text(), u"Quick Chat (Ctrl+Shift+Space)"_s);
+    EXPECT_EQ(test::shownTitle(*delegate.statusMenu()->actions()[1]), u"Quick Chat (Ctrl+Shift+Space)"_s);
 
     ASSERT_EQ(xdotool(u"key ctrl+shift+2"_s), 0);
     EXPECT_TRUE(waitForCalls({u"showOverlay"_s, u"hideOverlay"_s, u"startGlobalCapture"_s}));
@@ -121,7 +121,7 @@ TEST_F(AppOnX11Test, TrayIconSitsInTheTrayAndARightClickOpensTheMenu)
 
     ASSERT_EQ(xdotool(u"mousemove %1 %2 click 3"_s.arg(centre.x()).arg(centre.y())), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.statusMenu()->isVisible(); }, livenessLimitMs));
-    EXPECT_EQ(delegate.statusMenu()->actions()[0]->text(), u"Capture & Ask (Ctrl+Shift+2)"_s);
+    EXPECT_EQ(test::shownTitle(*delegate.statusMenu()->actions()[0]), u"Capture & Ask (Ctrl+Shift+2)"_s);
     EXPECT_TRUE(harness.coordinator->calls.isEmpty());
     ::test::saveWidgetPicture(*delegate.statusMenu());
     delegate.statusMenu()->hide();

@@ -268,6 +268,24 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, UpdateCheckMessageTest,
                 std::nullopt}}),
     [](const testing::TestParamInfo<MessageCase>& row) { return row.param.name; });
 
+TEST(UpdateCheckMessageBox, PicturesInLightAndDark)
+{
+    for (const auto& [theme, name] :
+        {std::pair {::test::Theme::light, "light"}, std::pair {::test::Theme::dark, "dark"}}) {
+        ::test::applyTheme(theme);
+        for (const auto& [result, outcome] :
+            {std::pair<UpdateCheckResult, const char*> {UpdateAvailable {u"1.4.0"_s, downloadPage}, "available"},
+                std::pair<UpdateCheckResult, const char*> {UpToDate {}, "upToDate"}}) {
+            const std::unique_ptr<QMessageBox> box(
+                makeUpdateCheckMessageBox(updateCheckMessage(result, u"0.1.0"_s), [](const QUrl&) {}));
+            box->setAttribute(Qt::WA_DeleteOnClose, false);
+            box->show();
+            ::test::saveWidgetPicture(*box, QString::fromLatin1(outcome) + u'-' + QString::fromLatin1(name));
+        }
+    }
+    ::test::applyTheme(::test::Theme::light);
+}
+
 TEST(UpdateCheckMessageBox, DownloadOpensThePageAndEverythingIsPlainText)
 {
     QList<QUrl> opened;
@@ -281,12 +299,6 @@ TEST(UpdateCheckMessageBox, DownloadOpensThePageAndEverythingIsPlainText)
         }
     }
     box->show();
-    for (const auto& [theme, name] :
-        {std::pair {::test::Theme::light, "light"}, std::pair {::test::Theme::dark, "dark"}}) {
-        ::test::applyTheme(theme);
-        ::test::saveWidgetPicture(*box, QString::fromLatin1(name));
-    }
-    ::test::applyTheme(::test::Theme::light);
 
     QPushButton* download = nullptr;
     const QList<QAbstractButton*> buttons = box->buttons();

@@ -5,6 +5,11 @@
 #include <QPushButton>
 
 namespace tarnwick {
+namespace {
+
+constexpr int informativeTextWidth = 320;
+
+} // namespace
 
 UpdateCheckMessage updateCheckMessage(const UpdateCheckResult& result, const QString& installedVersion)
 {
@@ -28,9 +33,12 @@ QMessageBox* makeUpdateCheckMessageBox(const UpdateCheckMessage& message, std::f
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(message.informativeText);
-    // The informative label does not follow the box's text format.
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    // The informative label does not follow the box's text format, and wraps into a narrow column
+    // unless it is given room.
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         informative->setTextFormat(Qt::PlainText);
+        informative->setMinimumWidth(informativeTextWidth);
+    }
     if (const std::optional<QUrl> page = message.downloadPage) {
         QPushButton* download = box->addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
         box->addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
