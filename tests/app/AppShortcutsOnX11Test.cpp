@@ -1,0 +1,134 @@
+// The delegate with its real shortcut services and tray item on the session's X server.
+#include "app/AppFakes.h"
+#include "platform/hotkeys/OtherXClient.h"
+#include "support/WidgetPictures.h"
+#include "support/Xdotool.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::DelegateHarness;
+using test::LockState;
+using test::OtherXClient;
+using test::xdotool;
+
+constexpr int livenessLimitMs = 10'000;
+constexpr quint16 xCtrlShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+constexpr xcb_keycode_t twoKeycode = 11;
+constexpr xcb_keycode_t sixKeycode = 15;
+constexpr xcb_keycode_t spaceKeycode = 65;
+const TarnwickHotKey ctrlShift6 {0x16, TarnwickHotKey::commandModifier | TarnwickHotKey::shiftModifier};
+
+class AppOnX11Test : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s); }
+    void TearDown() override { test::setLockState({}); }
+
+    bool waitForCalls(const QStringList& calls)
+    {
+        return QTest::qWaitFor([&] { return harness.coordinator->calls == calls; }, livenessLimitMs);
+    }
+
+    DelegateHarness harness {true};
+};
+
+class QuickChatShortcutTest : public AppOnX11Test, public testing::WithParamInterface<LockState> { };
+
+TEST_P(QuickChatShortcutTest, ShowsAndHidesTheOverlay)
+{
+    AppDelegate& delegate = harness.launch();
+    ASSERT_TRUE(test::setLockState(GetParam()));
+
+    ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0);
+    ASSERT_TRUE(waitForCalls({u"showOverlay"_s}));
+    EXPECT_EQ(test::shownTitle(*delegate.statusMenu()->actions()[1]), u"Hide Quick Chat"_s);
+
+    ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0);
+    ASSERT_TRUE(waitForCalls({u"showOverlay"_s, u"hideOverlay"_s}));
+    EXPECT_EQ(test::shownTitle(*delegate.statusMenu()->actions()[1]), u"Quick Chat (Ctrl+Shift+Space)"_s);
+
+    ASSERT_EQ(xdotool(u"key ctrl+shift+2"_s), 0);
+    EXPECT_TRUE(waitForCalls({u"showOverlay"_s, u"hideOverlay"_s, u"startGlobalCapture"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(NumLock, QuickChatShortcutTest,
+    testing::Values(LockState {false, false}, LockState {false, true}),
+    [](const testing::TestParamInfo<LockState>& row) { return row.param.numLock ? "on" : "off"; });
+
+TEST_F(AppOnX11Test, StoredShortcutHeldByAnotherProgramAtLaunchStaysStored)
+{
+    TarnwickSettings settings = harness.store.load();
+    settings.captureHotKey = ctrlShift6;
+    harness.store.save(settings);
+    QFile file(harness.store.settingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    file.close();
+
+    OtherXClient holder;
+    ASSERT_TRUE(holder.grabKey(sixKeycode, xCtrlShift));
+    AppDelegate& delegate = harness.launch();
+    QTest::qWait(50);
+
+    EXPECT_EQ(delegate.captureHotKeyRegistrationError(), u"Shortcut unavailable."_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored) << "nothing was written back";
+    OtherXClient other;
+    EXPECT_TRUE(other.grabKey(twoKeycode, xCtrlShift)) << "the default was not taken instead";
+    EXPECT_FALSE(other.grabKey(spaceKeycode, xCtrlShift)) << "the other shortcut is registered";
+}
+
+TEST_F(AppOnX11Test, ChosenShortcutHeldByAnotherProgramIsReplacedByThePreviousOne)
+{
+    AppDelegate& delegate = harness.launch();
+    OtherXClient holder;
+    ASSERT_TRUE(holder.grabKey(sixKeycode, xCtrlShift));
+
+    TarnwickSettings settings = harness.store.load();
+    settings.captureHotKey = ctrlShift6;
+    harness.store.save(settings);
+    harness.store.notifyDidChange();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return harness.store.load().captureHotKey == TarnwickHotKey::defaultCapture(); }, livenessLimitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(delegate.captureHotKeyRegistrationError(), u"Shortcut unavailable. Restored previous shortcut."_s);
+
+    ASSERT_EQ(xdotool(u"key ctrl+shift+2"_s), 0);
+    EXPECT_TRUE(waitForCalls({u"startGlobalCapture"_s}));
+}
+
+TEST_F(AppOnX11Test, TrayIconSitsInTheTrayAndARightClickOpensTheMenu)
+{
+    AppDelegate& delegate = harness.launch();
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    // Docked: the tray host has placed the icon's window.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect geometry = delegate.statusItem()->geometry();
+            return !geometry.isEmpty() && geometry.topLeft() != QPoint();
+        },
+        livenessLimitMs));
+    const QPoint centre = delegate.statusItem()->geometry().center();
+
+    ASSERT_EQ(xdotool(u"mousemove %1 %2 click 3"_s.arg(centre.x()).arg(centre.y())), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.statusMenu()->isVisible(); }, livenessLimitMs));
+    EXPECT_EQ(test::shownTitle(*delegate.statusMenu()->actions()[0]), u"Capture & Ask (Ctrl+Shift+2)"_s);
+    EXPECT_TRUE(harness.coordinator->calls.isEmpty());
+    ::test::saveWidgetPicture(*delegate.statusMenu());
+    delegate.statusMenu()->hide();
+
+    ASSERT_EQ(xdotool(u"mousemove %1 %2 click 1"_s.arg(centre.x()).arg(centre.y())), 0);
+    EXPECT_TRUE(waitForCalls({u"showOverlay"_s}));
+}
+
+} // namespace
+} // namespace tarnwick
