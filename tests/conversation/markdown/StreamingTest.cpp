@@ -1,6 +1,6 @@
 #include "DocumentInspection.h"
 #include "MarkdownTestSupport.h"
-#include "StreamingAnswer.h"
+#include "support/StreamingAnswer.h"
 #include "support/RunTask.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
