@@ -130,7 +130,8 @@ TEST_F(AttachmentImport, EachItemIsAcceptedOrRefusedWithItsMessage)
         // Images have no limit and do not count: a valid PNG padded to 30 MB, on a full conversation.
         {file(QStringLiteral("huge.png"), 30 * 1024 * 1024, test::pngImage(8, 6, Qt::red)), 52'428'800, Kind::image, {},
             QStringLiteral("image/png")},
-        {file(QStringLiteral("Photo.JPG"), 0, test::pngImage(8, 6, Qt::red)), 0, Kind::image, {}, QStringLiteral("image/jpeg")},
+        {file(QStringLiteral("Photo.JPG"), 0, test::pngImage(8, 6, Qt::red)), 0, Kind::image, {},
+            QStringLiteral("image/jpeg")},
         {folder(QStringLiteral("bundle.pages")), 0, {},
             QStringLiteral("bundle.pages is a package directory and is not supported."), {}},
         {folder(QStringLiteral("folder")), 0, {}, QStringLiteral("folder is not a supported attachment type."), {}},
@@ -326,8 +327,10 @@ TEST_F(AttachmentImport, WithoutAnAttachmentFolderEveryItemIsRefused)
     image.fill(Qt::green);
     for (const std::optional<QString>& root : {std::optional<QString>(), std::optional<QString>(blocker)}) {
         const AttachmentImportService unavailable([root] { return root; });
-        const AttachmentImportResult files = unavailable.importAttachments(
-            *drop({file(QStringLiteral("one.txt"), 1), file(QStringLiteral("two.png"), 0, test::pngImage(8, 6, Qt::red))}), sessionID, 0);
+        const AttachmentImportResult files
+            = unavailable.importAttachments(*drop({file(QStringLiteral("one.txt"), 1),
+                                                file(QStringLiteral("two.png"), 0, test::pngImage(8, 6, Qt::red))}),
+                sessionID, 0);
         EXPECT_EQ(files.errorMessages,
             (QStringList {QStringLiteral("Could not import one.txt."), QStringLiteral("Could not import two.png.")}));
         QMimeData pasted;

@@ -44,7 +44,8 @@ protected:
 TEST_F(RenderingTest, ReferenceAnswerRendersEveryConstruct)
 {
     test::FakeBackend server;
-    server.on("GET", "/picture.png", test::FakeBackend::respond(200, test::pngImage(120, 40, Qt::darkCyan), "image/png"));
+    server.on(
+        "GET", "/picture.png", test::FakeBackend::respond(200, test::pngImage(120, 40, Qt::darkCyan), "image/png"));
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(560, 10);
     view.update(test::referenceAnswer(server.url("/picture.png").toString()), 13);
