@@ -50,7 +50,7 @@ Outcome outcomeOf(const test::StartedTask<void>& task)
 
 Outcome run(QCoro::Task<void> task)
 {
-    return outcomeOf(test::startTask(std::move(task)));
+    return outcomeOf(test::finishTask(std::move(task)));
 }
 
 Outcome runScript(const test::FakeScreenshotTools& tools, const QString& body)

@@ -104,12 +104,18 @@ template <typename T> StartedTask<T> startTask(QCoro::Task<T> task)
     return started;
 }
 
-// Runs a task to its end in a local event loop and returns its value or rethrows its exception.
-template <typename T> T runTask(QCoro::Task<T> task)
+// Runs a task to its end in a local event loop and returns how it ended.
+template <typename T> StartedTask<T> finishTask(QCoro::Task<T> task)
 {
     StartedTask<T> started = startTask(std::move(task));
     spinUntil([&started] { return started.done(); });
-    return started.take();
+    return started;
+}
+
+// Runs a task to its end in a local event loop and returns its value or rethrows its exception.
+template <typename T> T runTask(QCoro::Task<T> task)
+{
+    return finishTask(std::move(task)).take();
 }
 
 } // namespace tarnwick::test
