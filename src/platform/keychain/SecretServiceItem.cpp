@@ -72,7 +72,8 @@ QCoro::Task<std::optional<QByteArray>> SecretServiceItem::read()
     if (job->error() != QKeychain::EntryNotFound)
         throw KeychainError(statusFor(job->error()));
 
-    // qtkeychain reports a locked item as missing too; only the service itself can tell them apart.
+    // qtkeychain 0.13.2 over gnome-keyring 42.1 answers a locked item exactly as a missing one
+    // (EntryNotFound, "Entry not found": measured); only the service itself can tell them apart.
     // These are the attributes qtkeychain stores its items under.
     QMap<QString, QString> attributes;
     attributes.insert(u"server"_s, m_service);
