@@ -4,8 +4,8 @@
 
 namespace tarnwick {
 
-// "tarnwick.backend": failures that would otherwise pass unnoticed. Warnings are on by default; never a
-// secret in a message.
+// "tarnwick.backend": failures that would otherwise pass unnoticed. Warnings are on by default;
+// no message carries a secret.
 Q_DECLARE_LOGGING_CATEGORY(backendLog)
 
 } // namespace tarnwick
