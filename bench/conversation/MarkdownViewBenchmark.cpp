@@ -1,6 +1,6 @@
 // Prints how long the answer view takes to follow a streaming answer, and what the math engine
 // costs to start and per formula.
-#include "StreamingAnswer.h"
+#include "support/StreamingAnswer.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/MarkdownServices.h"

@@ -1,6 +1,7 @@
 #include "backend/TarnwickAuthStore.h"
 
 #include "backend/AuthPayloads.h"
+#include "backend/BackendLog.h"
 #include "backend/BrowserPageURL.h"
 #include "backend/NetworkSession.h"
 #include "backend/ServiceBackend.h"
@@ -13,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QNetworkRequest>
+
+#include <utility>
 
 namespace tarnwick {
 
@@ -83,8 +86,13 @@ QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState()
     } catch (const KeychainError& error) {
         throw TarnwickAuthError::keychain(error.status());
     }
+    if (!data)
+        co_return std::nullopt;
     // An undecodable item counts as nothing stored; the next saved state overwrites it.
-    co_return data ? AuthState::fromJson(*data) : std::nullopt;
+    std::optional<AuthState> state = AuthState::fromJson(*data);
+    if (!state && !std::exchange(m_undecodableItemReported, true))
+        qCWarning(backendLog) << "The stored sign-in could not be decoded; a new sign-in will replace it.";
+    co_return state;
 }
 
 QCoro::Task<void> TarnwickAuthStore::saveState(AuthState state)

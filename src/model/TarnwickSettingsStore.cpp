@@ -1,5 +1,6 @@
 #include "model/TarnwickSettingsStore.h"
 
+#include "model/ModelLog.h"
 #include "model/TrimmedNonEmpty.h"
 
 #include <QDir>
@@ -141,6 +142,8 @@ TarnwickSettings TarnwickSettingsStore::load() const
 {
     TarnwickSettings loaded;
     if (!isUsableSettingsFile(m_settingsFilePath)) {
+        qCWarning(modelLog) << "Using the default settings:" << m_settingsFilePath
+                            << "is not a readable settings file.";
         loaded.screenshotDirectory = m_desktopDirectoryProvider();
         return loaded;
     }
@@ -168,8 +171,10 @@ TarnwickSettings TarnwickSettingsStore::load() const
 
 void TarnwickSettingsStore::save(const TarnwickSettings& settings)
 {
-    if (!isUsableSettingsFile(m_settingsFilePath))
+    if (!isUsableSettingsFile(m_settingsFilePath)) {
+        qCWarning(modelLog) << "Settings not saved:" << m_settingsFilePath << "is not a usable settings file.";
         return;
+    }
     QSettings stored(m_settingsFilePath, QSettings::IniFormat);
     writeHotKey(stored, captureHotKeyCodeKey, captureHotKeyModifiersKey, settings.captureHotKey,
         TarnwickHotKey::defaultCapture());
@@ -185,6 +190,8 @@ void TarnwickSettingsStore::save(const TarnwickSettings& settings)
     stored.setValue(
         chatFontSizeKey, QString::number(clampedFontSize(settings.chatFontSize), 'g', QLocale::FloatingPointShortest));
     stored.sync();
+    if (stored.status() != QSettings::NoError)
+        qCWarning(modelLog) << "Settings not saved: cannot write" << m_settingsFilePath;
 }
 
 void TarnwickSettingsStore::notifyDidChange()

@@ -9,7 +9,6 @@
 #include <QList>
 
 #include <chrono>
-#include <exception>
 #include <memory>
 
 namespace tarnwick::test {
@@ -49,12 +48,7 @@ public:
 // The message of what `task` throws, or an empty text when it throws nothing.
 template <typename T> QString failureText(QCoro::Task<T> task)
 {
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
+    return finishTask(std::move(task)).errorText();
 }
 
 } // namespace tarnwick::test

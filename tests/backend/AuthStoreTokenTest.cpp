@@ -5,6 +5,7 @@
 #include "platform/keychain/TestKeyring.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
+#include "support/CapturedLog.h"
 #include "support/StrictJson.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,20 @@ TEST_F(AuthStoreTokens, FirstRequestRegistersAndStoresTheItemThatALaterRunReadsB
     const auto laterRun = makeStore();
     EXPECT_EQ(test::runTask(laterRun->accessToken(config())), u"acc-1"_s);
     EXPECT_EQ(backend.requests().size(), 1);
+}
+
+TEST_F(AuthStoreTokens, AnUndecodableItemIsReplacedAfterAWarningThatShowsNoneOfIt)
+{
+    test::runTask(item->write(R"({"deviceSecret":"secret-device","accessToken":"secret-access"})"));
+    backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("acc-1", "ref-1", 3600)));
+
+    const test::CapturedLog log;
+    EXPECT_EQ(token(), u"acc-1"_s);
+    const QStringList warnings = log.messages(u"tarnwick.backend"_s);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_FALSE(warnings.first().contains(u"secret"_s)) << warnings.first().toStdString();
+    EXPECT_EQ(backend.requests().first().body, R"({"app_version":"1.2.3"})") << "no stored credentials are sent";
+    EXPECT_EQ(storedState()->accessToken, u"acc-1"_s);
 }
 
 TEST_F(AuthStoreTokens, EveryBasePathLeadsToTheServiceRoot)

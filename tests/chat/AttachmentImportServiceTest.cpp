@@ -3,7 +3,6 @@
 #include "chat/AttachmentDestination.h"
 #include "support/TestFiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,17 +54,6 @@ QByteArray decompressionBomb()
     header[9] = 6; // RGBA
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
         + pngChunk("IDAT", qCompress(QByteArray(4096, '\0')).mid(4)) + pngChunk("IEND", {});
-}
-
-QByteArray smallPng()
-{
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 class AttachmentImport : public testing::Test {
@@ -140,9 +128,10 @@ TEST_F(AttachmentImport, EachItemIsAcceptedOrRefusedWithItsMessage)
         {file(QStringLiteral("over.pdf"), 2'428'801), 50'000'000, {},
             QStringLiteral("Adding over.pdf would exceed the 50 MB conversation file limit."), {}},
         // Images have no limit and do not count: a valid PNG padded to 30 MB, on a full conversation.
-        {file(QStringLiteral("huge.png"), 30 * 1024 * 1024, smallPng()), 52'428'800, Kind::image, {},
+        {file(QStringLiteral("huge.png"), 30 * 1024 * 1024, test::pngImage(8, 6, Qt::red)), 52'428'800, Kind::image, {},
             QStringLiteral("image/png")},
-        {file(QStringLiteral("Photo.JPG"), 0, smallPng()), 0, Kind::image, {}, QStringLiteral("image/jpeg")},
+        {file(QStringLiteral("Photo.JPG"), 0, test::pngImage(8, 6, Qt::red)), 0, Kind::image, {},
+            QStringLiteral("image/jpeg")},
         {folder(QStringLiteral("bundle.pages")), 0, {},
             QStringLiteral("bundle.pages is a package directory and is not supported."), {}},
         {folder(QStringLiteral("folder")), 0, {}, QStringLiteral("folder is not a supported attachment type."), {}},
@@ -354,8 +343,10 @@ TEST_F(AttachmentImport, WithoutAnAttachmentFolderEveryItemIsRefused)
     image.fill(Qt::green);
     for (const std::optional<QString>& root : {std::optional<QString>(), std::optional<QString>(blocker)}) {
         const AttachmentImportService unavailable([root] { return root; });
-        const AttachmentImportResult files = unavailable.importAttachments(
-            *drop({file(QStringLiteral("one.txt"), 1), file(QStringLiteral("two.png"), 0, smallPng())}), sessionID, 0);
+        const AttachmentImportResult files
+            = unavailable.importAttachments(*drop({file(QStringLiteral("one.txt"), 1),
+                                                file(QStringLiteral("two.png"), 0, test::pngImage(8, 6, Qt::red))}),
+                sessionID, 0);
         EXPECT_EQ(files.errorMessages,
             (QStringList {QStringLiteral("Could not import one.txt."), QStringLiteral("Could not import two.png.")}));
         QMimeData pasted;

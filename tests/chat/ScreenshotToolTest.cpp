@@ -41,24 +41,16 @@ Outcome outcomeOf(const std::exception_ptr& error)
     }
 }
 
-// Runs the task on; its outcome lands in `result` when it ends.
-QCoro::Task<void> watch(QCoro::Task<void> task, std::optional<Outcome>* result)
+// Waits until the started task has ended.
+Outcome outcomeOf(const test::StartedTask<void>& task)
 {
-    std::exception_ptr error;
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    result->emplace(outcomeOf(error));
+    test::spinUntil([&task] { return task.done(); });
+    return outcomeOf(task.error());
 }
 
 Outcome run(QCoro::Task<void> task)
 {
-    std::optional<Outcome> outcome;
-    watch(std::move(task), &outcome);
-    test::spinUntil([&] { return outcome.has_value(); });
-    return *outcome;
+    return outcomeOf(test::finishTask(std::move(task)));
 }
 
 Outcome runScript(const test::FakeScreenshotTools& tools, const QString& body)
@@ -153,8 +145,7 @@ TEST(ScreenshotTool, CancellingTerminatesTheRunningToolPromptly)
 {
     test::FakeScreenshotTools tools;
     std::stop_source stop;
-    std::optional<Outcome> outcome;
-    watch(runScreenshotTool(tools.hanging(), captureArguments, stop.get_token()), &outcome);
+    const auto tool = test::startTask(runScreenshotTool(tools.hanging(), captureArguments, stop.get_token()));
 
     test::spinUntil([&] { return QFile::exists(tools.startedMarker()); });
     QFile marker(tools.startedMarker());
@@ -163,8 +154,7 @@ TEST(ScreenshotTool, CancellingTerminatesTheRunningToolPromptly)
     ASSERT_GT(pid, 0);
 
     stop.request_stop();
-    test::spinUntil([&] { return outcome.has_value(); });
-    EXPECT_EQ(outcome->ending, Ending::cancellation);
+    EXPECT_EQ(outcomeOf(tool).ending, Ending::cancellation);
     EXPECT_NE(::kill(pid, 0), 0) << "the tool has ended and was reaped";
 }
 
@@ -174,13 +164,11 @@ TEST(ScreenshotTool, CancellationWinsOverTheStatusOfAToolThatEndsWhenAsked)
     const QString started = tools.startedMarker();
     const QString body = QStringLiteral("trap 'exit 0' TERM; touch '%1'; while :; do sleep 0.05; done").arg(started);
     std::stop_source stop;
-    std::optional<Outcome> outcome;
-    watch(runScreenshotTool(tools.script(QStringLiteral("obliging"), body), captureArguments, stop.get_token()),
-        &outcome);
+    const auto tool = test::startTask(
+        runScreenshotTool(tools.script(QStringLiteral("obliging"), body), captureArguments, stop.get_token()));
     test::spinUntil([&] { return QFile::exists(started); });
     stop.request_stop();
-    test::spinUntil([&] { return outcome.has_value(); });
-    EXPECT_EQ(outcome->ending, Ending::cancellation);
+    EXPECT_EQ(outcomeOf(tool).ending, Ending::cancellation);
 }
 
 TEST(ScreenshotTool, CancelledBeforeTheLaunchStartsNothing)

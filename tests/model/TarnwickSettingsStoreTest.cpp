@@ -1,6 +1,7 @@
 #include "model/TarnwickSettingsStore.h"
 
 #include "QtPrinters.h"
+#include "support/CapturedLog.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -324,6 +325,28 @@ TEST_F(SettingsStore, OnlyASmallRegularFileIsReadOrWritten)
     const QString underAFile = blocker + u"/Tarnwick.conf"_s;
     storeAt(underAFile)->save(changed);
     EXPECT_EQ(storeAt(underAFile)->load(), defaults());
+}
+
+TEST_F(SettingsStore, SettingsThatCannotBeSavedAreAWarningNamingTheFile)
+{
+    TarnwickSettings changed = defaults();
+    changed.customInstructions = u"private words"_s;
+    const QString fifo = freshPath();
+    test::makeFifo(fifo);
+    const QString blocker = dir.filePath(u"regular-file"_s);
+    test::writeFile(blocker, "x");
+    const QString underAFile = blocker + u"/Tarnwick.conf"_s;
+
+    const test::CapturedLog log;
+    storeAt(fifo)->save(changed);
+    storeAt(underAFile)->save(changed);
+    storeAt(freshPath())->save(changed);
+    const QStringList warnings = log.messages(u"tarnwick.model"_s);
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[0].contains(fifo)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].contains(underAFile)) << warnings[1].toStdString();
+    for (const QString& warning : warnings)
+        EXPECT_FALSE(warning.contains(u"private"_s)) << "settings values stay out of the log";
 }
 
 TEST_F(SettingsStore, SaveCreatesTheFolderAndKeepsForeignKeys)

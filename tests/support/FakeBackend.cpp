@@ -87,6 +87,11 @@ QUrl FakeBackend::baseUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort()));
 }
 
+QUrl FakeBackend::url(const QByteArray& path) const
+{
+    return baseUrl().resolved(QUrl::fromEncoded(path));
+}
+
 void FakeBackend::on(const QByteArray& method, const QByteArray& path, Script script)
 {
     m_routes[{method, path}].scripts.append(std::move(script));

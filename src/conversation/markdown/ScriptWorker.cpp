@@ -1,5 +1,6 @@
 #include "conversation/markdown/ScriptWorker.h"
 
+#include "conversation/markdown/MarkdownLog.h"
 #include "support/BoundedFile.h"
 
 namespace tarnwick {
@@ -45,6 +46,8 @@ bool ScriptWorker::ensureEngine()
     const std::optional<QByteArray> script = readRegularFile(m_scriptPath, maximumScriptBytes);
     const std::optional<QString> source = script ? decodeUtf8(*script) : std::nullopt;
     if (!source) {
+        qCWarning(markdownLog) << "Cannot read the script bundle" << m_scriptPath
+                               << "(missing, too large or not UTF-8)";
         m_loadFailed = true;
         return false;
     }
@@ -52,7 +55,11 @@ bool ScriptWorker::ensureEngine()
     setRunning(m_engine.get(), 0);
     const QJSValue loaded = m_engine->evaluate(*source, m_scriptPath);
     setRunning(nullptr, 0);
-    m_loadFailed = loaded.isError() || !m_engine->globalObject().property(m_function).isCallable() || m_stopped;
+    const bool callable = m_engine->globalObject().property(m_function).isCallable();
+    if (!m_stopped && (loaded.isError() || !callable))
+        qCWarning(markdownLog) << "The script bundle" << m_scriptPath << "did not load:"
+                               << (loaded.isError() ? loaded.toString() : QStringLiteral("no function ") + m_function);
+    m_loadFailed = loaded.isError() || !callable || m_stopped;
     return !m_loadFailed;
 }
 

@@ -1,4 +1,4 @@
-#include "StreamingAnswer.h"
+#include "support/StreamingAnswer.h"
 
 using namespace Qt::StringLiterals;
 
