@@ -187,7 +187,7 @@ TEST_F(AttachmentImport, LaterFilesOfOneDropCountEarlierOnes)
 
 TEST_F(AttachmentImport, AnImageInTheSameDropLeavesTheFilesTotalAlone)
 {
-    const QString image = file(QStringLiteral("photo.png"), 0, smallPng());
+    const QString image = file(QStringLiteral("photo.png"), 0, test::pngImage(8, 6, Qt::red));
     const QString text = file(QStringLiteral("notes.txt"), 50);
     // Counted, the image would take the text past the limit.
     ASSERT_GT(QFileInfo(image).size(), 100 - 50);
