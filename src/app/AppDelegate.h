@@ -2,7 +2,7 @@
 
 #include "app/ActivationPolicy.h"
 #include "app/AuxiliaryWindowControlling.h"
-#include "app/ConversationCoordinating.h"
+#include "conversation/coordinator/ConversationCoordinating.h"
 #include "app/ShortcutRegistration.h"
 #include "app/update/TarnwickUpdateControlling.h"
 #include "platform/hotkeys/HotKeyRegistering.h"

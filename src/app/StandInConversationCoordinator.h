@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConversationCoordinating.h"
+#include "conversation/coordinator/ConversationCoordinating.h"
 
 namespace tarnwick {
 
