@@ -1,0 +1,139 @@
+// The guide on the real X server, its keys typed with xdotool as a keyboard would.
+#include "WelcomeGuideFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace tarnwick {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int liveness = 10000;
+
+int xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(u"xdotool"_s, arguments);
+}
+
+// A window of another X client that takes the keyboard focus, as another application would.
+class ForeignWindow {
+public:
+    ForeignWindow() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 100, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~ForeignWindow() { xcb_disconnect(m_connection); }
+
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+    // Takes the focus once the window is viewable; true when the server accepted it.
+    bool takeFocus()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                xcb_generic_error_t* error = xcb_request_check(m_connection,
+                    xcb_set_input_focus_checked(
+                        m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME));
+                std::free(error);
+                return error == nullptr;
+            },
+            liveness);
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window;
+};
+
+class WelcomeGuideOnX11 : public test::WelcomeGuideFixture, public testing::Test {
+protected:
+    WelcomeGuideOnX11() { makeController(u"xcb"_s, &QGuiApplication::queryKeyboardModifiers); }
+    ~WelcomeGuideOnX11() override { xdotool({u"keyup"_s, u"ctrl+shift+2"_s}); }
+};
+
+TEST_F(WelcomeGuideOnX11, HeldKeysLightTheirKeycapsAndGoDarkWhenReleased)
+{
+    openGuide();
+    ASSERT_EQ(xdotool({u"keydown"_s, u"ctrl+shift+2"_s}), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            return litKeycaps("captureShortcutRow") == QStringList {u"Ctrl"_s, u"Shift"_s, u"2"_s};
+        },
+        liveness))
+        << litKeycaps("captureShortcutRow").join(u' ').toStdString();
+    EXPECT_EQ(litKeycaps("overlayShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s}));
+    ASSERT_EQ(xdotool({u"keyup"_s, u"2"_s, u"shift"_s, u"ctrl"_s}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return litKeycaps("captureShortcutRow").isEmpty(); }, liveness))
+        << litKeycaps("captureShortcutRow").join(u' ').toStdString();
+    EXPECT_TRUE(controller->isWindowVisible());
+}
+
+TEST_F(WelcomeGuideOnX11, AFiredShortcutGoesDarkWhenItsKeysAreReleasedElsewhere)
+{
+    openGuide();
+    // Another client has the keyboard, as the grab of a global shortcut does.
+    ForeignWindow other;
+    ASSERT_TRUE(other.takeFocus());
+    ASSERT_EQ(xdotool({u"keydown"_s, u"ctrl+shift"_s}), 0);
+    controller->showShortcutFeedback(WelcomeGuideShortcutKind::capture);
+    QTest::qWait(4 * WelcomeGuideWindowController::modifierPollInterval);
+    EXPECT_EQ(litKeycaps("captureShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s, u"2"_s})) << "still held";
+    ASSERT_EQ(xdotool({u"keyup"_s, u"shift"_s, u"ctrl"_s}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return litKeycaps("captureShortcutRow").isEmpty(); }, liveness))
+        << litKeycaps("captureShortcutRow").join(u' ').toStdString();
+}
+
+TEST_F(WelcomeGuideOnX11, TypingIntoAnotherWindowOfTheApplicationReachesIt)
+{
+    openGuide();
+    QWidget composerWindow;
+    auto* composer = new QLineEdit(&composerWindow);
+    (new QVBoxLayout(&composerWindow))->addWidget(composer);
+    composerWindow.move(controller->window()->geometry().bottomLeft() + QPoint(0, 20));
+    composerWindow.show();
+    composerWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&composerWindow));
+    composer->setFocus();
+    ASSERT_TRUE(controller->isWindowVisible());
+
+    ASSERT_EQ(xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"2 2"_s}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([composer] { return composer->text() == u"2 2"_s; }, liveness))
+        << composer->text().toStdString();
+    EXPECT_TRUE(litKeycaps("captureShortcutRow").isEmpty());
+    EXPECT_TRUE(litKeycaps("overlayShortcutRow").isEmpty());
+}
+
+TEST_F(WelcomeGuideOnX11, ComingBackFromAnotherApplicationShowsThePermissionAfresh)
+{
+    permission->granted = false;
+    openGuide();
+    turnToPermissionsPage();
+    ForeignWindow other;
+    ASSERT_TRUE(other.takeFocus());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, liveness));
+    // Granted in the desktop's settings meanwhile.
+    permission->granted = true;
+    // Focus comes back as the user clicking the guide gives it (Qt's own request would carry an
+    // older time than the other client's and be ignored).
+    ASSERT_EQ(xdotool({u"windowfocus"_s, QString::number(controller->window()->winId())}), 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return find<QLabel>("screenRecordingStatus")->text() == u"Granted"_s; }, liveness));
+}
+
+} // namespace
+} // namespace tarnwick
