@@ -1,10 +1,9 @@
 #include "app/welcome/WelcomeGuidePages.h"
 
-#include "app/settings/SettingsColours.h"
-#include "app/welcome/WelcomeGuideColours.h"
 #include "app/welcome/WelcomeGuideFonts.h"
 #include "app/welcome/WelcomeGuideLayout.h"
 #include "app/welcome/WelcomeGuideViews.h"
+#include "conversation/chrome/ChromePalette.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -30,25 +29,20 @@ QFont capabilityTitleFont()
     return welcomeGuideFont(16, QFont::Bold);
 }
 
-enum class TextColour { label, secondary };
-
-QLabel* makeLabel(const QString& text, const QFont& font, TextColour colour, const QPalette& palette)
+QLabel* makeLabel(const QString& text, const QFont& font, SemanticColour colour)
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAccessibleName(text);
-    QPalette labelPalette = palette;
-    labelPalette.setColor(
-        QPalette::WindowText, colour == TextColour::label ? labelColour(palette) : secondaryLabelColour(palette));
-    label->setPalette(labelPalette);
+    bindPaletteRole(*label, QPalette::WindowText, colour);
     return label;
 }
 
 // A label of the page's centred column: as wide as the column, wrapping by word, its lines centred.
-QLabel* makeColumnLabel(const QString& text, const QFont& font, TextColour colour, const QPalette& palette)
+QLabel* makeColumnLabel(const QString& text, const QFont& font, SemanticColour colour)
 {
-    QLabel* label = makeLabel(text, font, colour, palette);
+    QLabel* label = makeLabel(text, font, colour);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
@@ -99,7 +93,7 @@ QWidget* makeKeycapStack(const TarnwickHotKey& hotKey, const WelcomeGuideKeyToke
 }
 
 QWidget* makeShortcutRow(const QString& objectName, const QString& title, const TarnwickHotKey& hotKey,
-    WelcomeGuideSymbol symbol, const WelcomeGuideKeyTokens& pressed, int cardWidth, const QPalette& palette)
+    ConversationSymbol symbol, const WelcomeGuideKeyTokens& pressed, int cardWidth)
 {
     auto* card = new WelcomeCardView;
     card->setObjectName(objectName);
@@ -107,20 +101,19 @@ QWidget* makeShortcutRow(const QString& objectName, const QString& title, const 
     card->setFixedSize(cardWidth, shortcutCardHeight);
     QBoxLayout* layout = makeRowLayout(card, shortcutRowSideInset, shortcutRowVerticalInset, shortcutRowSpacing);
     layout->addWidget(new WelcomeIconBox(symbol, WelcomeIconBox::Status::needsAccess), 0, Qt::AlignVCenter);
-    layout->addWidget(makeLabel(title, shortcutTitleFont(), TextColour::label, palette), 0, Qt::AlignVCenter);
+    layout->addWidget(makeLabel(title, shortcutTitleFont(), SemanticColour::label), 0, Qt::AlignVCenter);
     layout->addStretch();
     layout->addWidget(makeKeycapStack(hotKey, pressed), 0, Qt::AlignVCenter);
     return card;
 }
 
-QWidget* makeCapabilityRow(
-    const ScreenCaptureRow& capture, QAbstractButton* button, int cardWidth, const QPalette& palette)
+QWidget* makeCapabilityRow(const ScreenCaptureRow& capture, QAbstractButton* button, int cardWidth)
 {
     auto* card = new WelcomeCardView;
     card->setObjectName(QStringLiteral("screenRecordingRow"));
     card->setFixedSize(cardWidth, permissionCardHeight);
     QBoxLayout* layout = makeRowLayout(card, capabilityRowSideInset, capabilityRowVerticalInset, capabilityRowSpacing);
-    layout->addWidget(new WelcomeIconBox(WelcomeGuideSymbol::rectangleDashedBadgeRecord,
+    layout->addWidget(new WelcomeIconBox(ConversationSymbol::rectangleDashedBadgeRecord,
                           capture.granted ? WelcomeIconBox::Status::granted : WelcomeIconBox::Status::needsAccess),
         0, Qt::AlignVCenter);
 
@@ -130,8 +123,8 @@ QWidget* makeCapabilityRow(
     auto* textLayout = new QVBoxLayout(texts);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->setSpacing(4);
-    textLayout->addWidget(makeLabel(screenRecordingTitle, capabilityTitleFont(), TextColour::label, palette));
-    QLabel* status = makeLabel(capture.status, welcomeGuideFont(11), TextColour::secondary, palette);
+    textLayout->addWidget(makeLabel(screenRecordingTitle, capabilityTitleFont(), SemanticColour::label));
+    QLabel* status = makeLabel(capture.status, welcomeGuideFont(11), SemanticColour::secondaryLabel);
     status->setObjectName(QStringLiteral("screenRecordingStatus"));
     status->setWordWrap(true);
     textLayout->addWidget(status);
@@ -142,7 +135,7 @@ QWidget* makeCapabilityRow(
     return card;
 }
 
-QWidget* makePrivacyNote(const QPalette& palette)
+QWidget* makePrivacyNote()
 {
     const QString text = QStringLiteral("Used only when you ask.");
     auto* note = new QWidget;
@@ -152,8 +145,8 @@ QWidget* makePrivacyNote(const QPalette& palette)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(
-        new WelcomeSymbolView({WelcomeGuideSymbol::shield, 15, &secondaryLabelColour}), 0, Qt::AlignVCenter);
-    QLabel* label = makeLabel(text, welcomeGuideFont(11, QFont::Medium), TextColour::secondary, palette);
+        new WelcomeSymbolView(ConversationSymbol::shield, 15, SemanticColour::secondaryLabel), 0, Qt::AlignVCenter);
+    QLabel* label = makeLabel(text, welcomeGuideFont(11, QFont::Medium), SemanticColour::secondaryLabel);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label, 0, Qt::AlignVCenter);
     return note;
@@ -208,23 +201,23 @@ void addPageFoot(QVBoxLayout* layout, int activeDot, QWidget* primaryButton)
 } // namespace
 
 WelcomeGuidePage makeShortcutsPage(const WelcomeGuideShortcuts& shortcuts, const WelcomeGuideKeyTokens& pressed,
-    int cardWidth, const QPalette& palette, std::function<void()> onContinue)
+    int cardWidth, std::function<void()> onContinue)
 {
     const auto [page, layout] = makePageColumn(QStringLiteral("shortcutsPage"));
     auto* mark = new WelcomeAppMarkView;
     mark->setObjectName(QStringLiteral("appMark"));
     layout->addWidget(mark, 0, Qt::AlignHCenter);
     layout->addWidget(
-        makeColumnLabel(QStringLiteral("Tarnwick"), welcomeGuideFont(26, QFont::Bold), TextColour::label, palette));
+        makeColumnLabel(QStringLiteral("Tarnwick"), welcomeGuideFont(26, QFont::Bold), SemanticColour::label));
     layout->addWidget(makeColumnLabel(
-        QStringLiteral("ask anything about your screen"), welcomeGuideFont(14), TextColour::secondary, palette));
+        QStringLiteral("ask anything about your screen"), welcomeGuideFont(14), SemanticColour::secondaryLabel));
     layout->addSpacing(16);
     layout->addWidget(makeShortcutRow(QStringLiteral("captureShortcutRow"), captureRowTitle, shortcuts.capture,
-                          WelcomeGuideSymbol::cameraViewfinder, pressed, cardWidth, palette),
+                          ConversationSymbol::cameraViewfinder, pressed, cardWidth),
         0, Qt::AlignHCenter);
     layout->addSpacing(8);
     layout->addWidget(makeShortcutRow(QStringLiteral("overlayShortcutRow"), overlayRowTitle, shortcuts.overlay,
-                          WelcomeGuideSymbol::textBubble, pressed, cardWidth, palette),
+                          ConversationSymbol::textBubble, pressed, cardWidth),
         0, Qt::AlignHCenter);
     WelcomeAccentButton* button = makePrimaryButton(
         QStringLiteral("Continue"), QStringLiteral("Shows Tarnwick permissions."), std::move(onContinue));
@@ -232,15 +225,15 @@ WelcomeGuidePage makeShortcutsPage(const WelcomeGuideShortcuts& shortcuts, const
     return {page, button};
 }
 
-WelcomeGuidePage makePermissionsPage(const ScreenCaptureRow& capture, int cardWidth, const QPalette& palette,
-    std::function<void()> onGetStarted, std::function<void()> onGrant)
+WelcomeGuidePage makePermissionsPage(
+    const ScreenCaptureRow& capture, int cardWidth, std::function<void()> onGetStarted, std::function<void()> onGrant)
 {
     const auto [page, layout] = makePageColumn(QStringLiteral("permissionsPage"));
     layout->addSpacing(22);
     layout->addWidget(
-        makeColumnLabel(QStringLiteral("Permissions"), welcomeGuideFont(26, QFont::Bold), TextColour::label, palette));
+        makeColumnLabel(QStringLiteral("Permissions"), welcomeGuideFont(26, QFont::Bold), SemanticColour::label));
     layout->addWidget(makeColumnLabel(QStringLiteral("Tarnwick needs screen access for screenshots"),
-        welcomeGuideFont(13), TextColour::secondary, palette));
+        welcomeGuideFont(13), SemanticColour::secondaryLabel));
     layout->addSpacing(24);
     WelcomeAccentButton* grant = nullptr;
     if (!capture.granted) {
@@ -250,9 +243,9 @@ WelcomeGuidePage makePermissionsPage(const ScreenCaptureRow& capture, int cardWi
         grant->setFixedSize(rowButtonSize);
         QObject::connect(grant, &QAbstractButton::clicked, grant, std::move(onGrant));
     }
-    layout->addWidget(makeCapabilityRow(capture, grant, cardWidth, palette), 0, Qt::AlignHCenter);
+    layout->addWidget(makeCapabilityRow(capture, grant, cardWidth), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
-    layout->addWidget(makePrivacyNote(palette), 0, Qt::AlignHCenter);
+    layout->addWidget(makePrivacyNote(), 0, Qt::AlignHCenter);
     WelcomeAccentButton* button = makePrimaryButton(
         QStringLiteral("Get Started"), QStringLiteral("Closes the welcome guide."), std::move(onGetStarted));
     addPageFoot(layout, 1, button);

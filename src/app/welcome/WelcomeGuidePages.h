@@ -2,7 +2,6 @@
 
 #include "app/welcome/WelcomeGuideKeyTokens.h"
 
-#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -19,12 +18,10 @@ struct WelcomeGuidePage {
     QAbstractButton* primaryButton;
 };
 
-// The pages' labels take their colours from `palette`.
-
 // The shortcuts page: the mark, name and slogan, a card per shortcut with its keycaps (lit when
 // `pressed` holds their token), the progress dots and "Continue".
 WelcomeGuidePage makeShortcutsPage(const WelcomeGuideShortcuts& shortcuts, const WelcomeGuideKeyTokens& pressed,
-    int cardWidth, const QPalette& palette, std::function<void()> onContinue);
+    int cardWidth, std::function<void()> onContinue);
 
 struct ScreenCaptureRow {
     bool granted;
@@ -34,8 +31,8 @@ struct ScreenCaptureRow {
 
 // The permissions page: the Screen Recording card (a "Grant" button unless granted), the privacy
 // note, the progress dots and "Get Started".
-WelcomeGuidePage makePermissionsPage(const ScreenCaptureRow& capture, int cardWidth, const QPalette& palette,
-    std::function<void()> onGetStarted, std::function<void()> onGrant);
+WelcomeGuidePage makePermissionsPage(
+    const ScreenCaptureRow& capture, int cardWidth, std::function<void()> onGetStarted, std::function<void()> onGrant);
 
 // The width of every card: the guide's own, or wider where the labels of the shortcuts or the
 // Screen Recording title need more, so no row is squeezed.

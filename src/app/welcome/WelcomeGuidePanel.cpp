@@ -12,10 +12,13 @@
 namespace tarnwick {
 
 WelcomeGuidePanel::WelcomeGuidePanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_translucent(isCompositingManagerRunning())
 {
     setWindowTitle(QStringLiteral("Welcome Guide"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Translucent pixels show what lies behind only with a compositor; without one the panel is
+    // opaque and its shape cuts the corners off.
+    setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     // The panel itself is the focus widget: nothing inside takes keys away from it.
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -61,13 +64,6 @@ void WelcomeGuidePanel::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void WelcomeGuidePanel::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && onPaletteChange)
-        onPaletteChange();
-}
-
 void WelcomeGuidePanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -83,11 +79,10 @@ void WelcomeGuidePanel::resizeEvent(QResizeEvent* event)
 
 void WelcomeGuidePanel::updateShape()
 {
-    if (isCompositingManagerRunning()) {
+    if (m_translucent && isCompositingManagerRunning()) {
         clearMask();
         return;
     }
-    // Without a compositor the translucent corners would show black: cut them off instead.
     QPainterPath outline;
     const qreal radius = WelcomeGuideLayout::cornerRadius;
     outline.addRoundedRect(QRectF(rect()), radius, radius);

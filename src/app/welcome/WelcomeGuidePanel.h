@@ -26,8 +26,6 @@ public:
     std::function<void()> onEscape;
     // Runs while the window closes (it is still on screen then).
     std::function<void()> onClose;
-    // The palette changed (a theme switch): whatever was built from it needs building again.
-    std::function<void()> onPaletteChange;
 
     void setDefaultButton(QAbstractButton* button) { m_defaultButton = button; }
 
@@ -35,7 +33,6 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -45,6 +42,8 @@ protected:
 private:
     void updateShape();
 
+    // Made with a translucent background: a compositor ran when it was made.
+    bool m_translucent;
     QPointer<QAbstractButton> m_defaultButton;
     // Where the pointer grabbed the window, while it is moved by hand.
     std::optional<QPoint> m_dragOffset;

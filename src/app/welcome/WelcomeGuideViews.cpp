@@ -1,13 +1,13 @@
 #include "app/welcome/WelcomeGuideViews.h"
 
-#include "app/settings/SettingsColours.h"
-#include "app/welcome/WelcomeGuideColours.h"
 #include "app/welcome/WelcomeGuideFonts.h"
 #include "app/welcome/WelcomeGuideLayout.h"
+#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/ConversationChrome.h"
+#include "conversation/chrome/FirstMouseButton.h"
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 #include <numbers>
@@ -15,48 +15,53 @@
 namespace tarnwick {
 namespace {
 
-constexpr int closeSymbolSide = 20;
-constexpr int iconBoxRadius = 11;
+constexpr qreal closeSymbolPointSize = 12;
+constexpr qreal iconBoxRadius = 11;
 constexpr int iconBoxSymbolSide = 26;
-constexpr int cardRadius = 13;
+constexpr qreal cardRadius = 13;
 constexpr qreal keycapRadius = 8;
 constexpr int keycapTextInset = 6;
-constexpr int markRadius = 15;
+constexpr QSize markSize(64, 64);
+constexpr qreal markRadius = 15;
 constexpr qreal markInset = 1.5;
 constexpr int markSymbolSide = 36;
 // The direction of the mark's gradient, counter-clockwise from the x axis with y pointing up.
 constexpr qreal markGradientDegrees = 235;
 
-// Fills a rounded rectangle and draws its border just inside the edge.
-void paintRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border = {},
-    qreal borderWidth = 1)
+constexpr ChromeColour panelOutline {SemanticColour::label, 0.18};
+constexpr ChromeColour cardBorder {SemanticColour::label, 0.1};
+constexpr SemanticColour accent = SemanticColour::controlAccent;
+constexpr SemanticColour secondaryLabel = SemanticColour::secondaryLabel;
+constexpr SemanticColour systemGreen = SemanticColour::systemGreen;
+
+void paintSymbol(QPainter& painter, const QWidget& widget, ConversationSymbol symbol, int side, const QColor& tint)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = border.isValid() ? borderWidth / 2 : 0;
-    const QRectF shape = rect.adjusted(inset, inset, -inset, -inset);
-    painter.setPen(border.isValid() ? QPen(border, borderWidth) : QPen(Qt::NoPen));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(shape, radius - inset, radius - inset);
+    const QRect box(QPoint(0, 0), QSize(side, side));
+    painter.drawPixmap(box.translated(widget.rect().center() - box.center()),
+        symbolPixmap(symbol, side, tint, widget.devicePixelRatioF()));
 }
 
 } // namespace
 
-WelcomeGuideRootView::WelcomeGuideRootView(QWidget* parent)
-    : QWidget(parent),
-      m_closeButton(new WelcomeSymbolButton({WelcomeGuideSymbol::xmark, closeSymbolSide, &secondaryLabelColour}, this))
+WelcomeGuideRootView::WelcomeGuideRootView(QWidget* parent) : QWidget(parent)
 {
     using namespace WelcomeGuideLayout;
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setFixedSize(closeButtonSide, closeButtonSide);
-    m_closeButton->setToolTip(QStringLiteral("Close"));
-    m_closeButton->setAccessibleName(QStringLiteral("Close Welcome Guide"));
+    auto* closeButton = new FirstMouseButton(this);
+    closeButton->setSymbol(ConversationSymbol::xmark, closeSymbolPointSize);
+    closeButton->setTint(secondaryLabel);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setFixedSize(closeButtonSide, closeButtonSide);
+    closeButton->setFocusPolicy(Qt::NoFocus);
+    closeButton->setToolTip(QStringLiteral("Close"));
+    closeButton->setAccessibleName(QStringLiteral("Close Welcome Guide"));
+    m_closeButton = closeButton;
 }
 
 void WelcomeGuideRootView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintRounded(
-        painter, rect(), WelcomeGuideLayout::cornerRadius, popoverColour(palette()), popoverOutlineColour(palette()));
+    paintRoundedChrome(painter, rect(), WelcomeGuideLayout::cornerRadius,
+        ConversationChrome::popoverMaterial.resolved(palette()), panelOutline.resolved(palette()), 1);
 }
 
 void WelcomeGuideRootView::resizeEvent(QResizeEvent*)
@@ -66,43 +71,23 @@ void WelcomeGuideRootView::resizeEvent(QResizeEvent*)
     m_closeButton->raise();
 }
 
-void WelcomeTintedSymbol::paint(QPainter& painter, const QWidget& widget, qreal opacity) const
-{
-    const QRect box(QPoint(0, 0), QSize(side, side));
-    painter.drawPixmap(box.translated(widget.rect().center() - box.center()),
-        welcomeGuideSymbolPixmap(symbol, side, withAlpha(tint(widget.palette()), opacity), widget.devicePixelRatioF()));
-}
-
-WelcomeSymbolView::WelcomeSymbolView(WelcomeTintedSymbol symbol, QWidget* parent)
+WelcomeSymbolView::WelcomeSymbolView(ConversationSymbol symbol, int side, ChromeColour tint, QWidget* parent)
     : QWidget(parent),
-      m_symbol(std::move(symbol))
+      m_symbol(symbol),
+      m_tint(tint)
 {
-    setFixedSize(m_symbol.side, m_symbol.side);
+    setFixedSize(side, side);
 }
 
 void WelcomeSymbolView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    m_symbol.paint(painter, *this);
-}
-
-WelcomeSymbolButton::WelcomeSymbolButton(WelcomeTintedSymbol symbol, QWidget* parent)
-    : QAbstractButton(parent),
-      m_symbol(std::move(symbol))
-{
-    // Keys belong to the panel: it lights keycaps and knows Return and Escape.
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void WelcomeSymbolButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    m_symbol.paint(painter, *this, isDown() ? 0.6 : 1);
+    paintSymbol(painter, *this, m_symbol, width(), m_tint.resolved(palette()));
 }
 
 WelcomeAppMarkView::WelcomeAppMarkView(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(sizeHint());
+    setFixedSize(markSize);
     setAccessibleName(QStringLiteral("Tarnwick app mark"));
 }
 
@@ -115,16 +100,14 @@ void WelcomeAppMarkView::paintEvent(QPaintEvent*)
     const QPointF direction(std::cos(radians), -std::sin(radians));
     const qreal reach = (std::abs(direction.x()) * shape.width() + std::abs(direction.y()) * shape.height()) / 2;
     QLinearGradient gradient(shape.center() - direction * reach, shape.center() + direction * reach);
-    gradient.setColorAt(0, withAlpha(systemTealColour(), 0.85));
-    gradient.setColorAt(0.5, accentColour(palette()));
-    gradient.setColorAt(1, systemBlueColour());
+    gradient.setColorAt(0, ChromeColour(SemanticColour::systemTeal, 0.85).resolved(palette()));
+    gradient.setColorAt(0.5, ChromeColour(accent).resolved(palette()));
+    gradient.setColorAt(1, ChromeColour(SemanticColour::systemBlue).resolved(palette()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawRoundedRect(shape, markRadius, markRadius);
-    WelcomeTintedSymbol {
-        WelcomeGuideSymbol::sparkles, markSymbolSide, [](const QPalette&) { return QColor(Qt::white); }}
-        .paint(painter, *this);
+    paintSymbol(painter, *this, ConversationSymbol::sparkles, markSymbolSide, Qt::white);
 }
 
 WelcomeCardView::WelcomeCardView(QWidget* parent) : QWidget(parent)
@@ -134,7 +117,8 @@ WelcomeCardView::WelcomeCardView(QWidget* parent) : QWidget(parent)
 void WelcomeCardView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintRounded(painter, rect(), cardRadius, cardColour(palette()), cardBorderColour(palette()));
+    paintRoundedChrome(painter, rect(), cardRadius,
+        ConversationChrome::underWindowBackgroundMaterial.resolved(palette()), cardBorder.resolved(palette()), 1);
 }
 
 WelcomeKeycapView::WelcomeKeycapView(const QString& title, bool isHighlighted, QWidget* parent)
@@ -152,12 +136,11 @@ WelcomeKeycapView::WelcomeKeycapView(const QString& title, bool isHighlighted, Q
 void WelcomeKeycapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor accent = accentColour(palette());
-    const qreal strength = m_isHighlighted ? 0.92 : 0.14;
-    paintRounded(
-        painter, rect(), keycapRadius, withAlpha(accent, strength), withAlpha(accent, m_isHighlighted ? 0.92 : 0.45));
+    paintRoundedChrome(painter, rect(), keycapRadius,
+        ChromeColour(accent, m_isHighlighted ? 0.92 : 0.14).resolved(palette()),
+        ChromeColour(accent, m_isHighlighted ? 0.92 : 0.45).resolved(palette()), 1);
     const QRect textBox = rect().adjusted(keycapTextInset, 0, -keycapTextInset, 0);
-    painter.setPen(m_isHighlighted ? QColor(Qt::white) : accent);
+    painter.setPen(m_isHighlighted ? QColor(Qt::white) : ChromeColour(accent).resolved(palette()));
     painter.setFont(font());
     painter.drawText(textBox, Qt::AlignCenter, fontMetrics().elidedText(m_title, Qt::ElideRight, textBox.width()));
 }
@@ -170,9 +153,9 @@ WelcomeProgressDotView::WelcomeProgressDotView(bool isActive, QWidget* parent) :
 void WelcomeProgressDotView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor fill
-        = m_isActive ? withAlpha(labelColour(palette()), 0.9) : withAlpha(secondaryLabelColour(palette()), 0.25);
-    paintRounded(painter, rect(), 3.5, fill);
+    const ChromeColour fill
+        = m_isActive ? ChromeColour(SemanticColour::label, 0.9) : ChromeColour(secondaryLabel, 0.25);
+    paintRoundedChrome(painter, rect(), 3.5, fill.resolved(palette()));
 }
 
 WelcomeAccentButton::WelcomeAccentButton(const QString& title, QWidget* parent) : QPushButton(title, parent)
@@ -185,34 +168,34 @@ WelcomeAccentButton::WelcomeAccentButton(const QString& title, QWidget* parent) 
 void WelcomeAccentButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // A capsule whatever its height; a little lighter while pressed.
     const qreal radius = height() / 2.0;
-    paintRounded(painter, rect(), radius, withAlpha(accentColour(palette()), isDown() ? 0.84 : 1.0));
+    paintRoundedChrome(painter, rect(), radius, ChromeColour(accent, isDown() ? 0.84 : 1).resolved(palette()));
     painter.setPen(Qt::white);
     painter.setFont(font());
-    const QRect textBox = rect().adjusted(static_cast<int>(radius / 2), 0, -static_cast<int>(radius / 2), 0);
+    const int inset = static_cast<int>(radius / 2);
+    const QRect textBox = rect().adjusted(inset, 0, -inset, 0);
     painter.drawText(textBox, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
 }
 
-WelcomeIconBox::WelcomeIconBox(WelcomeGuideSymbol symbol, Status status, QWidget* parent)
+WelcomeIconBox::WelcomeIconBox(ConversationSymbol symbol, Status status, QWidget* parent)
     : QWidget(parent),
       m_status(status)
 {
     const int side = WelcomeGuideLayout::iconBoxSide;
     setFixedSize(side, side);
     const bool granted = status == Status::granted;
-    auto* symbolView = new WelcomeSymbolView(
-        {granted ? WelcomeGuideSymbol::checkmark : symbol, iconBoxSymbolSide,
-            granted ? WelcomeGuideColour(&systemGreenColour) : WelcomeGuideColour(&secondaryLabelColour)},
-        this);
+    auto* symbolView = new WelcomeSymbolView(granted ? ConversationSymbol::checkmark : symbol, iconBoxSymbolSide,
+        granted ? systemGreen : secondaryLabel, this);
     symbolView->move((side - iconBoxSymbolSide) / 2, (side - iconBoxSymbolSide) / 2);
 }
 
 void WelcomeIconBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor fill = m_status == Status::granted ? withAlpha(systemGreenColour(palette()), 0.16)
-                                                    : withAlpha(secondaryLabelColour(palette()), 0.1);
-    paintRounded(painter, rect(), iconBoxRadius, fill);
+    const ChromeColour fill
+        = m_status == Status::granted ? ChromeColour(systemGreen, 0.16) : ChromeColour(secondaryLabel, 0.1);
+    paintRoundedChrome(painter, rect(), iconBoxRadius, fill.resolved(palette()));
 }
 
 } // namespace tarnwick

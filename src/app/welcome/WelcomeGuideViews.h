@@ -1,18 +1,14 @@
 #pragma once
 
-#include "app/welcome/WelcomeGuideSymbol.h"
+#include "conversation/chrome/ChromeColour.h"
+#include "conversation/icons/ConversationSymbol.h"
 
-#include <QAbstractButton>
-#include <QPainter>
 #include <QPushButton>
 #include <QWidget>
 
-#include <functional>
+class QAbstractButton;
 
 namespace tarnwick {
-
-// A colour the guide's views resolve from their palette when they paint, so they follow the theme.
-using WelcomeGuideColour = std::function<QColor(const QPalette&)>;
 
 // The panel's content: a rounded popover fill with a close button in its top right corner.
 class WelcomeGuideRootView final : public QWidget {
@@ -31,41 +27,19 @@ private:
     QAbstractButton* m_closeButton;
 };
 
-// A symbol in a square of `side` pixels, tinted when painted.
-struct WelcomeTintedSymbol {
-    WelcomeGuideSymbol symbol;
-    int side;
-    WelcomeGuideColour tint;
-
-    // Draws it centred in the widget, tinted from the widget's palette at `opacity`.
-    void paint(QPainter& painter, const QWidget& widget, qreal opacity = 1) const;
-};
-
+// A symbol filling a square of `side` pixels, tinted from the palette when painted.
 class WelcomeSymbolView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WelcomeSymbolView(WelcomeTintedSymbol symbol, QWidget* parent = nullptr);
+    WelcomeSymbolView(ConversationSymbol symbol, int side, ChromeColour tint, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    WelcomeTintedSymbol m_symbol;
-};
-
-// A borderless button that shows only a symbol.
-class WelcomeSymbolButton final : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    explicit WelcomeSymbolButton(WelcomeTintedSymbol symbol, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    WelcomeTintedSymbol m_symbol;
+    ConversationSymbol m_symbol;
+    ChromeColour m_tint;
 };
 
 // The application's mark: a rounded gradient square with sparkles.
@@ -74,8 +48,6 @@ class WelcomeAppMarkView final : public QWidget {
 
 public:
     explicit WelcomeAppMarkView(QWidget* parent = nullptr);
-
-    QSize sizeHint() const override { return {64, 64}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -126,7 +98,8 @@ private:
     bool m_isActive;
 };
 
-// A capsule button filled with the accent colour, with a white bold title.
+// A capsule button filled with the accent colour, with a white bold title. It never takes the
+// focus: keys belong to the panel, which lights keycaps and knows Return and Escape.
 class WelcomeAccentButton final : public QPushButton {
     Q_OBJECT
 
@@ -145,7 +118,7 @@ class WelcomeIconBox final : public QWidget {
 public:
     enum class Status { granted, needsAccess };
 
-    WelcomeIconBox(WelcomeGuideSymbol symbol, Status status, QWidget* parent = nullptr);
+    WelcomeIconBox(ConversationSymbol symbol, Status status, QWidget* parent = nullptr);
 
     Status status() const { return m_status; }
 

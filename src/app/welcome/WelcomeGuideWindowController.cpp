@@ -103,10 +103,6 @@ WelcomeGuideWindowController::WelcomeGuideWindowController(TarnwickSettingsStore
         const std::function<void()> callback = guard->onClose;
         callback();
     };
-    m_panel->onPaletteChange = [guard] {
-        if (guard)
-            guard->render();
-    };
     connect(m_rootView->closeButton(), &QAbstractButton::clicked, this, &WelcomeGuideWindowController::close);
 
     m_modifierPoll.setInterval(modifierPollInterval);
@@ -121,7 +117,6 @@ WelcomeGuideWindowController::~WelcomeGuideWindowController()
     m_panel->onKeyEvent = nullptr;
     m_panel->onEscape = nullptr;
     m_panel->onClose = nullptr;
-    m_panel->onPaletteChange = nullptr;
     m_panel->hide();
 }
 
@@ -283,13 +278,12 @@ void WelcomeGuideWindowController::render()
     };
     WelcomeGuidePage page {};
     if (m_currentPage == Page::shortcuts) {
-        page = makeShortcutsPage(current, m_pressedKeyTokens, cardWidth, m_panel->palette(),
-            act(&WelcomeGuideWindowController::continuePressed));
+        page = makeShortcutsPage(
+            current, m_pressedKeyTokens, cardWidth, act(&WelcomeGuideWindowController::continuePressed));
     } else {
         const bool granted = m_screenRecordingPermissionProvider->hasPermission();
         page = makePermissionsPage({granted, screenCaptureStatusText(granted, m_options.platformName)}, cardWidth,
-            m_panel->palette(), act(&WelcomeGuideWindowController::close),
-            act(&WelcomeGuideWindowController::grantScreenRecordingPressed));
+            act(&WelcomeGuideWindowController::close), act(&WelcomeGuideWindowController::grantScreenRecordingPressed));
     }
     m_contentStack->layout()->addWidget(page.page);
     // Shown now, not on the next turn of the event loop, so no frame goes by without a page.

@@ -1,13 +1,11 @@
 #include "WelcomeGuideFixture.h"
 
 #include "app/welcome/WelcomeGuideViews.h"
-#include "support/WidgetPictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QStyleFactory>
 #include <QTest>
 
 namespace tarnwick::test {
@@ -57,9 +55,6 @@ bool FakeScreenRecordingPermission::openSystemSettings()
 
 WelcomeGuideFixture::WelcomeGuideFixture() : settingsStore(folder.filePath(QStringLiteral("Tarnwick.conf")))
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    ::test::applyTheme(::test::Theme::light);
 }
 
 WelcomeGuideFixture::~WelcomeGuideFixture()

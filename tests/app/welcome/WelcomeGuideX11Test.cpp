@@ -1,15 +1,19 @@
 // The guide on the real X server, its keys typed with xdotool as a keyboard would.
 #include "WelcomeGuideFixture.h"
+#include "support/WidgetPictures.h"
+#include "support/Xdotool.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace tarnwick {
@@ -18,11 +22,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int liveness = 10000;
-
-int xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(u"xdotool"_s, arguments);
-}
 
 // A window of another X client that takes the keyboard focus, as another application would.
 class ForeignWindow {
@@ -63,13 +62,13 @@ private:
 class WelcomeGuideOnX11 : public test::WelcomeGuideFixture, public testing::Test {
 protected:
     WelcomeGuideOnX11() { makeController(u"xcb"_s, &QGuiApplication::queryKeyboardModifiers); }
-    ~WelcomeGuideOnX11() override { xdotool({u"keyup"_s, u"ctrl+shift+2"_s}); }
+    ~WelcomeGuideOnX11() override { test::xdotool(u"keyup ctrl+shift+2"_s); }
 };
 
 TEST_F(WelcomeGuideOnX11, HeldKeysLightTheirKeycapsAndGoDarkWhenReleased)
 {
     openGuide();
-    ASSERT_EQ(xdotool({u"keydown"_s, u"ctrl+shift+2"_s}), 0);
+    ASSERT_EQ(test::xdotool(u"keydown ctrl+shift+2"_s), 0);
     EXPECT_TRUE(QTest::qWaitFor(
         [this] {
             return litKeycaps("captureShortcutRow") == QStringList {u"Ctrl"_s, u"Shift"_s, u"2"_s};
@@ -77,7 +76,7 @@ TEST_F(WelcomeGuideOnX11, HeldKeysLightTheirKeycapsAndGoDarkWhenReleased)
         liveness))
         << litKeycaps("captureShortcutRow").join(u' ').toStdString();
     EXPECT_EQ(litKeycaps("overlayShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s}));
-    ASSERT_EQ(xdotool({u"keyup"_s, u"2"_s, u"shift"_s, u"ctrl"_s}), 0);
+    ASSERT_EQ(test::xdotool(u"keyup 2 shift ctrl"_s), 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return litKeycaps("captureShortcutRow").isEmpty(); }, liveness))
         << litKeycaps("captureShortcutRow").join(u' ').toStdString();
     EXPECT_TRUE(controller->isWindowVisible());
@@ -89,11 +88,11 @@ TEST_F(WelcomeGuideOnX11, AFiredShortcutGoesDarkWhenItsKeysAreReleasedElsewhere)
     // Another client has the keyboard, as the grab of a global shortcut does.
     ForeignWindow other;
     ASSERT_TRUE(other.takeFocus());
-    ASSERT_EQ(xdotool({u"keydown"_s, u"ctrl+shift"_s}), 0);
+    ASSERT_EQ(test::xdotool(u"keydown ctrl+shift"_s), 0);
     controller->showShortcutFeedback(WelcomeGuideShortcutKind::capture);
     QTest::qWait(4 * WelcomeGuideWindowController::modifierPollInterval);
     EXPECT_EQ(litKeycaps("captureShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s, u"2"_s})) << "still held";
-    ASSERT_EQ(xdotool({u"keyup"_s, u"shift"_s, u"ctrl"_s}), 0);
+    ASSERT_EQ(test::xdotool(u"keyup shift ctrl"_s), 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return litKeycaps("captureShortcutRow").isEmpty(); }, liveness))
         << litKeycaps("captureShortcutRow").join(u' ').toStdString();
 }
@@ -111,7 +110,7 @@ TEST_F(WelcomeGuideOnX11, TypingIntoAnotherWindowOfTheApplicationReachesIt)
     composer->setFocus();
     ASSERT_TRUE(controller->isWindowVisible());
 
-    ASSERT_EQ(xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"2 2"_s}), 0);
+    ASSERT_EQ(test::xdotool(u"key --delay 20 2 space 2"_s), 0);
     EXPECT_TRUE(QTest::qWaitFor([composer] { return composer->text() == u"2 2"_s; }, liveness))
         << composer->text().toStdString();
     EXPECT_TRUE(litKeycaps("captureShortcutRow").isEmpty());
@@ -130,9 +129,33 @@ TEST_F(WelcomeGuideOnX11, ComingBackFromAnotherApplicationShowsThePermissionAfre
     permission->granted = true;
     // Focus comes back as the user clicking the guide gives it (Qt's own request would carry an
     // older time than the other client's and be ignored).
-    ASSERT_EQ(xdotool({u"windowfocus"_s, QString::number(controller->window()->winId())}), 0);
+    ASSERT_EQ(test::xdotool(u"windowfocus "_s + QString::number(controller->window()->winId())), 0);
     EXPECT_TRUE(
         QTest::qWaitFor([this] { return find<QLabel>("screenRecordingStatus")->text() == u"Granted"_s; }, liveness));
+}
+
+TEST_F(WelcomeGuideOnX11, OnScreenWithoutACompositorTheCornersAreCutAway)
+{
+    QWidget backdrop;
+    backdrop.setStyleSheet(u"background: #c03030"_s);
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    openGuide();
+    QWidget& window = *controller->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+    const QRect frame = window.frameGeometry();
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, frame.x() - 8, frame.y() - 8, frame.width() + 16, frame.height() + 16)
+                              .toImage();
+    ::test::savePicture(screen);
+    // The backdrop shows through the corner; beside the content lies the panel's opaque fill.
+    EXPECT_EQ(screen.pixelColor(9, 9), QColor(0xc0, 0x30, 0x30));
+    const QColor fill = screen.pixelColor(8 + 20, screen.height() / 2);
+    const QColor background = window.palette().color(QPalette::Window);
+    EXPECT_LE(std::abs(fill.red() - background.red()) + std::abs(fill.blue() - background.blue()), 4)
+        << fill.name().toStdString();
 }
 
 } // namespace
