@@ -98,10 +98,11 @@ WelcomeGuideWindowController::WelcomeGuideWindowController(TarnwickSettingsStore
     };
     m_panel->onKeyEvent = [guard](const QKeyEvent& event) { return guard && guard->handleShortcutKeyEvent(event); };
     m_panel->onClose = [guard] {
-        if (!guard || !guard->onClose)
+        if (!guard || !guard->m_onClose)
             return;
-        const std::function<void()> callback = guard->onClose;
-        callback();
+        // The owner may replace the callback while it runs.
+        const std::function<void()> onClose = guard->m_onClose;
+        onClose();
     };
     connect(m_rootView->closeButton(), &QAbstractButton::clicked, this, &WelcomeGuideWindowController::close);
 
@@ -128,6 +129,11 @@ QWidget* WelcomeGuideWindowController::window() const
 bool WelcomeGuideWindowController::isWindowVisible() const
 {
     return m_panel->isVisible() && !m_panel->isMinimized();
+}
+
+void WelcomeGuideWindowController::setOnClose(std::function<void()> onClose)
+{
+    m_onClose = std::move(onClose);
 }
 
 void raiseAndActivate(QWidget& window)
@@ -191,12 +197,12 @@ void WelcomeGuideWindowController::close()
     updateModifierPolling();
 }
 
-void WelcomeGuideWindowController::showShortcutFeedback(WelcomeGuideShortcutKind kind)
+void WelcomeGuideWindowController::showShortcutFeedback(TarnwickHotKeyPurpose purpose)
 {
     if (m_currentPage != Page::shortcuts)
         return;
     const WelcomeGuideShortcuts current = shortcuts();
-    const TarnwickHotKey& hotKey = kind == WelcomeGuideShortcutKind::capture ? current.capture : current.overlay;
+    const TarnwickHotKey& hotKey = purpose == TarnwickHotKeyPurpose::capture ? current.capture : current.overlay;
     // The shortcut's modifiers were down when it fired; the poll notices when they go up.
     m_lastModifiers = modifiersOf(hotKey);
     setPressedKeyTokens(welcomeGuideKeycapTokens(hotKey));

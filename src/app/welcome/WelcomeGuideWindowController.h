@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AuxiliaryWindowControlling.h"
 #include "app/welcome/WelcomeGuideKeyTokens.h"
 #include "support/DeleteLater.h"
 
@@ -23,9 +24,6 @@ class TarnwickSettingsStore;
 class WelcomeGuidePanel;
 class WelcomeGuideRootView;
 
-// Which global shortcut fired.
-enum class WelcomeGuideShortcutKind { capture, overlay };
-
 // Shows the window, raises and activates it.
 void raiseAndActivate(QWidget& window);
 
@@ -43,7 +41,7 @@ struct WelcomeGuideOptions {
 // The welcome guide: a floating panel of two pages. The first shows both global shortcuts as
 // keycaps that light while their keys are held; the second whether screen capture works, and ends
 // the guide. Closing only hides the panel, so one controller serves every opening.
-class WelcomeGuideWindowController final : public QObject {
+class WelcomeGuideWindowController final : public QObject, public WelcomeGuideWindowControlling {
     Q_OBJECT
 
 public:
@@ -56,21 +54,20 @@ public:
         std::unique_ptr<ScreenRecordingPermissionProviding> screenRecordingPermissionProvider, Options options = {});
     ~WelcomeGuideWindowController() override;
 
-    // Called while the window closes (it is still on screen then).
-    std::function<void()> onClose;
-
     QWidget* window() const;
     // Shown and not minimised.
-    bool isWindowVisible() const;
+    bool isWindowVisible() const override;
+    // Called while the window closes (it is still on screen then).
+    void setOnClose(std::function<void()> onClose) override;
 
     // The first page with no keycaps lit, without drawing; call before showWindow().
-    void resetToFirstPage();
+    void resetToFirstPage() override;
     // Draws the current page and brings the window to the front, centred on the screen when it was
     // hidden (a window already open stays where it is).
-    void showWindow();
+    void showWindow() override;
     // A global shortcut fired while the window is visible: lights all its keycaps on the first
     // page; does nothing on the second.
-    void showShortcutFeedback(WelcomeGuideShortcutKind kind);
+    void showShortcutFeedback(TarnwickHotKeyPurpose purpose) override;
     void close();
 
 private:
@@ -91,6 +88,7 @@ private:
     TarnwickSettingsStore& m_settingsStore;
     std::unique_ptr<ScreenRecordingPermissionProviding> m_screenRecordingPermissionProvider;
     Options m_options;
+    std::function<void()> m_onClose;
     DeleteLaterPointer<WelcomeGuidePanel> m_panel;
     WelcomeGuideRootView* m_rootView;
     QWidget* m_contentStack;

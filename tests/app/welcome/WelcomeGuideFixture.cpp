@@ -63,29 +63,37 @@ WelcomeGuideFixture::~WelcomeGuideFixture()
     settle();
 }
 
-void WelcomeGuideFixture::makeController(
-    const QString& platformName, std::function<Qt::KeyboardModifiers()> keyboardModifiers)
+std::unique_ptr<WelcomeGuideWindowController> WelcomeGuideFixture::makeGuide(
+    TarnwickSettingsStore& store, const QString& platformName, std::function<Qt::KeyboardModifiers()> keyboardModifiers)
 {
     auto fake = std::make_unique<FakeScreenRecordingPermission>();
     permission = fake.get();
     WelcomeGuideOptions options;
     options.keyboardModifiers = keyboardModifiers ? std::move(keyboardModifiers) : [this] { return heldModifiers; };
     options.platformName = platformName;
-    controller = std::make_unique<WelcomeGuideWindowController>(settingsStore, std::move(fake), std::move(options));
-    controller->onClose = [this] { ++closeCount; };
+    auto made = std::make_unique<WelcomeGuideWindowController>(store, std::move(fake), std::move(options));
+    guide = made.get();
+    return made;
+}
+
+void WelcomeGuideFixture::makeController(
+    const QString& platformName, std::function<Qt::KeyboardModifiers()> keyboardModifiers)
+{
+    controller = makeGuide(settingsStore, platformName, std::move(keyboardModifiers));
+    controller->setOnClose([this] { ++closeCount; });
 }
 
 void WelcomeGuideFixture::openGuide()
 {
-    controller->resetToFirstPage();
-    controller->showWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    guide->resetToFirstPage();
+    guide->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(guide->window()));
 }
 
 QWidget* WelcomeGuideFixture::currentPageWidget() const
 {
     // Pages replaced a moment ago wait hidden for their deletion; the layout holds only the current.
-    const auto* stack = controller->window()->findChild<QWidget*>(QStringLiteral("contentStack"));
+    const auto* stack = guide->window()->findChild<QWidget*>(QStringLiteral("contentStack"));
     return stack->layout()->itemAt(0)->widget();
 }
 
@@ -118,7 +126,7 @@ void WelcomeGuideFixture::turnToPermissionsPage()
     ASSERT_TRUE(QTest::qWaitFor([&] { return currentPage() == QStringLiteral("permissionsPage"); }, liveness));
     // The fade ends with the page fully drawn and no effect left on it.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !controller->window()->findChild<QWidget*>(QStringLiteral("contentStack"))->graphicsEffect(); },
+        [&] { return !guide->window()->findChild<QWidget*>(QStringLiteral("contentStack"))->graphicsEffect(); },
         liveness));
 }
 

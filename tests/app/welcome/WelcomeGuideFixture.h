@@ -45,8 +45,13 @@ public:
     WelcomeGuideFixture();
     virtual ~WelcomeGuideFixture();
 
-    // `platformName` stands for Qt's platform plugin; the held modifiers come from `heldModifiers`
-    // unless `keyboardModifiers` reads them from elsewhere.
+    // A guide over `store` with a fake permission (`permission`), held in `guide` while its owner
+    // keeps it. `platformName` stands for Qt's platform plugin; the held modifiers come from
+    // `heldModifiers` unless `keyboardModifiers` reads them from elsewhere.
+    std::unique_ptr<WelcomeGuideWindowController> makeGuide(TarnwickSettingsStore& store,
+        const QString& platformName = QStringLiteral("xcb"),
+        std::function<Qt::KeyboardModifiers()> keyboardModifiers = {});
+    // A guide over `settingsStore` that the fixture owns (`controller`).
     void makeController(const QString& platformName = QStringLiteral("xcb"),
         std::function<Qt::KeyboardModifiers()> keyboardModifiers = {});
     // Opens the guide as the application does (first page, nothing lit) and waits until it is the
@@ -84,6 +89,7 @@ public:
     Qt::KeyboardModifiers heldModifiers;
     FakeScreenRecordingPermission* permission = nullptr;
     std::unique_ptr<WelcomeGuideWindowController> controller;
+    WelcomeGuideWindowController* guide = nullptr;
     int closeCount = 0;
 
 private:

@@ -21,7 +21,7 @@ protected:
             {std::pair {::test::Theme::light, u"light"_s}, std::pair {::test::Theme::dark, u"dark"_s}}) {
             ::test::applyTheme(theme);
             settle();
-            const QString path = ::test::saveWidgetPicture(*controller->window(), name + u'-' + themeName);
+            const QString path = ::test::saveWidgetPicture(*guide->window(), name + u'-' + themeName);
             // The corners outside the rounded panel stay transparent.
             EXPECT_EQ(QImage(path).pixelColor(1, 1).alpha(), 0) << path.toStdString();
             if (detail)
@@ -40,7 +40,7 @@ TEST_F(WelcomeGuidePictures, LitCaptureKeycaps)
 {
     openGuide();
     heldModifiers = Qt::ControlModifier | Qt::ShiftModifier;
-    controller->showShortcutFeedback(WelcomeGuideShortcutKind::capture);
+    guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
     saveInBothThemes(u"lit"_s, "captureShortcutRow");
     EXPECT_EQ(litKeycaps("captureShortcutRow").size(), 3);
 }

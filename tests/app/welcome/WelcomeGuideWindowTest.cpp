@@ -39,7 +39,7 @@ TEST_F(WelcomeGuide, ShowsBothShortcutsInLinuxLabels)
     EXPECT_EQ(keycaps[0]->size(), QSize(58, 34));
     EXPECT_EQ(keycaps[2]->size(), QSize(34, 34));
     EXPECT_EQ(keycaps[2]->accessibleName(), u"2 key"_s);
-    EXPECT_EQ(controller->window()->windowTitle(), u"Welcome Guide"_s);
+    EXPECT_EQ(guide->window()->windowTitle(), u"Welcome Guide"_s);
 }
 
 struct FitCase {
@@ -84,7 +84,7 @@ TEST_P(WelcomeGuideFit, CardsGrowSoNothingOverflows)
     });
     permission->granted = false;
     openGuide();
-    QWidget& window = *controller->window();
+    QWidget& window = *guide->window();
     EXPECT_EQ(window.height(), 388);
     EXPECT_GE(window.width(), 400);
     const int firstWidth = window.width();
@@ -144,7 +144,7 @@ TEST_F(WelcomeGuide, AFiredShortcutLightsItsRowUntilItsModifiersAreReleased)
     openGuide();
     // The shortcut's keys went to the X grab: the window saw none of them.
     heldModifiers = Qt::ControlModifier | Qt::ShiftModifier;
-    controller->showShortcutFeedback(WelcomeGuideShortcutKind::capture);
+    guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
     EXPECT_EQ(litKeycaps("captureShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s, u"2"_s}));
     EXPECT_EQ(litKeycaps("overlayShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s}));
     QTest::qWait(3 * WelcomeGuideWindowController::modifierPollInterval);
@@ -157,7 +157,7 @@ TEST_F(WelcomeGuide, AFiredShortcutLightsItsRowUntilItsModifiersAreReleased)
     EXPECT_TRUE(litKeycaps("overlayShortcutRow").isEmpty());
 
     heldModifiers = Qt::ControlModifier | Qt::ShiftModifier;
-    controller->showShortcutFeedback(WelcomeGuideShortcutKind::overlay);
+    guide->showShortcutFeedback(TarnwickHotKeyPurpose::overlay);
     EXPECT_EQ(litKeycaps("overlayShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s, u"Space"_s}));
     EXPECT_EQ(litKeycaps("captureShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s}));
 }
@@ -165,7 +165,7 @@ TEST_F(WelcomeGuide, AFiredShortcutLightsItsRowUntilItsModifiersAreReleased)
 TEST_F(WelcomeGuide, AShortcutFiredAfterItsKeysWereReleasedGoesDarkAtOnce)
 {
     openGuide();
-    controller->showShortcutFeedback(WelcomeGuideShortcutKind::capture);
+    guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
     EXPECT_EQ(litKeycaps("captureShortcutRow").size(), 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return litKeycaps("captureShortcutRow").isEmpty(); }, liveness));
 }
@@ -174,7 +174,7 @@ TEST_F(WelcomeGuide, ThePermissionsPageIgnoresShortcutsAndKeys)
 {
     openGuide();
     turnToPermissionsPage();
-    controller->showShortcutFeedback(WelcomeGuideShortcutKind::capture);
+    guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
     EXPECT_EQ(currentPage(), u"permissionsPage"_s);
     EXPECT_FALSE(press(Qt::Key_Control, test::xkey::leftControl));
     EXPECT_FALSE(press(Qt::Key_2, test::xkey::digit2));
@@ -191,7 +191,7 @@ TEST_F(WelcomeGuide, ContinueCrossFadesToThePermissionsPage)
     find<QAbstractButton>("primaryButton")->click();
     // The first page fades out before the second is drawn.
     EXPECT_EQ(currentPage(), u"shortcutsPage"_s);
-    const auto* stack = controller->window()->findChild<QWidget*>(u"contentStack"_s);
+    const auto* stack = guide->window()->findChild<QWidget*>(u"contentStack"_s);
     ASSERT_NE(stack->graphicsEffect(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return currentPage() == u"permissionsPage"_s; }, liveness));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack->graphicsEffect() == nullptr; }, liveness));
@@ -203,7 +203,7 @@ TEST_F(WelcomeGuide, SettingsChangesRebuildTheKeycapsWithNoneLit)
 {
     openGuide();
     heldModifiers = Qt::ControlModifier | Qt::ShiftModifier;
-    controller->showShortcutFeedback(WelcomeGuideShortcutKind::capture);
+    guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
     saveSettings([](TarnwickSettings& settings) { settings.captureHotKey = {0, 0x1800}; });
     EXPECT_EQ(keycapTitles("captureShortcutRow"), (QStringList {u"Super"_s, u"Alt"_s, u"A"_s}));
     EXPECT_TRUE(litKeycaps("captureShortcutRow").isEmpty());
@@ -226,7 +226,7 @@ TEST_P(WelcomeGuideClosing, HidesThePanelAndTellsTheOwner)
 {
     openGuide();
     GetParam().close(*this);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isWindowVisible(); }, liveness));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guide->isWindowVisible(); }, liveness));
     EXPECT_EQ(closeCount, 1);
 }
 
@@ -240,8 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, WelcomeGuideClosing,
             }},
         CloseCase {"CloseButton",
             [](test::WelcomeGuideFixture& guide) {
-                QTest::mouseClick(
-                    guide.controller->window()->findChild<QAbstractButton*>(u"closeButton"_s), Qt::LeftButton);
+                QTest::mouseClick(guide.guide->window()->findChild<QAbstractButton*>(u"closeButton"_s), Qt::LeftButton);
             }},
         CloseCase {"GetStarted",
             [](test::WelcomeGuideFixture& guide) {
@@ -258,18 +257,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, WelcomeGuideClosing,
 TEST_F(WelcomeGuide, ReopeningShowsTheFirstPageAndAnOpenGuideStaysWhereItIs)
 {
     openGuide();
-    QWidget& window = *controller->window();
+    QWidget& window = *guide->window();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(std::abs(window.frameGeometry().center().x() - available.center().x()), 1);
     turnToPermissionsPage();
-    controller->close();
+    guide->close();
     openGuide();
     EXPECT_EQ(currentPage(), u"shortcutsPage"_s);
 
     window.move(window.pos() + QPoint(60, 40));
     const QPoint moved = window.pos();
-    controller->resetToFirstPage();
-    controller->showWindow();
+    guide->resetToFirstPage();
+    guide->showWindow();
     EXPECT_EQ(window.pos(), moved);
 }
 
@@ -283,7 +282,7 @@ TEST_F(WelcomeGuide, KeysTypedIntoAnotherWindowReachIt)
     composerWindow.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&composerWindow));
     composer->setFocus();
-    ASSERT_TRUE(controller->isWindowVisible());
+    ASSERT_TRUE(guide->isWindowVisible());
 
     ASSERT_EQ(QApplication::focusWidget(), composer);
     for (const auto& [key, xKeycode] :
@@ -299,7 +298,7 @@ TEST_F(WelcomeGuide, KeysTypedIntoAnotherWindowReachIt)
 TEST_F(WelcomeGuide, ThePanelMovesByItsBackground)
 {
     openGuide();
-    QWidget& window = *controller->window();
+    QWidget& window = *guide->window();
     const QPoint start = window.pos();
     // Without a window manager (the offscreen platform) the panel moves itself.
     const QPoint grip(120, 200);
@@ -353,7 +352,7 @@ TEST_F(WelcomeGuide, GrantThatOpensNothingChangesNothingVisible)
     find<QAbstractButton>("grantButton")->click();
     EXPECT_EQ(permission->openRequests, 1);
     EXPECT_EQ(permission->permissionChecks, checks + 1) << "the page was drawn again";
-    EXPECT_TRUE(controller->isWindowVisible());
+    EXPECT_TRUE(guide->isWindowVisible());
     EXPECT_EQ(find<QLabel>("screenRecordingStatus")->text(), u"Unavailable: capture program missing"_s);
     EXPECT_NE(currentPageWidget()->findChild<QAbstractButton*>(u"grantButton"_s), nullptr);
 }

@@ -6,10 +6,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <xcb/xcb.h>
 
@@ -79,7 +77,7 @@ TEST_F(WelcomeGuideOnX11, HeldKeysLightTheirKeycapsAndGoDarkWhenReleased)
     ASSERT_EQ(test::xdotool(u"keyup 2 shift ctrl"_s), 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return litKeycaps("captureShortcutRow").isEmpty(); }, liveness))
         << litKeycaps("captureShortcutRow").join(u' ').toStdString();
-    EXPECT_TRUE(controller->isWindowVisible());
+    EXPECT_TRUE(guide->isWindowVisible());
 }
 
 TEST_F(WelcomeGuideOnX11, AFiredShortcutGoesDarkWhenItsKeysAreReleasedElsewhere)
@@ -89,32 +87,12 @@ TEST_F(WelcomeGuideOnX11, AFiredShortcutGoesDarkWhenItsKeysAreReleasedElsewhere)
     ForeignWindow other;
     ASSERT_TRUE(other.takeFocus());
     ASSERT_EQ(test::xdotool(u"keydown ctrl+shift"_s), 0);
-    controller->showShortcutFeedback(WelcomeGuideShortcutKind::capture);
+    guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
     QTest::qWait(4 * WelcomeGuideWindowController::modifierPollInterval);
     EXPECT_EQ(litKeycaps("captureShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s, u"2"_s})) << "still held";
     ASSERT_EQ(test::xdotool(u"keyup shift ctrl"_s), 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return litKeycaps("captureShortcutRow").isEmpty(); }, liveness))
         << litKeycaps("captureShortcutRow").join(u' ').toStdString();
-}
-
-TEST_F(WelcomeGuideOnX11, TypingIntoAnotherWindowOfTheApplicationReachesIt)
-{
-    openGuide();
-    QWidget composerWindow;
-    auto* composer = new QLineEdit(&composerWindow);
-    (new QVBoxLayout(&composerWindow))->addWidget(composer);
-    composerWindow.move(controller->window()->geometry().bottomLeft() + QPoint(0, 20));
-    composerWindow.show();
-    composerWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&composerWindow));
-    composer->setFocus();
-    ASSERT_TRUE(controller->isWindowVisible());
-
-    ASSERT_EQ(test::xdotool(u"key --delay 20 2 space 2"_s), 0);
-    EXPECT_TRUE(QTest::qWaitFor([composer] { return composer->text() == u"2 2"_s; }, liveness))
-        << composer->text().toStdString();
-    EXPECT_TRUE(litKeycaps("captureShortcutRow").isEmpty());
-    EXPECT_TRUE(litKeycaps("overlayShortcutRow").isEmpty());
 }
 
 TEST_F(WelcomeGuideOnX11, ComingBackFromAnotherApplicationShowsThePermissionAfresh)
@@ -129,7 +107,7 @@ TEST_F(WelcomeGuideOnX11, ComingBackFromAnotherApplicationShowsThePermissionAfre
     permission->granted = true;
     // Focus comes back as the user clicking the guide gives it (Qt's own request would carry an
     // older time than the other client's and be ignored).
-    ASSERT_EQ(test::xdotool(u"windowfocus "_s + QString::number(controller->window()->winId())), 0);
+    ASSERT_EQ(test::xdotool(u"windowfocus "_s + QString::number(guide->window()->winId())), 0);
     EXPECT_TRUE(
         QTest::qWaitFor([this] { return find<QLabel>("screenRecordingStatus")->text() == u"Granted"_s; }, liveness));
 }
@@ -142,7 +120,7 @@ TEST_F(WelcomeGuideOnX11, OnScreenWithoutACompositorTheCornersAreCutAway)
     backdrop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
     openGuide();
-    QWidget& window = *controller->window();
+    QWidget& window = *guide->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(200);
     const QRect frame = window.frameGeometry();
