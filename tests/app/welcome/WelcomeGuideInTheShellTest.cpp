@@ -45,22 +45,6 @@ protected:
     test::DelegateHarness harness {true};
 };
 
-TEST_F(WelcomeGuideInTheShell, TheCaptureShortcutLightsItsKeycapsAndCapturesNothing)
-{
-    openFromTheShell();
-    ASSERT_EQ(xdotool(u"keydown ctrl+shift+2"_s), 0);
-    EXPECT_TRUE(waitForLit("captureShortcutRow", {u"Ctrl"_s, u"Shift"_s, u"2"_s}))
-        << litKeycaps("captureShortcutRow").join(u' ').toStdString();
-    EXPECT_EQ(litKeycaps("overlayShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s}));
-    // While 2 is held the grab holds the keyboard: these releases never reach the guide's window.
-    ASSERT_EQ(xdotool(u"keyup shift ctrl"_s), 0);
-    EXPECT_TRUE(waitForLit("captureShortcutRow", {})) << litKeycaps("captureShortcutRow").join(u' ').toStdString();
-    ASSERT_EQ(xdotool(u"keyup 2"_s), 0);
-    QTest::qWait(settleMs);
-    EXPECT_TRUE(litKeycaps("captureShortcutRow").isEmpty());
-    EXPECT_TRUE(harness.coordinator->calls.isEmpty()) << harness.coordinator->calls.join(u' ').toStdString();
-}
-
 TEST_F(WelcomeGuideInTheShell, AQuickPressGoesDarkAfterRelease)
 {
     openFromTheShell();
@@ -71,17 +55,48 @@ TEST_F(WelcomeGuideInTheShell, AQuickPressGoesDarkAfterRelease)
     EXPECT_TRUE(guide->isWindowVisible());
 }
 
-TEST_F(WelcomeGuideInTheShell, TheQuickChatShortcutLightsItsOwnKeycaps)
+struct HeldShortcut {
+    const char* name;
+    const char* keys;
+    const char* row;
+    QStringList lit;
+    const char* otherRow;
+    QStringList otherLit;
+    // The order of the releases.
+    const char* release;
+};
+
+void PrintTo(const HeldShortcut& held, std::ostream* out)
 {
+    *out << held.name;
+}
+
+class WelcomeGuideHeldShortcut : public WelcomeGuideInTheShell, public testing::WithParamInterface<HeldShortcut> { };
+
+TEST_P(WelcomeGuideHeldShortcut, LightsItsKeycapsUntilReleasedAndActsOnNothing)
+{
+    const HeldShortcut& held = GetParam();
     openFromTheShell();
-    ASSERT_EQ(xdotool(u"keydown ctrl+shift+space"_s), 0);
-    EXPECT_TRUE(waitForLit("overlayShortcutRow", {u"Ctrl"_s, u"Shift"_s, u"Space"_s}))
-        << litKeycaps("overlayShortcutRow").join(u' ').toStdString();
-    EXPECT_EQ(litKeycaps("captureShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s}));
-    ASSERT_EQ(xdotool(u"keyup space shift ctrl"_s), 0);
-    EXPECT_TRUE(waitForLit("overlayShortcutRow", {}));
+    ASSERT_EQ(xdotool(u"keydown "_s + QString::fromLatin1(held.keys)), 0);
+    EXPECT_TRUE(waitForLit(held.row, held.lit)) << litKeycaps(held.row).join(u' ').toStdString();
+    EXPECT_EQ(litKeycaps(held.otherRow), held.otherLit);
+    ASSERT_EQ(xdotool(u"keyup "_s + QString::fromLatin1(held.release)), 0);
+    EXPECT_TRUE(waitForLit(held.row, {})) << litKeycaps(held.row).join(u' ').toStdString();
+    EXPECT_TRUE(litKeycaps(held.otherRow).isEmpty());
+    QTest::qWait(settleMs);
     EXPECT_TRUE(harness.coordinator->calls.isEmpty()) << harness.coordinator->calls.join(u' ').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, WelcomeGuideHeldShortcut,
+    testing::Values(HeldShortcut {"Capture", "ctrl+shift+2", "captureShortcutRow", {u"Ctrl"_s, u"Shift"_s, u"2"_s},
+                        "overlayShortcutRow", {u"Ctrl"_s, u"Shift"_s}, "2 shift ctrl"},
+        // While 2 is held the grab holds the keyboard: the modifiers' releases never reach the
+        // guide's window, only the keyboard's state tells of them.
+        HeldShortcut {"CaptureModifiersReleasedFirst", "ctrl+shift+2", "captureShortcutRow",
+            {u"Ctrl"_s, u"Shift"_s, u"2"_s}, "overlayShortcutRow", {u"Ctrl"_s, u"Shift"_s}, "shift ctrl 2"},
+        HeldShortcut {"QuickChat", "ctrl+shift+space", "overlayShortcutRow", {u"Ctrl"_s, u"Shift"_s, u"Space"_s},
+            "captureShortcutRow", {u"Ctrl"_s, u"Shift"_s}, "space shift ctrl"}),
+    test::caseName<HeldShortcut>);
 
 TEST_F(WelcomeGuideInTheShell, OnThePermissionsPageTheShortcutsDoNothing)
 {
