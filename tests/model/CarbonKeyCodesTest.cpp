@@ -93,5 +93,14 @@ TEST(CarbonKeyCodes, ModifierKeysMapToModifierOnlyCodes)
     }
 }
 
+TEST(CarbonKeyCodes, XKeycodesAreScancodesPlusEight)
+{
+    EXPECT_EQ(carbonKeyCodeForXKeycode(KEY_2 + 8), 19U);
+    EXPECT_EQ(carbonKeyCodeForXKeycode(KEY_SPACE + 8), 49U);
+    // Events without a physical key carry 0; X keycodes start above 8.
+    EXPECT_EQ(carbonKeyCodeForXKeycode(0), std::nullopt);
+    EXPECT_EQ(carbonKeyCodeForXKeycode(8), std::nullopt);
+}
+
 } // namespace
 } // namespace tarnwick

@@ -81,7 +81,7 @@ QImage renderWidget(QWidget& widget)
     return image;
 }
 
-QString saveWidgetPicture(QWidget& widget, const QString& suffix)
+QString savePicture(const QImage& image, const QString& suffix)
 {
     const QString folder = QStringLiteral(TARNWICK_TEST_PICTURES_DIR);
     QDir().mkpath(folder);
@@ -92,8 +92,13 @@ QString saveWidgetPicture(QWidget& widget, const QString& suffix)
         name += u'-' + suffix;
     name.replace(u'/', u'_');
     const QString path = folder + u'/' + name + QStringLiteral(".png");
-    renderWidget(widget).save(path);
+    image.save(path);
     return path;
+}
+
+QString saveWidgetPicture(QWidget& widget, const QString& suffix)
+{
+    return savePicture(renderWidget(widget), suffix);
 }
 
 } // namespace test

@@ -27,5 +27,7 @@ QImage renderWidget(QWidget& widget);
 // Saves what the widget shows as <build>/test-screenshots/<suite>.<test>[-<suffix>].png for a person
 // to look at, and answers the path. The widget is laid out and polished first.
 QString saveWidgetPicture(QWidget& widget, const QString& suffix = {});
+// Saves an image (a grab of the screen, say) under the same name scheme.
+QString savePicture(const QImage& image, const QString& suffix = {});
 
 } // namespace test

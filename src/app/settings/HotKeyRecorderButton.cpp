@@ -1,6 +1,7 @@
 #include "app/settings/HotKeyRecorderButton.h"
 
 #include "model/CarbonKeyCodes.h"
+#include "model/ModifierKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,36 +10,10 @@ namespace tarnwick {
 namespace {
 
 constexpr quint32 escapeKeyCode = 53;
-// X keycodes are evdev scancodes plus 8.
-constexpr quint32 xKeycodeOffset = 8;
-
-std::optional<quint32> carbonKeyCode(const QKeyEvent& event)
-{
-    const quint32 scanCode = event.nativeScanCode();
-    if (scanCode <= xKeycodeOffset)
-        return std::nullopt;
-    return carbonKeyCodeForEvdevScancode(scanCode - xKeycodeOffset);
-}
 
 bool isModifierKey(const QKeyEvent& event, std::optional<quint32> keyCode)
 {
-    switch (event.key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Mode_switch:
-        return true;
-    default:
-        return keyCode && TarnwickHotKey::modifierOnlyKeyCodes().contains(*keyCode);
-    }
+    return isModifierOrLockKey(event.key()) || (keyCode && TarnwickHotKey::modifierOnlyKeyCodes().contains(*keyCode));
 }
 
 } // namespace
@@ -109,7 +84,7 @@ bool HotKeyRecorderButton::event(QEvent* event)
 
 void HotKeyRecorderButton::recordKeyPress(const QKeyEvent& event)
 {
-    const std::optional<quint32> keyCode = carbonKeyCode(event);
+    const std::optional<quint32> keyCode = carbonKeyCodeForXKeycode(event.nativeScanCode());
     if (keyCode == escapeKeyCode || (!keyCode && event.key() == Qt::Key_Escape)) {
         endRecording();
         return;

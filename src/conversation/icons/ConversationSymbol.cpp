@@ -44,6 +44,14 @@ QString symbolName(ConversationSymbol symbol)
         return u"doc"_s;
     case ConversationSymbol::docOnDoc:
         return u"doc.on.doc"_s;
+    case ConversationSymbol::textBubble:
+        return u"text.bubble"_s;
+    case ConversationSymbol::rectangleDashedBadgeRecord:
+        return u"rectangle.dashed.badge.record"_s;
+    case ConversationSymbol::checkmark:
+        return u"checkmark"_s;
+    case ConversationSymbol::shield:
+        return u"shield"_s;
     }
     return {};
 }

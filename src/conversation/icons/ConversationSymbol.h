@@ -8,8 +8,8 @@
 
 namespace tarnwick {
 
-// The symbols the conversation surfaces show, named after the desktop symbols they stand for. Each
-// is one of our own one-colour SVG files, drawn for this app.
+// The symbols the conversation surfaces and the welcome guide show, named after the desktop symbols
+// they stand for. Each is one of our own one-colour SVG files, drawn for this app.
 enum class ConversationSymbol {
     xmark,
     squareOnSquare,
@@ -24,13 +24,18 @@ enum class ConversationSymbol {
     ellipsis,
     doc,
     docOnDoc,
+    textBubble,
+    rectangleDashedBadgeRecord,
+    checkmark,
+    shield,
 };
 
 inline constexpr ConversationSymbol allConversationSymbols[] = {ConversationSymbol::xmark,
     ConversationSymbol::squareOnSquare, ConversationSymbol::squareAndPencil, ConversationSymbol::cameraViewfinder,
     ConversationSymbol::arrowUpCircleFill, ConversationSymbol::stopCircleFill, ConversationSymbol::xmarkCircleFill,
     ConversationSymbol::boltFill, ConversationSymbol::sparkles, ConversationSymbol::exclamationmarkCircleFill,
-    ConversationSymbol::ellipsis, ConversationSymbol::doc, ConversationSymbol::docOnDoc};
+    ConversationSymbol::ellipsis, ConversationSymbol::doc, ConversationSymbol::docOnDoc, ConversationSymbol::textBubble,
+    ConversationSymbol::rectangleDashedBadgeRecord, ConversationSymbol::checkmark, ConversationSymbol::shield};
 
 // The symbol's SVG in the application's resources: ":/conversation/symbols/<symbol name>.svg".
 QString symbolFile(ConversationSymbol symbol);
