@@ -3,7 +3,7 @@
 #include "conversation/keys/SurfaceCommandShortcuts.h"
 #include "conversation/keys/WindowKeyEquivalents.h"
 #include "conversation/overlay/FramelessWindowFrame.h"
-#include "platform/activation/WindowCompositing.h"
+#include "platform/activation/CompositingManager.h"
 
 #include <QKeyEvent>
 #include <QPainterPath>
