@@ -2,9 +2,9 @@
 
 #include "app/ActivationPolicy.h"
 #include "app/AuxiliaryWindowControlling.h"
-#include "conversation/coordinator/ConversationCoordinating.h"
 #include "app/ShortcutRegistration.h"
 #include "app/update/TarnwickUpdateControlling.h"
+#include "conversation/coordinator/ConversationCoordinating.h"
 #include "platform/hotkeys/HotKeyRegistering.h"
 #include "platform/hotkeys/TarnwickHotKeyPurpose.h"
 

@@ -61,9 +61,8 @@ bool ConversationCoordinator::isOverlayVisible() const
 
 bool ConversationCoordinator::hasVisibleSurfaces() const
 {
-    return isOverlayVisible() || std::ranges::any_of(m_mainWindows, [](const auto& window) {
-        return isSurfaceVisible(&window->window());
-    });
+    return isOverlayVisible()
+        || std::ranges::any_of(m_mainWindows, [](const auto& window) { return isSurfaceVisible(&window->window()); });
 }
 
 void ConversationCoordinator::setOnOverlayVisibilityChanged(std::function<void()> onOverlayVisibilityChanged)

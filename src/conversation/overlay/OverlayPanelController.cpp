@@ -53,7 +53,7 @@ TarnwickOverlayPanel& OverlayPanelController::ensurePanel()
     if (m_panel)
         return *m_panel;
     const QPointer<OverlayPanelController> self(this);
-    const auto forward = [self](std::function<void()> OverlayPanelController::* callback) {
+    const auto forward = [self](std::function<void()> OverlayPanelController::*callback) {
         return [self, callback] {
             if (self)
                 run((*self).*callback);
@@ -76,9 +76,10 @@ TarnwickOverlayPanel& OverlayPanelController::ensurePanel()
                 ((*weakController).*action)();
         };
     };
-    new OverlayControls(root, {controllerAction(&ConversationViewController::closeOverlay),
-                                  controllerAction(&ConversationViewController::openInMainWindow),
-                                  controllerAction(&ConversationViewController::startNewChat)});
+    new OverlayControls(root,
+        {controllerAction(&ConversationViewController::closeOverlay),
+            controllerAction(&ConversationViewController::openInMainWindow),
+            controllerAction(&ConversationViewController::startNewChat)});
     m_panel->setContent(root);
     m_panel->onEscape = hidePanel;
     m_panel->onOpenInMainWindow = forward(&OverlayPanelController::onOpenInMainWindow);

@@ -46,7 +46,8 @@ TarnwickMainWindow::TarnwickMainWindow()
     m_addScreenshotButton->setTint(SemanticColour::secondaryLabel);
     m_addScreenshotButton->setToolTip(plainToolTip(QStringLiteral("Add Screenshot")));
     m_addScreenshotButton->setAccessibleName(QStringLiteral("Add Screenshot"));
-    m_addScreenshotButton->setAccessibleDescription(QStringLiteral("Capture another screenshot for this conversation."));
+    m_addScreenshotButton->setAccessibleDescription(
+        QStringLiteral("Capture another screenshot for this conversation."));
     m_addScreenshotButton->onHoverChanged = [](FirstMouseButton& button, bool inside) {
         button.setTint(inside ? SemanticColour::label : SemanticColour::secondaryLabel);
     };
