@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 
-#include "app/StandInConversationCoordinator.h"
 #include "app/TarnwickStatusIcon.h"
 #include "app/WindowShortcutActions.h"
 #include "app/update/UpdateConfiguration.h"
+#include "conversation/coordinator/ConversationCoordinator.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/hotkeys/HotKeyService.h"
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
@@ -39,8 +39,11 @@ AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factori
         };
     }
     if (!m_factories.makeCoordinator) {
-        m_factories.makeCoordinator
-            = [](TarnwickSettingsStore&) { return std::make_unique<StandInConversationCoordinator>(); };
+        m_factories.makeCoordinator = [this](TarnwickSettingsStore& store) {
+            return std::make_unique<ConversationCoordinator>(
+                ConversationCoordinator::defaultViewModelFactory([] { return AppConfig::load(); }, store),
+                SurfaceServices {m_screens, m_activationPolicy, m_windowActivator});
+        };
     }
 }
 
@@ -269,7 +272,7 @@ void AppDelegate::showSettings()
         m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
         m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
     }
-    m_activationPolicy = ActivationPolicy::regular;
+    m_activationPolicy.setActivationPolicy(ActivationPolicy::regular);
     m_settingsWindowController->showWindow();
 }
 
@@ -280,7 +283,7 @@ void AppDelegate::showWelcomeGuide()
         if (!m_welcomeGuideWindowController)
             return;
     }
-    m_activationPolicy = ActivationPolicy::regular;
+    m_activationPolicy.setActivationPolicy(ActivationPolicy::regular);
     m_welcomeGuideWindowController->resetToFirstPage();
     m_welcomeGuideWindowController->showWindow();
 }
@@ -298,7 +301,7 @@ void AppDelegate::updateActivationPolicyAfterAuxiliaryWindowClose(const Auxiliar
     if (m_coordinator->hasVisibleSurfaces() || staysVisible(m_settingsWindowController.get())
         || staysVisible(m_welcomeGuideWindowController.get()))
         return;
-    m_activationPolicy = ActivationPolicy::accessory;
+    m_activationPolicy.setActivationPolicy(ActivationPolicy::accessory);
 }
 
 } // namespace tarnwick
