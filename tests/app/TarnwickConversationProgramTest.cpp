@@ -1,0 +1,116 @@
+// The real tarnwick program on the session's X server, its shortcuts pressed with xdotool, its real
+// capture program driven by a drag, and its answers from the fake backend on loopback.
+#include "app/TarnwickProcess.h"
+#include "support/FakeBackend.h"
+#include "support/RunTask.h"
+#include "support/Xdotool.h"
+
+#include "CaptureProgram.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::FakeBackend;
+using test::ProgramSession;
+using test::TarnwickProcess;
+using test::xdotool;
+using test::xdotoolOutput;
+
+FakeBackend::Script answerStream(const QByteArray& text)
+{
+    return {FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"response.created"})"),
+        FakeBackend::event(R"({"type":"response.output_text.delta","delta":")" + text + R"("})"),
+        FakeBackend::event(R"({"type":"response.completed","response":{}})")};
+}
+
+class TarnwickConversations : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_backend.on("POST", "/v1/responses", answerStream("It is a test pattern."));
+        QProcessEnvironment environment = m_session.environment();
+        environment.insert(u"TARNWICK_API_BASE_URL"_s, m_backend.baseUrl().toString());
+        environment.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"dev-token"_s);
+        m_tarnwick = std::make_unique<TarnwickProcess>(environment);
+        ASSERT_TRUE(m_tarnwick->waitUntilInTray()) << m_tarnwick->standardError().toStdString();
+        ASSERT_EQ(surfaces(), QStringList());
+    }
+
+    // The program's visible conversation windows, by their X window ids.
+    QStringList surfaces() const
+    {
+        const QByteArray found = xdotoolOutput(
+            u"search --onlyvisible --pid %1 --name ^Tarnwick$"_s.arg(m_tarnwick->processId()));
+        return QString::fromLatin1(found).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QString waitForOneSurface() const
+    {
+        test::spinUntil([this] { return surfaces().size() == 1; });
+        return surfaces().front();
+    }
+
+    // The window's frame as "x,y wxh".
+    static QString geometryOf(const QString& window)
+    {
+        const QString shown = QString::fromLatin1(xdotoolOutput(u"getwindowgeometry "_s + window));
+        const QRegularExpressionMatch position = QRegularExpression(u"Position: (\\d+),(\\d+)"_s).match(shown);
+        const QRegularExpressionMatch size = QRegularExpression(u"Geometry: (\\d+x\\d+)"_s).match(shown);
+        return position.captured(1) + u',' + position.captured(2) + u' ' + size.captured(1);
+    }
+
+    // Types into whatever has the keyboard focus and sends it; waits until the backend has it.
+    void ask(const QString& word)
+    {
+        const qsizetype before = m_backend.requests().size();
+        ASSERT_EQ(xdotool(u"type --delay 10 "_s + word), 0);
+        ASSERT_EQ(xdotool(u"key Return"_s), 0);
+        test::spinUntil([&] { return m_backend.requests().size() > before; });
+    }
+
+    FakeBackend m_backend;
+    ProgramSession m_session;
+    std::unique_ptr<TarnwickProcess> m_tarnwick;
+};
+
+TEST_F(TarnwickConversations, QuickChatShortcutOpensTheOverlayToAskIn)
+{
+    ASSERT_EQ(xdotool(u"mousemove 700 400"_s), 0);
+    ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0);
+    const QString overlay = waitForOneSurface();
+    EXPECT_EQ(geometryOf(overlay), u"525,418 390x470"_s) << "bottom centre of the screen";
+
+    ask(u"Hello"_s);
+    EXPECT_TRUE(m_backend.requests().back().body.contains("Hello"));
+
+    ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0);
+    test::spinUntil([this] { return surfaces().isEmpty(); });
+}
+
+TEST_F(TarnwickConversations, CaptureShortcutOpensTheOverlayOnTheCapturedRegion)
+{
+    ASSERT_EQ(xdotool(u"key ctrl+shift+2"_s), 0);
+    test::spinUntil([] { return test::keyboardAndPointerHeldElsewhere(); });
+    ASSERT_EQ(xdotool(test::dragCommands({400, 300}, {600, 450})), 0);
+    const QString overlay = waitForOneSurface();
+    EXPECT_EQ(geometryOf(overlay), u"405,215 390x470"_s) << "centred where the drag ended";
+
+    ask(u"Explain"_s);
+    const QByteArray body = m_backend.requests().back().body;
+    EXPECT_TRUE(body.contains("Explain"));
+    EXPECT_TRUE(body.contains("input_image"));
+
+    ASSERT_EQ(xdotool(u"key ctrl+o"_s), 0);
+    test::spinUntil([&] { return !surfaces().contains(overlay) && surfaces().size() == 1; });
+    ASSERT_EQ(xdotool(u"key ctrl+w"_s), 0);
+    test::spinUntil([this] { return surfaces().isEmpty(); });
+}
+
+} // namespace
+} // namespace tarnwick
