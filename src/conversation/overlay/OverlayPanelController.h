@@ -1,7 +1,10 @@
 #pragma once
 
 #include "conversation/coordinator/SurfaceServices.h"
+#include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/placement/SurfacePlacement.h"
+
+#include <QAbstractAnimation>
 
 #include <QObject>
 #include <QPointF>
@@ -14,14 +17,11 @@
 #include <memory>
 #include <optional>
 
-class QAbstractAnimation;
-
 namespace tarnwick {
 
 class ChatViewModel;
 class ConversationViewController;
 class OverlayControls;
-class TarnwickOverlayPanel;
 
 // The Quick Chat overlay of one conversation: makes its panel on first need, places and presents
 // it, hides it on Escape or its close button, gives its view model up for a main window and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversation/placement/ScreenProviding.h"
+#include "conversation/window/TarnwickMainWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,6 @@ namespace tarnwick {
 
 class ChatViewModel;
 class ConversationViewController;
-class TarnwickMainWindow;
 
 // The main window of one conversation, the home a conversation moves to from the overlay. Made
 // hidden; closing the window ends the conversation. GUI thread only; its owner releases it with
