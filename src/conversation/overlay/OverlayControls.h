@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversation/chrome/ConversationChromeViews.h"
 #include "conversation/overlay/AnimationClock.h"
 #include "conversation/overlay/OverlayControlsVisibility.h"
 
@@ -16,9 +17,6 @@ namespace tarnwick {
 
 class FirstMouseButton;
 class OverlayBackgroundView;
-class OverlayCloseButtonChromeView;
-class OverlayControlsBarView;
-class OverlayUtilityButtonChromeView;
 
 // The Quick Chat overlay's hover controls: a bar along the top of the overlay with the close button
 // on the left and Open in Main Window and New Chat on the right. It fades in while the pointer is

@@ -88,13 +88,6 @@ TarnwickOverlayPanel& OverlayPanelController::ensurePanel()
     return *m_panel;
 }
 
-OverlayControls* OverlayPanelController::controls() const
-{
-    if (!m_viewController || !m_viewController->view())
-        return nullptr;
-    return m_viewController->view()->findChild<OverlayControls*>(Qt::FindDirectChildrenOnly);
-}
-
 bool OverlayPanelController::isPanelVisible() const
 {
     return isSurfaceVisible(m_panel);

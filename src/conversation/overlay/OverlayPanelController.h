@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversation/coordinator/SurfaceServices.h"
+#include "conversation/overlay/OverlayControls.h"
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/placement/SurfacePlacement.h"
 
@@ -21,7 +22,6 @@ namespace tarnwick {
 
 class ChatViewModel;
 class ConversationViewController;
-class OverlayControls;
 
 // The Quick Chat overlay of one conversation: makes its panel on first need, places and presents
 // it, hides it on Escape or its close button, gives its view model up for a main window and
@@ -55,7 +55,7 @@ public:
     TarnwickOverlayPanel& ensurePanel();
     TarnwickOverlayPanel* panel() const { return m_panel; }
     ConversationViewController* viewController() const { return m_viewController.get(); }
-    OverlayControls* controls() const;
+    OverlayControls* controls() const { return m_controls; }
     // The panel exists, is shown and is not minimised.
     bool isPanelVisible() const;
 
@@ -97,6 +97,7 @@ private:
     const SurfaceServices m_services;
     QPointer<TarnwickOverlayPanel> m_panel;
     std::unique_ptr<ConversationViewController> m_viewController;
+    QPointer<OverlayControls> m_controls;
     QPointer<QAbstractAnimation> m_presentation;
     // Where the panel was when it was last hidden; some window managers place a window anew when it
     // is shown again.
