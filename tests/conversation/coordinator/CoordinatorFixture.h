@@ -48,7 +48,8 @@ protected:
     QtScreens m_screens;
     ActivationPolicyRecorder m_policy;
     WindowActivator m_activator;
-    std::shared_ptr<ManualOverlayRetentionScheduler> m_retention = std::make_shared<ManualOverlayRetentionScheduler>();
+    std::shared_ptr<::test::ManualOverlayRetentionScheduler> m_retention
+        = std::make_shared<::test::ManualOverlayRetentionScheduler>();
 
 private:
     QString m_screenshotProgram;
