@@ -153,10 +153,13 @@ TEST_F(CoordinatorTest, TheOverlaysKeysPromoteAndStartANewChat)
     viewModel->setInputText(u"draft"_s);
     panel().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
-    ::test::pressChord(panel(), Qt::Key_N, Qt::ControlModifier);
+    settle();
+    // Keys go where a keyboard sends them: to the focused composer.
+    ASSERT_EQ(panel().focusWidget(), &composer(panel()));
+    ::test::pressChord(composer(panel()), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(viewModel->state().inputText, QString()) << "Ctrl+N started a new chat";
 
-    ::test::pressChord(panel(), Qt::Key_O, Qt::ControlModifier);
+    ::test::pressChord(composer(panel()), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(coordinator().mainWindows().size(), 1U);
     EXPECT_EQ(coordinator().mainWindows().front()->viewModel(), viewModel);
     EXPECT_EQ(coordinator().activeOverlay(), nullptr);
