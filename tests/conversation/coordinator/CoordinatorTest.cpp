@@ -6,6 +6,7 @@
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/placement/GeometryPrinters.h"
 #include "conversation/placement/OverlayPanelPlacement.h"
+#include "conversation/text/ComposerTextView.h"
 #include "conversation/window/MainConversationWindowController.h"
 #include "conversation/window/TarnwickMainWindow.h"
 #include "support/KeyChords.h"
@@ -155,7 +156,7 @@ TEST_F(CoordinatorTest, TheOverlaysKeysPromoteAndStartANewChat)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
     settle();
     // Keys go where a keyboard sends them: to the focused composer.
-    ASSERT_EQ(panel().focusWidget(), &composer(panel()));
+    ASSERT_EQ(panel().focusWidget(), static_cast<QWidget*>(&composer(panel())));
     ::test::pressChord(composer(panel()), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(viewModel->state().inputText, QString()) << "Ctrl+N started a new chat";
 
