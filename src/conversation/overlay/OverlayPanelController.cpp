@@ -76,7 +76,7 @@ TarnwickOverlayPanel& OverlayPanelController::ensurePanel()
                 ((*weakController).*action)();
         };
     };
-    new OverlayControls(root,
+    m_controls = new OverlayControls(root,
         {controllerAction(&ConversationViewController::closeOverlay),
             controllerAction(&ConversationViewController::openInMainWindow),
             controllerAction(&ConversationViewController::startNewChat)});

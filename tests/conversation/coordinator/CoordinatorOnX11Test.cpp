@@ -203,7 +203,7 @@ TEST_F(CoordinatorOnX11, AFailedCaptureShowsTheOverlayWithTheError)
     coordinator().startGlobalCapture();
     waitForPresentedOverlay();
     const std::shared_ptr<ChatViewModel> viewModel = overlay().viewModel();
-    EXPECT_EQ(viewModel->state().errorMessage, u"cannot reach the display\n"_s);
+    EXPECT_EQ(viewModel->state().errorMessage, u"cannot reach the display"_s);
     EXPECT_TRUE(shownText(panel()).contains(u"cannot reach the display"_s));
     EXPECT_EQ(panel().geometry(), bottomCentreFrame);
     EXPECT_EQ(m_policy.activationPolicy(), ActivationPolicy::regular);
