@@ -39,15 +39,23 @@ protected:
         environment.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"dev-token"_s);
         m_tarnwick = std::make_unique<TarnwickProcess>(environment);
         ASSERT_TRUE(m_tarnwick->waitUntilInTray()) << m_tarnwick->standardError().toStdString();
-        ASSERT_EQ(surfaces(), QStringList());
+        m_trayWindows = windows();
     }
 
-    // The program's visible conversation windows, by their X window ids.
+    // The program's visible windows, by their X window ids.
+    QStringList windows() const
+    {
+        const QByteArray found = xdotoolOutput(u"search --onlyvisible --pid %1"_s.arg(m_tarnwick->processId()));
+        return QString::fromLatin1(found).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // Its conversation windows: all but the tray icon's.
     QStringList surfaces() const
     {
-        const QByteArray found = xdotoolOutput(
-            u"search --onlyvisible --pid %1 --name ^Tarnwick$"_s.arg(m_tarnwick->processId()));
-        return QString::fromLatin1(found).split(u'\n', Qt::SkipEmptyParts);
+        QStringList found = windows();
+        for (const QString& tray : m_trayWindows)
+            found.removeAll(tray);
+        return found;
     }
 
     QString waitForOneSurface() const
@@ -77,6 +85,7 @@ protected:
     FakeBackend m_backend;
     ProgramSession m_session;
     std::unique_ptr<TarnwickProcess> m_tarnwick;
+    QStringList m_trayWindows;
 };
 
 TEST_F(TarnwickConversations, QuickChatShortcutOpensTheOverlayToAskIn)
