@@ -73,6 +73,15 @@ protected:
         return position.captured(1) + u',' + position.captured(2) + u' ' + size.captured(1);
     }
 
+    // Whether the window comes to rest at that frame once its presentation is over.
+    static bool settlesAt(const QString& window, const QString& frame)
+    {
+        const bool settled = QTest::qWaitFor([&] { return geometryOf(window) == frame; }, 10'000);
+        if (!settled)
+            ADD_FAILURE() << "at " << geometryOf(window).toStdString();
+        return settled;
+    }
+
     // Types into whatever has the keyboard focus and sends it; waits until the backend has it.
     void ask(const QString& word)
     {
@@ -93,7 +102,7 @@ TEST_F(TarnwickConversations, QuickChatShortcutOpensTheOverlayToAskIn)
     ASSERT_EQ(xdotool(u"mousemove 700 400"_s), 0);
     ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0);
     const QString overlay = waitForOneSurface();
-    EXPECT_EQ(geometryOf(overlay), u"525,418 390x470"_s) << "bottom centre of the screen";
+    EXPECT_TRUE(settlesAt(overlay, u"525,418 390x470"_s)) << "bottom centre of the screen";
 
     ask(u"Hello"_s);
     EXPECT_TRUE(m_backend.requests().back().body.contains("Hello"));
@@ -108,7 +117,7 @@ TEST_F(TarnwickConversations, CaptureShortcutOpensTheOverlayOnTheCapturedRegion)
     test::spinUntil([] { return test::keyboardAndPointerHeldElsewhere(); });
     ASSERT_EQ(xdotool(test::dragCommands({400, 300}, {600, 450})), 0);
     const QString overlay = waitForOneSurface();
-    EXPECT_EQ(geometryOf(overlay), u"405,215 390x470"_s) << "centred where the drag ended";
+    EXPECT_TRUE(settlesAt(overlay, u"405,215 390x470"_s)) << "centred where the drag ended";
 
     ask(u"Explain"_s);
     const QByteArray body = m_backend.requests().back().body;
