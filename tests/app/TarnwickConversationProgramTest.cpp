@@ -7,10 +7,15 @@
 
 #include "CaptureProgram.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -31,13 +36,14 @@ FakeBackend::Script answerStream(const QByteArray& text)
 
 class TarnwickConversations : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { m_backend.on("POST", "/v1/responses", answerStream("It is a test pattern.")); }
+
+    void start(const QString& program = TarnwickProcess::builtProgram())
     {
-        m_backend.on("POST", "/v1/responses", answerStream("It is a test pattern."));
         QProcessEnvironment environment = m_session.environment();
         environment.insert(u"TARNWICK_API_BASE_URL"_s, m_backend.baseUrl().toString());
         environment.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"dev-token"_s);
-        m_tarnwick = std::make_unique<TarnwickProcess>(environment);
+        m_tarnwick = std::make_unique<TarnwickProcess>(environment, program);
         ASSERT_TRUE(m_tarnwick->waitUntilInTray()) << m_tarnwick->standardError().toStdString();
         m_trayWindows = windows();
     }
@@ -99,6 +105,7 @@ protected:
 
 TEST_F(TarnwickConversations, QuickChatShortcutOpensTheOverlayToAskIn)
 {
+    start();
     ASSERT_EQ(xdotool(u"mousemove 700 400"_s), 0);
     ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0);
     const QString overlay = waitForOneSurface();
@@ -113,6 +120,7 @@ TEST_F(TarnwickConversations, QuickChatShortcutOpensTheOverlayToAskIn)
 
 TEST_F(TarnwickConversations, CaptureShortcutOpensTheOverlayOnTheCapturedRegion)
 {
+    start();
     ASSERT_EQ(xdotool(u"key ctrl+shift+2"_s), 0);
     test::spinUntil([] { return test::keyboardAndPointerHeldElsewhere(); });
     ASSERT_EQ(xdotool(test::dragCommands({400, 300}, {600, 450})), 0);
@@ -127,6 +135,25 @@ TEST_F(TarnwickConversations, CaptureShortcutOpensTheOverlayOnTheCapturedRegion)
     ASSERT_EQ(xdotool(u"key ctrl+o"_s), 0);
     test::spinUntil([&] { return !surfaces().contains(overlay) && surfaces().size() == 1; });
     ASSERT_EQ(xdotool(u"key ctrl+w"_s), 0);
+    test::spinUntil([this] { return surfaces().isEmpty(); });
+}
+
+TEST_F(TarnwickConversations, WithoutItsCaptureProgramTheCaptureShortcutStillShowsWhatWentWrong)
+{
+    // The program alone in a folder of its own, without the capture program beside it.
+    const QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"bin"_s));
+    const QString program = folder.filePath(u"bin/tarnwick"_s);
+    ASSERT_EQ(::link(QFile::encodeName(TarnwickProcess::builtProgram()).constData(),
+                  QFile::encodeName(program).constData()),
+        0);
+    start(program);
+    ASSERT_EQ(xdotool(u"mousemove 700 400"_s), 0);
+
+    ASSERT_EQ(xdotool(u"key ctrl+shift+2"_s), 0);
+    const QString overlay = waitForOneSurface();
+    EXPECT_TRUE(settlesAt(overlay, u"525,418 390x470"_s)) << "bottom centre, as a new Quick Chat";
+    ASSERT_EQ(xdotool(u"key Escape"_s), 0);
     test::spinUntil([this] { return surfaces().isEmpty(); });
 }
 
