@@ -144,8 +144,8 @@ TEST_F(TarnwickConversations, WithoutItsCaptureProgramTheCaptureShortcutStillSho
     const QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkpath(u"bin"_s));
     const QString program = folder.filePath(u"bin/tarnwick"_s);
-    ASSERT_EQ(::link(QFile::encodeName(TarnwickProcess::builtProgram()).constData(),
-                  QFile::encodeName(program).constData()),
+    ASSERT_EQ(
+        ::link(QFile::encodeName(TarnwickProcess::builtProgram()).constData(), QFile::encodeName(program).constData()),
         0);
     start(program);
     ASSERT_EQ(xdotool(u"mousemove 700 400"_s), 0);

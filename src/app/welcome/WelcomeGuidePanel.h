@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QAbstractButton;
 class QKeyEvent;
 
 namespace tarnwick {
+
+class FramelessWindowFrame;
 
 // The guide's window: a frameless utility window that floats above others, with rounded corners,
 // moved by dragging its background. Its buttons never take the focus, so every key typed into it
@@ -33,20 +33,11 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void updateShape();
-
-    // Made with a translucent background: a compositor ran when it was made.
-    bool m_translucent;
+    FramelessWindowFrame* m_frame;
     QPointer<QAbstractButton> m_defaultButton;
-    // Where the pointer grabbed the window, while it is moved by hand.
-    std::optional<QPoint> m_dragOffset;
 };
 
 } // namespace tarnwick

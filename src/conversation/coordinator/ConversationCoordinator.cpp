@@ -238,9 +238,24 @@ void ConversationCoordinator::removeMainWindow(MainConversationWindowController&
     m_mainWindows.erase(removed.begin(), removed.end());
 }
 
-void ConversationCoordinator::showMainWindow(MainConversationWindowController& window)
+void ConversationCoordinator::presentOverlay(OverlayPanelController& overlay, const OverlayPlacement& place)
 {
+    overlay.ensurePanel();
+    const bool panelVisible = overlay.isPanelVisible();
+    const QRect frame = place(overlay);
+    activateApplication();
+    // A panel already on screen moves there at once; a new one grows into place.
+    overlay.present(frame, !panelVisible);
+    overlay.focusComposer();
+    updateActivationPolicy();
+}
+
+void ConversationCoordinator::presentMainWindow(MainConversationWindowController& window)
+{
+    activateApplication();
     m_services.windowActivator.bringToFront(window.window());
+    window.focusComposer();
+    updateActivationPolicy();
 }
 
 std::optional<ConversationCoordinator::PendingCapturePresentation>
@@ -266,15 +281,10 @@ void ConversationCoordinator::handleOverlayCaptureCompleted(
     const auto* presentation = entry ? std::get_if<OverlayPresentation>(&*entry) : nullptr;
     const bool preservePosition = presentation ? presentation->preservePositionIfVisible : overlay.isPanelVisible();
     const std::optional<QPointF> anchor = session.anchorPoint;
-    overlay.ensurePanel();
-    const bool panelVisible = overlay.isPanelVisible();
-    activateApplication();
-    if (preservePosition && panelVisible)
-        overlay.present(overlay.panel()->geometry(), false);
-    else
-        overlay.present(overlay.targetFrame(anchor), !panelVisible);
-    overlay.focusComposer();
-    updateActivationPolicy();
+    presentOverlay(overlay, [preservePosition, anchor](OverlayPanelController& shown) {
+        // A visible panel that already held the conversation stays where it is.
+        return preservePosition && shown.isPanelVisible() ? shown.panel()->geometry() : shown.targetFrame(anchor);
+    });
 }
 
 void ConversationCoordinator::handleOverlayCaptureFailed(OverlayPanelController& overlay)
@@ -284,22 +294,16 @@ void ConversationCoordinator::handleOverlayCaptureFailed(OverlayPanelController&
     const bool newOverlay = presentation && !presentation->showOnFailure;
     // A visible overlay shows the error itself. A new one is shown with it too, so that a missing
     // or broken capture program never makes the shortcut do nothing at all.
-    if (newOverlay && &overlay == m_activeOverlay.get()) {
-        const QRect frame = overlay.targetFrame(std::nullopt);
-        activateApplication();
-        overlay.present(frame, true);
-        overlay.focusComposer();
-    }
-    updateActivationPolicy();
+    if (newOverlay && &overlay == m_activeOverlay.get())
+        presentOverlay(overlay, [](OverlayPanelController& shown) { return shown.targetFrame(std::nullopt); });
+    else
+        updateActivationPolicy();
 }
 
 void ConversationCoordinator::handleMainWindowCaptureCompleted(MainConversationWindowController& window)
 {
     m_pendingCapturePresentation.remove(window.captureRouteID());
-    activateApplication();
-    showMainWindow(window);
-    window.focusComposer();
-    updateActivationPolicy();
+    presentMainWindow(window);
 }
 
 void ConversationCoordinator::handleMainWindowCaptureFailed(MainConversationWindowController& window)
@@ -321,15 +325,12 @@ void ConversationCoordinator::showOverlay()
         overlay.viewModel()->perform(ChatViewActions::StartNewChat {});
     if (reshow) {
         overlay.showPreservingFrame();
-    } else {
-        overlay.ensurePanel();
-        const bool panelVisible = overlay.isPanelVisible();
-        const QRect frame = hadSession ? overlay.targetFrame(std::nullopt) : overlay.textSessionFrame(false);
-        activateApplication();
-        overlay.present(frame, !panelVisible);
-        overlay.focusComposer();
+        updateActivationPolicy();
+        return;
     }
-    updateActivationPolicy();
+    presentOverlay(overlay, [hadSession](OverlayPanelController& shown) {
+        return hadSession ? shown.targetFrame(std::nullopt) : shown.textSessionFrame(false);
+    });
 }
 
 void ConversationCoordinator::hideOverlay()
@@ -383,13 +384,7 @@ void ConversationCoordinator::startNewOverlayConversation()
     OverlayPanelController& overlay = *m_activeOverlay;
     m_pendingCapturePresentation.remove(overlay.captureRouteID());
     overlay.viewModel()->perform(ChatViewActions::StartNewChat {});
-    overlay.ensurePanel();
-    const bool panelVisible = overlay.isPanelVisible();
-    const QRect frame = overlay.textSessionFrame(true);
-    activateApplication();
-    overlay.present(frame, !panelVisible);
-    overlay.focusComposer();
-    updateActivationPolicy();
+    presentOverlay(overlay, [](OverlayPanelController& shown) { return shown.textSessionFrame(true); });
 }
 
 void ConversationCoordinator::promoteOverlayToMainWindow()
@@ -400,23 +395,15 @@ void ConversationCoordinator::promoteOverlayToMainWindow()
     OverlayPanelController::Detached detached = m_activeOverlay->detachForPromotion();
     releaseActiveOverlay();
     // The same view model, its conversation and any running answer or capture included.
-    MainConversationWindowController& window = makeMainWindow(std::move(detached.viewModel), detached.frame);
-    activateApplication();
-    showMainWindow(window);
-    window.focusComposer();
-    updateActivationPolicy();
+    presentMainWindow(makeMainWindow(std::move(detached.viewModel), detached.frame));
 }
 
 void ConversationCoordinator::loadPreviewMainWindow()
 {
     std::shared_ptr<ChatViewModel> viewModel = m_makeViewModel();
     viewModel->loadPreviewSession();
-    MainConversationWindowController& window = makeMainWindow(
-        std::move(viewModel), ConversationCoordinatorPlacement::previewMainWindowFrame(m_services.screens));
-    activateApplication();
-    showMainWindow(window);
-    window.focusComposer();
-    updateActivationPolicy();
+    presentMainWindow(makeMainWindow(
+        std::move(viewModel), ConversationCoordinatorPlacement::previewMainWindowFrame(m_services.screens)));
 }
 
 void ConversationCoordinator::loadPreviewOverlay()
@@ -426,13 +413,7 @@ void ConversationCoordinator::loadPreviewOverlay()
     OverlayPanelController& overlay = makeActiveOverlay(std::move(viewModel));
     const std::optional<ConversationSession>& session = overlay.viewModel()->state().session;
     const std::optional<QPointF> anchor = session ? session->anchorPoint : std::nullopt;
-    overlay.ensurePanel();
-    const bool panelVisible = overlay.isPanelVisible();
-    const QRect frame = overlay.targetFrame(anchor);
-    activateApplication();
-    overlay.present(frame, !panelVisible);
-    overlay.focusComposer();
-    updateActivationPolicy();
+    presentOverlay(overlay, [anchor](OverlayPanelController& shown) { return shown.targetFrame(anchor); });
 }
 
 void ConversationCoordinator::activateApplication()

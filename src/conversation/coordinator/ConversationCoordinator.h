@@ -88,7 +88,11 @@ private:
     MainConversationWindowController& makeMainWindow(
         std::shared_ptr<ChatViewModel> viewModel, const std::optional<QRect>& initialFrame);
     void removeMainWindow(MainConversationWindowController& window);
-    void showMainWindow(MainConversationWindowController& window);
+    // The frame for the overlay's panel, which exists by then.
+    using OverlayPlacement = std::function<QRect(OverlayPanelController& overlay)>;
+    // Shows the overlay at the frame `place` gives, in front with its composer focused.
+    void presentOverlay(OverlayPanelController& overlay, const OverlayPlacement& place);
+    void presentMainWindow(MainConversationWindowController& window);
     void releaseActiveOverlay();
 
     std::optional<PendingCapturePresentation> takePendingCapturePresentation(const OverlayPanelController& overlay);

@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 
+#include <optional>
+
 namespace tarnwick {
 namespace {
 
@@ -21,7 +23,69 @@ constexpr int closeTop = 10;
 constexpr int utilityTrailing = 17;
 constexpr int utilityTop = 4;
 constexpr int utilitySpacing = 8;
-constexpr ChromeColour closeTint {SemanticColour::white, 0.92};
+
+// One control of the bar: its button's names, symbol and tints.
+struct ControlDescription {
+    QString objectName;
+    ConversationSymbol symbol;
+    qreal symbolPointSize;
+    ChromeColour tint;
+    // None: the tint stays while the pointer is over the button.
+    std::optional<ChromeColour> hoverTint;
+    QString accessibleName;
+    QString toolTip;
+    QString help;
+};
+
+ControlDescription closeControl()
+{
+    return {QStringLiteral("overlayCloseButton"), ConversationSymbol::xmark, overlayCloseSymbolPointSize,
+        ChromeColour(SemanticColour::white, 0.92), std::nullopt, QStringLiteral("Close Conversation"),
+        QStringLiteral("Close"), {}};
+}
+
+ControlDescription openInMainWindowControl()
+{
+    return {QStringLiteral("overlayOpenInMainWindowButton"), ConversationSymbol::squareOnSquare,
+        overlayUtilitySymbolPointSize, SemanticColour::secondaryLabel, SemanticColour::label,
+        QStringLiteral("Open in Main Window"), QStringLiteral("Open in Main Window (Ctrl+O)"),
+        QStringLiteral("Moves this conversation into a persistent main window. Keyboard shortcut: Control O.")};
+}
+
+ControlDescription newChatControl()
+{
+    return {QStringLiteral("overlayNewChatButton"), ConversationSymbol::squareAndPencil, overlayUtilitySymbolPointSize,
+        SemanticColour::secondaryLabel, SemanticColour::label, QStringLiteral("New Chat"),
+        QStringLiteral("New Chat (Ctrl+N)"),
+        QStringLiteral("Starts a new overlay chat. Keyboard shortcut: Control N.")};
+}
+
+// A button filling `chrome`, described by `control`, that runs `action` when clicked.
+FirstMouseButton* makeButton(
+    HoverChromeView& chrome, const ControlDescription& control, const std::function<void()>& action)
+{
+    auto* button = new FirstMouseButton(&chrome);
+    button->setGeometry(chrome.rect());
+    button->setObjectName(control.objectName);
+    button->setSymbol(control.symbol, control.symbolPointSize);
+    button->setTint(control.tint);
+    button->setAccessibleName(control.accessibleName);
+    button->setToolTip(plainToolTip(control.toolTip));
+    button->setAccessibleDescription(control.help);
+    button->onHoverChanged = [chrome = QPointer(&chrome), tint = control.tint, hoverTint = control.hoverTint](
+                                 FirstMouseButton& hovered, bool inside) {
+        if (hoverTint)
+            hovered.setTint(inside ? *hoverTint : tint);
+        if (chrome)
+            chrome->setHover(inside);
+    };
+    QObject::connect(button, &QAbstractButton::clicked, button, [action] {
+        // The action may end the overlay; nothing of the controls is touched afterwards.
+        if (action)
+            action();
+    });
+    return button;
+}
 
 } // namespace
 
@@ -43,38 +107,13 @@ OverlayControls::OverlayControls(OverlayBackgroundView& root, Actions actions, s
 
     m_closeChrome = new OverlayCloseButtonChromeView(m_bar);
     m_closeChrome->resize(overlayCloseButtonSize, overlayCloseButtonSize);
-    m_closeButton = makeButton(*m_closeChrome, m_actions.close);
-    m_closeButton->setObjectName(QStringLiteral("overlayCloseButton"));
-    m_closeButton->setSymbol(ConversationSymbol::xmark, overlayCloseSymbolPointSize);
-    m_closeButton->setTint(closeTint);
-    m_closeButton->setAccessibleName(QStringLiteral("Close Conversation"));
-    m_closeButton->setToolTip(plainToolTip(QStringLiteral("Close")));
-    m_closeButton->onHoverChanged = [chrome = QPointer(m_closeChrome)](FirstMouseButton&, bool inside) {
-        if (chrome)
-            chrome->setHover(inside);
-    };
-
+    m_closeButton = makeButton(*m_closeChrome, closeControl(), m_actions.close);
     m_openChrome = new OverlayUtilityButtonChromeView(m_bar);
     m_openChrome->resize(overlayUtilityButtonSize, overlayUtilityButtonSize);
-    m_openButton = makeButton(*m_openChrome, m_actions.openInMainWindow);
-    m_openButton->setObjectName(QStringLiteral("overlayOpenInMainWindowButton"));
-    m_openButton->setSymbol(ConversationSymbol::squareOnSquare, overlayUtilitySymbolPointSize);
-    m_openButton->setAccessibleName(QStringLiteral("Open in Main Window"));
-    m_openButton->setToolTip(plainToolTip(QStringLiteral("Open in Main Window (Ctrl+O)")));
-    m_openButton->setAccessibleDescription(
-        QStringLiteral("Moves this conversation into a persistent main window. Keyboard shortcut: Control O."));
-    configureUtilityButton(*m_openChrome, *m_openButton);
-
+    m_openButton = makeButton(*m_openChrome, openInMainWindowControl(), m_actions.openInMainWindow);
     m_newChatChrome = new OverlayUtilityButtonChromeView(m_bar);
     m_newChatChrome->resize(overlayUtilityButtonSize, overlayUtilityButtonSize);
-    m_newChatButton = makeButton(*m_newChatChrome, m_actions.newChat);
-    m_newChatButton->setObjectName(QStringLiteral("overlayNewChatButton"));
-    m_newChatButton->setSymbol(ConversationSymbol::squareAndPencil, overlayUtilitySymbolPointSize);
-    m_newChatButton->setAccessibleName(QStringLiteral("New Chat"));
-    m_newChatButton->setToolTip(plainToolTip(QStringLiteral("New Chat (Ctrl+N)")));
-    m_newChatButton->setAccessibleDescription(
-        QStringLiteral("Starts a new overlay chat. Keyboard shortcut: Control N."));
-    configureUtilityButton(*m_newChatChrome, *m_newChatButton);
+    m_newChatButton = makeButton(*m_newChatChrome, newChatControl(), m_actions.newChat);
 
     m_root.onHoverChanged = [self = QPointer(this)](bool inside) {
         if (self)
@@ -82,28 +121,6 @@ OverlayControls::OverlayControls(OverlayBackgroundView& root, Actions actions, s
     };
     m_root.installEventFilter(this);
     layoutBar();
-}
-
-FirstMouseButton* OverlayControls::makeButton(QWidget& chrome, const std::function<void()>& action)
-{
-    auto* button = new FirstMouseButton(&chrome);
-    button->setGeometry(chrome.rect());
-    connect(button, &QAbstractButton::clicked, this, [action] {
-        // The action may end the overlay; nothing of the controls is touched afterwards.
-        if (action)
-            action();
-    });
-    return button;
-}
-
-void OverlayControls::configureUtilityButton(OverlayUtilityButtonChromeView& chrome, FirstMouseButton& button)
-{
-    button.setTint(SemanticColour::secondaryLabel);
-    button.onHoverChanged = [chrome = QPointer(&chrome)](FirstMouseButton& hovered, bool inside) {
-        hovered.setTint(inside ? SemanticColour::label : SemanticColour::secondaryLabel);
-        if (chrome)
-            chrome->setHover(inside);
-    };
 }
 
 qreal OverlayControls::opacity() const

@@ -53,9 +53,6 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A button filling `chrome` that runs `action` when clicked.
-    FirstMouseButton* makeButton(QWidget& chrome, const std::function<void()>& action);
-    void configureUtilityButton(OverlayUtilityButtonChromeView& chrome, FirstMouseButton& button);
     void handleHover(bool inside);
     void apply(OverlayControlsVisibility::Presentation presentation);
     void layoutBar();

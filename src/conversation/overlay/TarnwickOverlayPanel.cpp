@@ -1,31 +1,24 @@
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 
+#include "conversation/chrome/FramelessWindowFrame.h"
 #include "conversation/keys/SurfaceCommandShortcuts.h"
 #include "conversation/keys/WindowKeyEquivalents.h"
-#include "conversation/overlay/FramelessWindowFrame.h"
-#include "platform/activation/CompositingManager.h"
 
 #include <QKeyEvent>
-#include <QPainterPath>
-#include <QRegion>
 #include <QVBoxLayout>
 
 namespace tarnwick {
 
 TarnwickOverlayPanel::TarnwickOverlayPanel()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_translucent(isCompositingManagerRunning())
+      m_frame(new FramelessWindowFrame(*this, cornerRadius, FramelessWindowFrame::Resizing::fromEdges))
 {
     setObjectName(QStringLiteral("overlayPanel"));
     setWindowTitle(QStringLiteral("Tarnwick"));
-    // Before the native window exists: translucency is chosen when it is made.
-    if (m_translucent)
-        setAttribute(Qt::WA_TranslucentBackground);
     setMinimumSize(minimumPanelSize);
     resize(defaultSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new FramelessWindowFrame(*this);
     WindowKeyEquivalents::installStandardTextEditing(
         *this, [this](const QKeyEvent& event) { return performOverlayCommandShortcut(event); });
 }
@@ -77,14 +70,9 @@ void TarnwickOverlayPanel::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-void TarnwickOverlayPanel::resizeEvent(QResizeEvent* event)
+bool TarnwickOverlayPanel::isTranslucent() const
 {
-    QWidget::resizeEvent(event);
-    if (m_translucent)
-        return;
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    return m_frame->isTranslucent();
 }
 
 void TarnwickOverlayPanel::showEvent(QShowEvent* event)

@@ -29,7 +29,7 @@ public:
     QWidget* content() const { return m_content; }
 
     // Whether the clear corners show what lies behind (a compositing manager runs).
-    bool isTranslucent() const { return m_translucent; }
+    bool isTranslucent() const;
 
     // Each runs with nothing of the panel touched afterwards; absent ones do nothing.
     std::function<void()> onEscape;
@@ -41,7 +41,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -49,9 +48,8 @@ private:
     bool performOverlayCommandShortcut(const QKeyEvent& event);
     static void run(const std::function<void()>& callback);
 
-    const bool m_translucent;
+    FramelessWindowFrame* m_frame;
     QWidget* m_content = nullptr;
-    FramelessWindowFrame* m_frame = nullptr;
 };
 
 } // namespace tarnwick

@@ -22,8 +22,10 @@ void CoordinatorFixture::TearDown()
 QString CoordinatorFixture::capturingAt(QPoint anchor) const
 {
     return m_tools.script(QStringLiteral("capturing-at-%1-%2").arg(anchor.x()).arg(anchor.y()),
-        QStringLiteral("xdotool mousemove %1 %2 && cp '%3' \"$3\"").arg(anchor.x()).arg(anchor.y()).arg(
-            m_tools.samplePng()));
+        QStringLiteral("xdotool mousemove %1 %2 && cp '%3' \"$3\"")
+            .arg(anchor.x())
+            .arg(anchor.y())
+            .arg(m_tools.samplePng()));
 }
 
 QString CoordinatorFixture::failing() const
@@ -39,9 +41,8 @@ QString CoordinatorFixture::cancelling() const
 ConversationCoordinator& CoordinatorFixture::coordinator()
 {
     if (!m_coordinator) {
-        m_coordinator = std::make_unique<ConversationCoordinator>(
-            [this] { return makeViewModel(m_screenshotProgram); }, SurfaceServices {m_screens, m_policy, m_activator},
-            m_retention);
+        m_coordinator = std::make_unique<ConversationCoordinator>([this] { return makeViewModel(m_screenshotProgram); },
+            SurfaceServices {m_screens, m_policy, m_activator}, m_retention);
     }
     return *m_coordinator;
 }

@@ -99,7 +99,8 @@ TEST_F(CoordinatorOnX11, ACaptureOpensTheOverlayOnTheAnchorAndTheAnswerStreamsIn
 
     typeAndSend(panel(), u"Summarise"_s);
     const std::shared_ptr<ChatViewModel> viewModel = overlay().viewModel();
-    spinUntil([&] { return answerText(*viewModel) == u"It is a receipt from the bakery."_s && !viewModel->state().isBusy; });
+    spinUntil(
+        [&] { return answerText(*viewModel) == u"It is a receipt from the bakery."_s && !viewModel->state().isBusy; });
     settle();
     const ConversationSession& session = *viewModel->state().session;
     EXPECT_EQ(session.attachments.size(), 1);

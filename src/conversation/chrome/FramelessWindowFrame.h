@@ -14,16 +14,24 @@ class QWindow;
 
 namespace tarnwick {
 
-// Moves and resizes a window without a frame: by its background (a press the window's children
-// left to it) and from a narrow band along its edges. The window manager does it where it can;
-// where it refuses (no window manager), the window follows the pointer by hand.
+// What a window without a frame needs in place of one: rounded corners (translucent where a
+// compositing manager runs, a shape mask elsewhere), moving by its background (a press the
+// window's children left to it) and, when resizable, resizing from a narrow band along its edges.
+// The window manager moves and resizes where it can; where it refuses (no window manager), the
+// window follows the pointer by hand.
 class FramelessWindowFrame final : public QObject {
 public:
+    enum class Resizing { fixed, fromEdges };
+
     // How close to an edge a press resizes.
     static constexpr int edgeBand = 6;
 
-    // Lives as a child of the window; creates its native window.
-    explicit FramelessWindowFrame(QWidget& window);
+    // Lives as a child of the window; decides its translucency and creates its native window, so
+    // it is made before the window is first shown.
+    FramelessWindowFrame(QWidget& window, qreal cornerRadius, Resizing resizing);
+
+    // Whether the window was made translucent: a compositing manager ran then.
+    bool isTranslucent() const { return m_translucent; }
 
     // From the window's own press on its background, at the pointer's global position.
     void startMove(QPointF globalPosition);
@@ -43,11 +51,18 @@ private:
         QRect startGeometry;
     };
 
+    bool handleWindowEvent(QEvent& event);
     bool handlePress(const QMouseEvent& event);
-    void follow(QPointF globalPosition);
+    bool followDrag(QEvent& event);
     void showEdgeCursor(QPointF position);
+    void updateShape();
 
     QWidget& m_window;
+    const qreal m_cornerRadius;
+    const Resizing m_resizing;
+    const bool m_translucent;
+    // Translucent and a compositing manager still runs: no mask needed.
+    bool m_composited;
     QPointer<QWindow> m_handle;
     std::optional<Drag> m_drag;
     bool m_edgeCursorShown = false;

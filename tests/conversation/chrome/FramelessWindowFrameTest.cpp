@@ -1,4 +1,4 @@
-#include "conversation/overlay/FramelessWindowFrame.h"
+#include "conversation/chrome/FramelessWindowFrame.h"
 #include "conversation/placement/GeometryPrinters.h"
 
 #include <gtest/gtest.h>

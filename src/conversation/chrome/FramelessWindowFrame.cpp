@@ -1,6 +1,10 @@
-#include "conversation/overlay/FramelessWindowFrame.h"
+#include "conversation/chrome/FramelessWindowFrame.h"
+
+#include "platform/activation/CompositingManager.h"
 
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,11 +26,20 @@ Qt::CursorShape cursorFor(Qt::Edges edges)
 
 } // namespace
 
-FramelessWindowFrame::FramelessWindowFrame(QWidget& window) : QObject(&window), m_window(window)
+FramelessWindowFrame::FramelessWindowFrame(QWidget& window, qreal cornerRadius, Resizing resizing)
+    : QObject(&window),
+      m_window(window),
+      m_cornerRadius(cornerRadius),
+      m_resizing(resizing),
+      m_translucent(isCompositingManagerRunning()),
+      m_composited(m_translucent)
 {
+    // Chosen before the native window exists: translucency is fixed when it is made.
+    m_window.setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     m_window.winId();
     m_handle = m_window.windowHandle();
     m_handle->installEventFilter(this);
+    m_window.installEventFilter(this);
 }
 
 Qt::Edges FramelessWindowFrame::edgesAt(QPointF position, QSize size, int band)
@@ -65,27 +78,41 @@ void FramelessWindowFrame::startMove(QPointF globalPosition)
 
 bool FramelessWindowFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_handle)
+    if (watched == m_handle)
+        return handleWindowEvent(*event);
+    if (watched != &m_window)
         return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        return handlePress(*static_cast<QMouseEvent*>(event));
-    case QEvent::MouseMove: {
-        const auto& move = *static_cast<QMouseEvent*>(event);
-        if (m_drag) {
-            follow(move.globalPosition());
-            return true;
-        }
-        if (move.buttons() == Qt::NoButton)
-            showEdgeCursor(move.position());
+    case QEvent::Show:
+        // A compositing manager may have started or stopped since the window was last shown.
+        m_composited = m_translucent && isCompositingManagerRunning();
+        updateShape();
+        return false;
+    case QEvent::Resize:
+        updateShape();
+        return false;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        // Events sent to the window itself rather than through its native window.
+        return followDrag(*event);
+    default:
         return false;
     }
-    case QEvent::MouseButtonRelease:
-        if (m_drag) {
-            m_drag.reset();
+}
+
+bool FramelessWindowFrame::handleWindowEvent(QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        return handlePress(static_cast<QMouseEvent&>(event));
+    case QEvent::MouseMove:
+        if (followDrag(event))
             return true;
-        }
+        if (static_cast<QMouseEvent&>(event).buttons() == Qt::NoButton)
+            showEdgeCursor(static_cast<QMouseEvent&>(event).position());
         return false;
+    case QEvent::MouseButtonRelease:
+        return followDrag(event);
     case QEvent::Leave:
         showEdgeCursor(QPointF(-1, -1));
         return false;
@@ -96,7 +123,7 @@ bool FramelessWindowFrame::eventFilter(QObject* watched, QEvent* event)
 
 bool FramelessWindowFrame::handlePress(const QMouseEvent& event)
 {
-    if (event.button() != Qt::LeftButton)
+    if (m_resizing == Resizing::fixed || event.button() != Qt::LeftButton)
         return false;
     const Qt::Edges edges = edgesAt(event.position(), m_window.size());
     if (!edges)
@@ -106,20 +133,27 @@ bool FramelessWindowFrame::handlePress(const QMouseEvent& event)
     return true;
 }
 
-void FramelessWindowFrame::follow(QPointF globalPosition)
+bool FramelessWindowFrame::followDrag(QEvent& event)
 {
-    const QPoint delta = (globalPosition - m_drag->startPointer).toPoint();
+    if (!m_drag)
+        return false;
+    if (event.type() == QEvent::MouseButtonRelease) {
+        m_drag.reset();
+        return true;
+    }
+    const QPoint delta = (static_cast<QMouseEvent&>(event).globalPosition() - m_drag->startPointer).toPoint();
     if (!m_drag->edges)
         m_window.move(m_drag->startGeometry.topLeft() + delta);
     else
         m_window.setGeometry(resizedGeometry(m_drag->startGeometry, m_drag->edges, delta, m_window.minimumSize()));
+    return true;
 }
 
 void FramelessWindowFrame::showEdgeCursor(QPointF position)
 {
-    const Qt::Edges edges = QRectF(QPointF(0, 0), QSizeF(m_window.size())).contains(position)
-        ? edgesAt(position, m_window.size())
-        : Qt::Edges();
+    const bool inside = QRectF(QPointF(0, 0), QSizeF(m_window.size())).contains(position);
+    const Qt::Edges edges
+        = m_resizing == Resizing::fromEdges && inside ? edgesAt(position, m_window.size()) : Qt::Edges();
     if (edges) {
         m_handle->setCursor(cursorFor(edges));
         m_edgeCursorShown = true;
@@ -129,6 +163,17 @@ void FramelessWindowFrame::showEdgeCursor(QPointF position)
         m_handle->setCursor(under ? under->cursor() : m_window.cursor());
         m_edgeCursorShown = false;
     }
+}
+
+void FramelessWindowFrame::updateShape()
+{
+    if (m_composited) {
+        m_window.clearMask();
+        return;
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(m_window.rect()), m_cornerRadius, m_cornerRadius);
+    m_window.setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 
 } // namespace tarnwick
