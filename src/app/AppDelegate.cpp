@@ -4,15 +4,20 @@
 #include "app/TarnwickStatusIcon.h"
 #include "app/WindowShortcutActions.h"
 #include "app/update/UpdateConfiguration.h"
+#include "app/welcome/WelcomeGuideWindowController.h"
+#include "chat/ScreenshotCaptureService.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/hotkeys/HotKeyService.h"
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
+#include "platform/permission/X11ScreenRecordingPermissionProvider.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
+
+#include <cstdio>
 
 namespace tarnwick {
 namespace {
@@ -38,6 +43,16 @@ AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factori
             return makeDefaultHotKeyService(purpose, std::move(onPressed));
         };
     }
+    if (!m_factories.makeWelcomeGuideWindowController) {
+        m_factories.makeWelcomeGuideWindowController
+            = [](TarnwickSettingsStore& store) -> std::unique_ptr<WelcomeGuideWindowControlling> {
+            return std::make_unique<WelcomeGuideWindowController>(store,
+                std::make_unique<X11ScreenRecordingPermissionProvider>(
+                    ScreenshotCaptureService::defaultToolPath(), QGuiApplication::platformName()));
+        };
+    }
+    if (!m_factories.isSystemTrayAvailable)
+        m_factories.isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     if (!m_factories.makeCoordinator) {
         m_factories.makeCoordinator
             = [](TarnwickSettingsStore&) { return std::make_unique<StandInConversationCoordinator>(); };
@@ -75,6 +90,15 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& envir
         if (self)
             self->updateStatusMenuTitles();
     });
+
+    // Without a tray host the application would have no visible way in: the guide shows the
+    // shortcuts, and Ctrl+, and Ctrl+Q work in its window.
+    if (!m_factories.isSystemTrayAvailable()) {
+        std::fputs("Tarnwick: no system tray is available, so there is no tray icon. The welcome guide "
+                   "shows the shortcuts; in a Tarnwick window Ctrl+, opens Settings and Ctrl+Q quits.\n",
+            stderr);
+        showWelcomeGuide();
+    }
 
     if (const std::optional<PreviewSurface> preview = previewSurface(environment)) {
         if (*preview == PreviewSurface::mainWindow)

@@ -48,9 +48,12 @@ public:
         UpdateControllerFactory makeUpdateController;
         // Default: a HotKeyService on the X11 key grabs, identified by the purpose.
         HotKeyServiceFactory makeHotKeyService;
-        // Default: none yet; the menu items exist and do nothing.
+        // Default: none yet; the menu item exists and does nothing.
         SettingsWindowControllerFactory makeSettingsWindowController;
+        // Default: the welcome guide with the X11 capture permission.
         WelcomeGuideWindowControllerFactory makeWelcomeGuideWindowController;
+        // Default: whether the desktop has a tray host (QSystemTrayIcon's answer).
+        std::function<bool()> isSystemTrayAvailable;
         // Default: a stand-in without surfaces.
         CoordinatorFactory makeCoordinator;
     };

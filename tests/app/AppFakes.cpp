@@ -42,6 +42,7 @@ DelegateHarness::DelegateHarness(bool realShortcuts)
     : store(folder.filePath(QStringLiteral("Tarnwick.conf")), [] { return QUrl(); })
 {
     factories.makeUpdateController = [] { return nullptr; };
+    factories.isSystemTrayAvailable = [] { return true; };
     if (!realShortcuts) {
         factories.makeHotKeyService = [this](TarnwickHotKeyPurpose purpose, std::function<void()> onPressed) {
             holders->onPressed[purpose] = std::move(onPressed);
