@@ -176,13 +176,11 @@ TEST(TrayMenu, WindowsAreMadeOnceAndReopenedOnTheFirstPage)
     EXPECT_EQ(guide->resets, 2);
 }
 
-TEST(TrayMenu, WithoutTheWindowsInTheBuildTheirItemsDoNothing)
+TEST(TrayMenu, WithoutAWelcomeGuideInTheBuildItsItemDoesNothing)
 {
     DelegateHarness harness;
-    harness.factories.makeSettingsWindowController = {};
     harness.factories.makeWelcomeGuideWindowController = {};
     AppDelegate& delegate = harness.launch();
-    delegate.showSettings();
     delegate.showWelcomeGuide();
     EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::accessory);
 }

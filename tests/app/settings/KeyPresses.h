@@ -15,6 +15,7 @@ constexpr quint32 w = 25;
 constexpr quint32 y = 29;
 constexpr quint32 leftControl = 37;
 constexpr quint32 k = 45;
+constexpr quint32 comma = 59;
 constexpr quint32 f1 = 67;
 } // namespace xkey
 
