@@ -60,7 +60,8 @@ QList<QByteArray> TarnwickProcess::waitForWindows(const QString& search, qsizety
 {
     if (!m_process.waitForStarted())
         return {};
-    const QString command = QStringLiteral("search --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search);
+    const QString command
+        = QStringLiteral("search --all --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search);
     const QDeadlineTimer deadline(livenessLimit);
     QList<QByteArray> windows;
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {

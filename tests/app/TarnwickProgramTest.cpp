@@ -95,7 +95,11 @@ TEST(TarnwickProgram, SettingsOpensFromTheTrayMenuAndControlQThereQuits)
     ASSERT_EQ(tarnwick.waitForWindows({}, 2).size(), 2) << "the menu did not open";
     // The menu has the keyboard; Settings... is its third item.
     ASSERT_EQ(test::xdotool(u"key Down Down Down Return"_s), 0);
-    ASSERT_EQ(tarnwick.waitForWindows(u"--name ^Tarnwick.Settings$"_s).size(), 1);
+    const QList<QByteArray> settings = tarnwick.waitForWindows(u"--name ^Tarnwick.Settings$"_s);
+    ASSERT_EQ(settings.size(), 1);
+    // The window takes the keyboard once it is mapped, on a later turn of the program's loop.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::xdotoolOutput(u"getwindowfocus"_s).trimmed() == settings.first(); }, 10'000));
 
     ASSERT_EQ(test::xdotool(u"key ctrl+q"_s), 0);
     ASSERT_TRUE(tarnwick.waitForExit());
