@@ -3,6 +3,7 @@
 #include "app/StandInConversationCoordinator.h"
 #include "app/TarnwickStatusIcon.h"
 #include "app/WindowShortcutActions.h"
+#include "app/settings/SettingsWindowController.h"
 #include "app/update/UpdateConfiguration.h"
 #include "app/welcome/WelcomeGuideWindowController.h"
 #include "chat/ScreenshotCaptureService.h"
@@ -43,6 +44,10 @@ AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factori
             return makeDefaultHotKeyService(purpose, std::move(onPressed));
         };
     }
+    if (!m_factories.makeSettingsWindowController) {
+        m_factories.makeSettingsWindowController
+            = [this](TarnwickSettingsStore& store) { return makeDefaultSettingsWindowController(store); };
+    }
     if (!m_factories.makeWelcomeGuideWindowController) {
         m_factories.makeWelcomeGuideWindowController
             = [](TarnwickSettingsStore& store) -> std::unique_ptr<WelcomeGuideWindowControlling> {
@@ -67,6 +72,21 @@ std::unique_ptr<HotKeyRegistering> AppDelegate::makeDefaultHotKeyService(
     if (!m_keyGrabRegistry)
         m_keyGrabRegistry = std::make_unique<X11KeyGrabRegistry>();
     return std::make_unique<HotKeyService>(eventHotKeyID(purpose), std::move(onPressed), *m_keyGrabRegistry);
+}
+
+std::unique_ptr<SettingsWindowControlling> AppDelegate::makeDefaultSettingsWindowController(
+    TarnwickSettingsStore& store)
+{
+    const QPointer<AppDelegate> self(this);
+    // Through the menu item, so that every way to quit is one.
+    return std::make_unique<SettingsWindowController>(SettingsWindowController::Services {
+        .settingsStore = store,
+        .quit =
+            [self] {
+                if (self && self->m_quitAction)
+                    self->m_quitAction->trigger();
+            },
+    });
 }
 
 void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& environment)
@@ -145,14 +165,30 @@ void AppDelegate::toggleOverlay()
 
 void AppDelegate::registerConfiguredCaptureHotKey()
 {
+    if (m_globalShortcutsPaused)
+        return;
     if (m_captureRegistration.registerConfigured() && m_settingsWindowController)
         m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
 }
 
 void AppDelegate::registerConfiguredOverlayHotKey()
 {
+    if (m_globalShortcutsPaused)
+        return;
     if (m_overlayRegistration.registerConfigured() && m_settingsWindowController)
         m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
+}
+
+void AppDelegate::pauseGlobalShortcuts(bool paused)
+{
+    m_globalShortcutsPaused = paused;
+    if (paused) {
+        m_captureRegistration.unregister();
+        m_overlayRegistration.unregister();
+        return;
+    }
+    registerConfiguredCaptureHotKey();
+    registerConfiguredOverlayHotKey();
 }
 
 void AppDelegate::installSettingsObserver()
@@ -292,6 +328,11 @@ void AppDelegate::showSettings()
             return;
         m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
         m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
+        const QPointer<AppDelegate> self(this);
+        m_settingsWindowController->setOnShortcutRecordingChanged([self](bool recording) {
+            if (self)
+                self->pauseGlobalShortcuts(recording);
+        });
     }
     m_activationPolicy = ActivationPolicy::regular;
     m_settingsWindowController->showWindow();

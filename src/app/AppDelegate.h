@@ -48,7 +48,8 @@ public:
         UpdateControllerFactory makeUpdateController;
         // Default: a HotKeyService on the X11 key grabs, identified by the purpose.
         HotKeyServiceFactory makeHotKeyService;
-        // Default: none yet; the menu item exists and does nothing.
+        // Default: the settings window over the process-wide services, quitting through the
+        // delegate.
         SettingsWindowControllerFactory makeSettingsWindowController;
         // Default: the welcome guide with the X11 capture permission.
         WelcomeGuideWindowControllerFactory makeWelcomeGuideWindowController;
@@ -90,11 +91,15 @@ protected:
 private:
     std::unique_ptr<HotKeyRegistering> makeDefaultHotKeyService(
         TarnwickHotKeyPurpose purpose, std::function<void()> onPressed);
+    std::unique_ptr<SettingsWindowControlling> makeDefaultSettingsWindowController(TarnwickSettingsStore& store);
     void handleCaptureHotKeyPressed();
     void handleOverlayHotKeyPressed();
     void toggleOverlay();
     void registerConfiguredCaptureHotKey();
     void registerConfiguredOverlayHotKey();
+    // While a shortcut is being recorded, the global shortcuts let go of their keys so that the
+    // recorder gets them.
+    void pauseGlobalShortcuts(bool paused);
     void installSettingsObserver();
     void installApplicationShortcuts();
     void installStatusItem();
@@ -125,6 +130,7 @@ private:
     QAction* m_settingsAction = nullptr;
     QAction* m_quitAction = nullptr;
     ActivationPolicy m_activationPolicy = ActivationPolicy::accessory;
+    bool m_globalShortcutsPaused = false;
 };
 
 } // namespace tarnwick

@@ -176,15 +176,6 @@ TEST(TrayMenu, WindowsAreMadeOnceAndReopenedOnTheFirstPage)
     EXPECT_EQ(guide->resets, 2);
 }
 
-TEST(TrayMenu, WithoutASettingsWindowInTheBuildItsItemDoesNothing)
-{
-    DelegateHarness harness;
-    harness.factories.makeSettingsWindowController = {};
-    AppDelegate& delegate = harness.launch();
-    delegate.showSettings();
-    EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::accessory);
-}
-
 TEST(NoTray, TheWelcomeGuideOpensOnceAtLaunch)
 {
     DelegateHarness harness;

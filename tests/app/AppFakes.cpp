@@ -21,7 +21,11 @@ void FakeCoordinator::hideOverlay()
 bool FakeHotKeyService::registerHotKey(const TarnwickHotKey& hotKey)
 {
     m_holders->registrations.append({m_purpose, hotKey});
-    return !m_holders->unavailable.contains({hotKey.keyCode, hotKey.modifierFlags});
+    m_holders->held.erase(m_purpose);
+    if (m_holders->unavailable.contains({hotKey.keyCode, hotKey.modifierFlags}))
+        return false;
+    m_holders->held.insert({m_purpose, hotKey});
+    return true;
 }
 
 void FakeSettingsWindow::close()
