@@ -85,7 +85,11 @@ private:
     void updateQuickActionTriggerFromComposerText();
     void rebuildQuickActionPicker();
     void updateQuickActionChip();
+    // The picker, the chip and the composer's height after a quick-action change.
+    void refreshQuickActionViews();
     void selectQuickAction(const QuickAction& action);
+    // A chosen action replaces the slash command and gives the composer the focus.
+    void finishQuickActionChoice();
     bool confirmHighlightedQuickActionSelection();
     bool dismissQuickActionUI();
     bool moveQuickActionSelection(int delta);

@@ -37,9 +37,7 @@ void ConversationViewController::handleComposerTextChange()
     if (text != m_viewModel->state().inputText)
         m_viewModel->setInputText(text);
     updateQuickActionTriggerFromComposerText();
-    rebuildQuickActionPicker();
-    updateQuickActionChip();
-    updateComposerHeight();
+    refreshQuickActionViews();
 }
 
 void ConversationViewController::updateComposerPlaceholder()
@@ -100,9 +98,7 @@ void ConversationViewController::send()
     if (!m_viewModel->canSendCurrentInput())
         return;
     composer.setText(QString());
-    rebuildQuickActionPicker();
-    updateQuickActionChip();
-    updateComposerHeight();
+    refreshQuickActionViews();
     m_viewModel->sendCurrentInput();
 }
 

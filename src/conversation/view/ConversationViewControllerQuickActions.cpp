@@ -66,12 +66,22 @@ void ConversationViewController::selectQuickAction(const QuickAction& action)
 {
     m_viewModel->setSelectedQuickAction(action);
     m_viewModel->hideQuickActionPicker();
+    finishQuickActionChoice();
+}
+
+void ConversationViewController::finishQuickActionChoice()
+{
     removeSlashCommandFromComposer();
     updateComposerPlaceholder();
+    refreshQuickActionViews();
+    makeComposerFirstResponder();
+}
+
+void ConversationViewController::refreshQuickActionViews()
+{
     rebuildQuickActionPicker();
     updateQuickActionChip();
     updateComposerHeight();
-    makeComposerFirstResponder();
 }
 
 bool ConversationViewController::confirmHighlightedQuickActionSelection()
@@ -81,17 +91,10 @@ bool ConversationViewController::confirmHighlightedQuickActionSelection()
     const std::optional<QuickAction> action = m_viewModel->selectHighlightedQuickAction();
     if (!action) {
         // Nothing matches: Return keeps the text and the picker.
-        rebuildQuickActionPicker();
-        updateQuickActionChip();
-        updateComposerHeight();
+        refreshQuickActionViews();
         return true;
     }
-    removeSlashCommandFromComposer();
-    updateComposerPlaceholder();
-    rebuildQuickActionPicker();
-    updateQuickActionChip();
-    updateComposerHeight();
-    makeComposerFirstResponder();
+    finishQuickActionChoice();
     return !action->id.isEmpty();
 }
 
@@ -99,18 +102,14 @@ bool ConversationViewController::dismissQuickActionUI()
 {
     if (m_viewModel->state().isQuickActionPickerVisible) {
         m_viewModel->hideQuickActionPicker();
-        rebuildQuickActionPicker();
-        updateQuickActionChip();
-        updateComposerHeight();
+        refreshQuickActionViews();
         return true;
     }
     if (m_viewModel->state().selectedQuickAction) {
         m_viewModel->setSelectedQuickAction(std::nullopt);
         m_viewModel->hideQuickActionPicker();
         updateComposerPlaceholder();
-        rebuildQuickActionPicker();
-        updateQuickActionChip();
-        updateComposerHeight();
+        refreshQuickActionViews();
         return true;
     }
     return false;

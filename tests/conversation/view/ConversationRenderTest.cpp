@@ -132,6 +132,8 @@ TEST_F(ConversationRendering, WithoutAConversationNothingCanBeTypedChosenOrSent)
     EXPECT_FALSE(model.isEnabled());
     EXPECT_EQ(model.tint(), ChromeColour(SemanticColour::tertiaryLabel));
     EXPECT_EQ(model.symbol(), ConversationSymbol::sparkles) << "the default model of the settings";
+    QTest::mouseClick(&model, Qt::LeftButton);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no model menu without a conversation";
 
     surface.viewModel->perform(ChatViewActions::StartNewChat {});
     settle();

@@ -26,6 +26,21 @@ template <typename Widget> Widget& child(const QWidget& root, const QString& nam
     return *found;
 }
 
+// A controller for the view model with a counting transcript, in a window that is not shown yet.
+Surface surfaceFor(const std::shared_ptr<ChatViewModel>& viewModel, ConversationSurfaceStyle style)
+{
+    Surface surface;
+    surface.viewModel = viewModel;
+    CountingTranscript** transcript = &surface.transcript;
+    surface.controller = std::make_unique<ConversationViewController>(viewModel, style, nullptr, nullptr, nullptr,
+        [transcript](const std::shared_ptr<ChatViewModel>&, ConversationSurfaceStyle, QWidget* parent) {
+            *transcript = new CountingTranscript(parent);
+            return *transcript;
+        });
+    surface.window = std::make_unique<HostWindow>(surface.root());
+    return surface;
+}
+
 } // namespace
 
 CountingTranscript::CountingTranscript(QWidget* parent) : ConversationTranscriptView(parent)
@@ -83,17 +98,10 @@ QWidget& Surface::composerChrome() const
 
 Surface ConversationSurfaceFixture::makeSurface(ConversationSurfaceStyle style, Conversation conversation, bool shown)
 {
-    Surface surface;
-    surface.viewModel = makeViewModel();
+    const std::shared_ptr<ChatViewModel> viewModel = makeViewModel();
     if (conversation == Conversation::started)
-        surface.viewModel->perform(ChatViewActions::StartNewChat {});
-    Surface* made = &surface;
-    surface.controller = std::make_unique<ConversationViewController>(surface.viewModel, style, nullptr, nullptr,
-        nullptr, [made](const std::shared_ptr<ChatViewModel>&, ConversationSurfaceStyle, QWidget* parent) {
-            made->transcript = new CountingTranscript(parent);
-            return made->transcript;
-        });
-    surface.window = std::make_unique<HostWindow>(surface.root());
+        viewModel->perform(ChatViewActions::StartNewChat {});
+    Surface surface = surfaceFor(viewModel, style);
     if (shown) {
         surface.window->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(surface.window.get()));
@@ -104,15 +112,7 @@ Surface ConversationSurfaceFixture::makeSurface(ConversationSurfaceStyle style, 
 
 Surface ConversationSurfaceFixture::takeOver(const Surface& surface, ConversationSurfaceStyle style)
 {
-    Surface second;
-    second.viewModel = surface.viewModel;
-    Surface* made = &second;
-    second.controller = std::make_unique<ConversationViewController>(second.viewModel, style, nullptr, nullptr, nullptr,
-        [made](const std::shared_ptr<ChatViewModel>&, ConversationSurfaceStyle, QWidget* parent) {
-            made->transcript = new CountingTranscript(parent);
-            return made->transcript;
-        });
-    second.window = std::make_unique<HostWindow>(second.root());
+    Surface second = surfaceFor(surface.viewModel, style);
     settle();
     return second;
 }
