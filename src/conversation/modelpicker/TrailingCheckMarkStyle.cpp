@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
 namespace tarnwick {
@@ -37,7 +38,8 @@ void paintCheckMark(QPainter& painter, const QRect& itemRect, const QColor& colo
 
 } // namespace
 
-TrailingCheckMarkStyle::TrailingCheckMarkStyle()
+// Over a copy of the application's style (the proxy owns its base), not over the desktop's default.
+TrailingCheckMarkStyle::TrailingCheckMarkStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
 {
     setParent(QCoreApplication::instance());
 }

@@ -141,8 +141,11 @@ void QuickActionPickerOverlayView::followAnchor()
         resize(width(), m_height);
         return;
     }
-    const QPoint topLeft = m_anchor->mapTo(parentWidget(), QPoint(0, 0));
-    setGeometry(topLeft.x(), topLeft.y() - m_height, m_anchor->width(), m_height);
+    const QPoint anchorTopLeft = m_anchor->mapTo(parentWidget(), QPoint(0, 0));
+    // Over a composer grown nearly as high as the surface the rows share what room is left, rather
+    // than leave the surface at its top; the picker keeps as far from the top as from the sides.
+    const int top = std::max(anchorTopLeft.x(), anchorTopLeft.y() - m_height);
+    setGeometry(anchorTopLeft.x(), top, m_anchor->width(), anchorTopLeft.y() - top);
     raise();
 }
 

@@ -40,7 +40,8 @@ private:
 };
 
 // The quick-action picker: a rounded panel of rows that floats over the bottom of the transcript,
-// its bottom edge on the top edge of the widget it is anchored to and as wide as that widget.
+// its bottom edge on the top edge of the widget it is anchored to and as wide as that widget, and
+// at least as far from its parent's top as from its sides.
 class QuickActionPickerOverlayView final : public QWidget {
     Q_OBJECT
 

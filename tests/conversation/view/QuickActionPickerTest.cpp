@@ -54,6 +54,25 @@ TEST_F(QuickActionPicking, APickerIsAsHighAsItsRowsAndSitsOnTheComposer)
     EXPECT_EQ(picker.geometry().bottom() + 1, taller.top());
 }
 
+TEST_F(QuickActionPicking, APickerOverATallComposerStaysInsideTheSurface)
+{
+    const Surface surface = makeSurface(ConversationSurfaceStyle::overlay);
+    type(surface, u"/"_s);
+    for (int line = 0; line < 12; ++line) {
+        press(surface, Qt::Key_Return, Qt::ShiftModifier);
+        type(surface, u"line"_s);
+    }
+    ASSERT_EQ(surface.composerChrome().height(), 200);
+    QuickActionPickerOverlayView& picker = surface.picker();
+    const int chromeTop = surface.composerChrome().mapTo(&surface.root(), QPoint(0, 0)).y();
+    ASSERT_LT(chromeTop, QuickActionPickerOverlayView::heightForRows(6));
+    EXPECT_EQ(picker.y(), picker.x()) << "as far from the top as from the sides";
+    EXPECT_EQ(picker.geometry().bottom() + 1, chromeTop);
+    for (const QuickActionRowView* row : picker.rows())
+        EXPECT_GE(row->height(), 38) << "the six rows share the room";
+    ::test::saveWidgetPicture(surface.root());
+}
+
 TEST_F(QuickActionPicking, ASlashWordThatMatchesNothingKeepsTextAndPickerOnReturn)
 {
     const Surface surface = makeSurface(ConversationSurfaceStyle::overlay);
