@@ -206,9 +206,18 @@ TEST_F(SettingsOnX11, WhileRecordingTheRecorderGetsTheKeysOfTheApplicationsShort
     // Both shortcuts cannot be one combination: the previous one comes back.
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->text() == u"Ctrl+Shift+Space"_s; }, livenessLimitMs));
 
-    // The grabs are back once recording has ended.
-    ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0);
-    EXPECT_TRUE(waitForCalls({u"showOverlay"_s}));
+    // The grabs are back once recording has ended, on a later loop turn: press until one reaches
+    // them (a press before that goes to the settings window and does nothing).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (harness.coordinator->calls.isEmpty()) {
+                xdotool(u"key ctrl+shift+space"_s);
+                QTest::qWait(200);
+            }
+            return !harness.coordinator->calls.isEmpty();
+        },
+        livenessLimitMs));
+    EXPECT_EQ(harness.coordinator->calls.first(), u"showOverlay"_s);
 }
 
 } // namespace
