@@ -1,0 +1,123 @@
+#include "conversation/assistant/AssistantMessageContentView.h"
+
+#include "conversation/assistant/AssistantActivityView.h"
+#include "conversation/markdown/AssistantMarkdownContentView.h"
+
+#include <QEvent>
+
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+
+// A view leaves right away and is deleted once the event loop is back; the pointer forgets it.
+template <typename View> void discard(QPointer<View>& pointer)
+{
+    QWidget* view = pointer;
+    pointer = nullptr;
+    if (!view)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
+} // namespace
+
+AssistantMessageContentView::AssistantMessageContentView(
+    MarkdownServices services, std::function<bool()> reducesMotion, QWidget* parent)
+    : QWidget(parent),
+      m_services(std::move(services)),
+      m_reducesMotion(std::move(reducesMotion))
+{
+    setObjectName(QStringLiteral("assistantContentView"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+AssistantMarkdownContentView* AssistantMessageContentView::markdownView() const
+{
+    return m_markdownView;
+}
+
+AssistantActivityView* AssistantMessageContentView::activityView() const
+{
+    return m_activityView;
+}
+
+void AssistantMessageContentView::showActivity(const QString& headline, ChromeColour textColour)
+{
+    if (!m_activityView) {
+        const bool animated = !(m_reducesMotion && m_reducesMotion());
+        m_activityView = new AssistantActivityView(animated, this);
+    }
+    m_activityView->setActivityTextColour(textColour);
+    m_activityView->setHeadline(headline);
+    if (m_mode == Mode(Activity {headline}))
+        return;
+    discard(m_markdownView);
+    replaceContent(m_activityView);
+    m_mode = Activity {headline};
+}
+
+void AssistantMessageContentView::showMarkdown(const QString& rawText, qreal fontSize)
+{
+    if (!m_markdownView)
+        m_markdownView = new AssistantMarkdownContentView(m_services, this);
+    discard(m_activityView);
+    const bool sameText = m_mode == Mode(Text {rawText});
+    if (!sameText || std::abs(m_markdownView->fontSize() - fontSize) > 0.01)
+        m_markdownView->update(rawText, fontSize);
+    replaceContent(m_markdownView);
+    m_mode = Text {rawText};
+}
+
+void AssistantMessageContentView::replaceContent(QWidget* view)
+{
+    // The same view again: it reports its own size changes.
+    if (m_content == view)
+        return;
+    m_content = view;
+    placeContent();
+    view->show();
+    updateGeometry();
+}
+
+void AssistantMessageContentView::placeContent()
+{
+    if (m_content)
+        m_content->setGeometry(0, 0, width(), sizeHint().height());
+}
+
+QSize AssistantMessageContentView::sizeHint() const
+{
+    qreal height = 1;
+    if (m_content && m_content == m_markdownView)
+        height = m_markdownView->sizeHint().height();
+    else if (m_content)
+        height = m_content->sizeHint().height();
+    return {0, std::max(1, static_cast<int>(std::ceil(height)))};
+}
+
+QSize AssistantMessageContentView::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+bool AssistantMessageContentView::event(QEvent* event)
+{
+    // The shown view's size changed: this view's size follows.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        placeContent();
+    }
+    return QWidget::event(event);
+}
+
+void AssistantMessageContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+} // namespace tarnwick

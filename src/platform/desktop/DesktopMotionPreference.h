@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QObject>
+
+namespace tarnwick {
+
+// Whether the desktop asks for reduced motion: GNOME's "enable-animations" as the settings portal
+// (org.freedesktop.portal.Settings on the session bus) reports it, followed when it changes.
+// Motion stays on until the portal answers, and when there is no portal.
+class DesktopMotionPreference final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesktopMotionPreference(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+
+    bool reducesMotion() const { return m_reducesMotion; }
+
+    // The application's preference, created (and asked) on first use.
+    static DesktopMotionPreference& shared();
+
+Q_SIGNALS:
+    void changed();
+
+private Q_SLOTS:
+    void settingChanged(const QString& settingsNamespace, const QString& key, const QDBusVariant& value);
+
+private:
+    void apply(const QVariant& enableAnimations);
+
+    QDBusConnection m_bus;
+    bool m_reducesMotion = false;
+};
+
+} // namespace tarnwick
