@@ -227,6 +227,8 @@ void ConversationTranscriptView::addMessageRow(QWidget* row)
 {
     // Before the trailing stretch, which keeps short content at the top.
     m_messagesStack->insertWidget(m_messagesStack->count() - 1, row);
+    // Shown now, not on the next event-loop turn: the layout counts only shown rows.
+    row->show();
     m_rows.append(row);
 }
 
