@@ -62,8 +62,11 @@ void AssistantMessageContentView::showActivity(const QString& headline, ChromeCo
 
 void AssistantMessageContentView::showMarkdown(const QString& rawText, qreal fontSize)
 {
-    if (!m_markdownView)
+    if (!m_markdownView) {
         m_markdownView = new AssistantMarkdownContentView(m_services, this);
+        // The answer lies on the surface, not on a text field's base colour.
+        m_markdownView->viewport()->setAutoFillBackground(false);
+    }
     discard(m_activityView);
     const bool sameText = m_mode == Mode(Text {rawText});
     if (!sameText || std::abs(m_markdownView->fontSize() - fontSize) > 0.01)

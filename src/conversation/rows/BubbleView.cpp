@@ -17,10 +17,21 @@ BubbleView::BubbleView(QWidget* content, ChromeColour colour, int insetX, int in
     layout->addWidget(content);
 }
 
+void BubbleView::setDarkColour(ChromeColour colour)
+{
+    m_darkColour = colour;
+    update();
+}
+
+ChromeColour BubbleView::colour(const QPalette& palette) const
+{
+    return m_darkColour && isDarkPalette(palette) ? *m_darkColour : m_colour;
+}
+
 void BubbleView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintRoundedChrome(painter, QRectF(rect()), cornerRadius, m_colour.resolved(palette()));
+    paintRoundedChrome(painter, QRectF(rect()), cornerRadius, colour(palette()).resolved(palette()));
 }
 
 } // namespace tarnwick

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace tarnwick {
 
 // A rounded coloured container of one view, `insetX` and `insetY` from its edges. Its colour is
@@ -16,13 +18,17 @@ public:
 
     BubbleView(QWidget* content, ChromeColour colour, int insetX, int insetY, QWidget* parent = nullptr);
 
-    ChromeColour colour() const { return m_colour; }
+    // The colour in a dark palette, where `colour` would not do.
+    void setDarkColour(ChromeColour colour);
+    // The colour drawn in `palette`.
+    ChromeColour colour(const QPalette& palette) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ChromeColour m_colour;
+    std::optional<ChromeColour> m_darkColour;
 };
 
 } // namespace tarnwick

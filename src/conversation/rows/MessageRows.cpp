@@ -24,6 +24,8 @@ namespace {
 constexpr ChromeColour userBubbleColour {SemanticColour::controlAccent, 0.88};
 // White text on the accent: a selection must still show.
 constexpr ChromeColour userSelectionColour {SemanticColour::white, 0.32};
+// Red text on the light status fill is unreadable over a dark surface: a faint fill there.
+constexpr ChromeColour darkErrorBubbleColour {SemanticColour::white, 0.10};
 
 } // namespace
 
@@ -113,6 +115,7 @@ QWidget* errorRow(const QString& errorMessage)
     label->setMaximumLines(RowFormatting::maximumErrorLines);
     auto* bubble = new BubbleView(label, ConversationChrome::statusBubbleColor, 9, 6);
     bubble->setObjectName(QStringLiteral("errorBubble"));
+    bubble->setDarkColour(darkErrorBubbleColour);
     return alignedRow(bubble, RowAlignment::leading, maxMessageWidthFraction);
 }
 

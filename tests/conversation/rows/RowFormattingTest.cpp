@@ -64,13 +64,12 @@ TEST_P(AttachmentDetail, TypeWordMiddleDotAndSize)
 INSTANTIATE_TEST_SUITE_P(FileNames, AttachmentDetail,
     testing::Values(DetailCase {"Pdf", u"report.pdf"_s, u"application/pdf"_s, 12'345, u"PDF \u00b7 12 KB"_s},
         DetailCase {"MixedCaseExtension", u"notes.Md"_s, u"text/markdown"_s, 999, u"MD \u00b7 999 bytes"_s},
-        DetailCase {"NoExtensionKeepsMimeType", u"Makefile"_s, u"text/x-makefile"_s, 1,
-            u"text/x-makefile \u00b7 1 byte"_s},
+        DetailCase {
+            "NoExtensionKeepsMimeType", u"Makefile"_s, u"text/x-makefile"_s, 1, u"text/x-makefile \u00b7 1 byte"_s},
         DetailCase {"DotFileHasNoExtension", u".bashrc"_s, u"text/plain"_s, 2'048, u"text/plain \u00b7 2 KB"_s},
         DetailCase {"TrailingDotHasNoExtension", u"draft."_s, u"application/octet-stream"_s, 0,
             u"application/octet-stream \u00b7 Zero KB"_s},
-        DetailCase {"LastPartOfSeveral", u"archive.tar.gz"_s, u"application/gzip"_s, 1'234'567,
-            u"GZ \u00b7 1.2 MB"_s}),
+        DetailCase {"LastPartOfSeveral", u"archive.tar.gz"_s, u"application/gzip"_s, 1'234'567, u"GZ \u00b7 1.2 MB"_s}),
     CaseName());
 
 struct ByteCase {
@@ -115,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ErrorCap,
         ErrorCase {"OneOver", QString(2001, u'x'), QString(2000, u'x') + u"..."_s},
         ErrorCase {"HtmlPage", u"<html><body>"_s + QString(5000, u'a') + u"</body></html>"_s,
             u"<html><body>"_s + QString(1988, u'a') + u"..."_s},
-        ErrorCase {"NeverSplitsASurrogatePair", QString(1999, u'x') + u"\U0001F600tail"_s,
-            QString(1999, u'x') + u"..."_s}),
+        ErrorCase {
+            "NeverSplitsASurrogatePair", QString(1999, u'x') + u"\U0001F600tail"_s, QString(1999, u'x') + u"..."_s}),
     CaseName());
 
 } // namespace

@@ -71,7 +71,8 @@ protected:
         QList<ConversationMessage> messages;
         for (int turn = 0; turn < 4; ++turn) {
             messages.append(userMessage(u"Question %1"_s.arg(turn)));
-            messages.append(assistantMessage(QString(u"A paragraph of the answer that wraps over lines.\n\n"_s).repeated(6)));
+            messages.append(
+                assistantMessage(QString(u"A paragraph of the answer that wraps over lines.\n\n"_s).repeated(6)));
         }
         return stateWith(messages);
     }
@@ -125,9 +126,8 @@ TEST_F(Transcript, AnAnswerAfterAUserMessageSitsLower)
         {image}));
     const QList<QWidget*> rows = m_transcript->rows();
     ASSERT_EQ(rows.size(), 6);
-    const auto contentTop = [&rows](int index) {
-        return rows[index]->findChild<AssistantMessageContentView*>()->geometry().top();
-    };
+    const auto contentTop
+        = [&rows](int index) { return rows[index]->findChild<AssistantMessageContentView*>()->geometry().top(); };
     EXPECT_EQ(contentTop(0), 0);
     EXPECT_EQ(contentTop(2), 20);
     EXPECT_EQ(contentTop(3), 0);

@@ -15,9 +15,9 @@ namespace tarnwick::test {
 
 ConversationTranscriptView::Services transcriptServices(std::shared_ptr<FileOpening> files)
 {
-    MarkdownServices markdown = MarkdownServices::make(
-        QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s), isPublicImageAddress,
-        std::chrono::seconds(25));
+    MarkdownServices markdown
+        = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
+            isPublicImageAddress, std::chrono::seconds(25));
     markdown.openUrl = [](const QUrl&) { return true; };
     return ConversationTranscriptView::Services {
         .markdown = std::move(markdown),

@@ -31,8 +31,8 @@ ConversationMessage assistantMessage(const QString& text);
 // An attachment message (user, empty text) naming `attachment`.
 ConversationMessage attachmentMessage(const ConversationAttachment& attachment);
 ConversationAttachment imageAttachment(std::optional<QSize> thumbnailSize, std::optional<QUrl> file = std::nullopt);
-ConversationAttachment fileAttachment(const QString& filename, const QString& mimeType, qint64 byteCount,
-    std::optional<QUrl> file = std::nullopt);
+ConversationAttachment fileAttachment(
+    const QString& filename, const QString& mimeType, qint64 byteCount, std::optional<QUrl> file = std::nullopt);
 // A colourful picture, so a thumbnail shows something.
 QImage samplePicture(QSize size);
 
