@@ -32,8 +32,9 @@ DesktopMotionPreference::DesktopMotionPreference(QDBusConnection bus, QObject* p
 {
     if (!m_bus.isConnected())
         return;
-    m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-        SLOT(settingChanged(QString, QString, QDBusVariant)));
+    // Any sender on the portal's path and interface: the name's owner may change.
+    m_bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+        SLOT(settingChanged(QDBusMessage)));
     QDBusMessage read
         = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << interfaceNamespace << animationsKey;
@@ -52,11 +53,13 @@ DesktopMotionPreference& DesktopMotionPreference::shared()
     return *preference;
 }
 
-void DesktopMotionPreference::settingChanged(
-    const QString& settingsNamespace, const QString& key, const QDBusVariant& value)
+void DesktopMotionPreference::settingChanged(const QDBusMessage& message)
 {
-    if (settingsNamespace == interfaceNamespace && key == animationsKey)
-        apply(value.variant());
+    // The whole message: slot parameters of variant type are refused by the bus connection.
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() == 3 && arguments[0].toString() == interfaceNamespace
+        && arguments[1].toString() == animationsKey)
+        apply(arguments[2]);
 }
 
 void DesktopMotionPreference::apply(const QVariant& enableAnimations)

@@ -135,7 +135,8 @@ TEST(AssistantActivityPictures, DotsAndHeadline)
         activity->setHeadline(u"Searching the web for the latest figures"_s);
         activity->setGeometry(10, 5, 220, 20);
         surface.show();
-        EXPECT_FALSE(::test::saveWidgetPicture(surface, theme == ::test::Theme::light ? u"light"_s : u"dark"_s).isEmpty());
+        EXPECT_FALSE(
+            ::test::saveWidgetPicture(surface, theme == ::test::Theme::light ? u"light"_s : u"dark"_s).isEmpty());
         EXPECT_TRUE(activity->headlineLabel().displayedText().endsWith(u'\u2026'));
     }
 }
