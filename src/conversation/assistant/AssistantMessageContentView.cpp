@@ -47,31 +47,35 @@ AssistantActivityView* AssistantMessageContentView::activityView() const
 
 void AssistantMessageContentView::showActivity(const QString& headline, ChromeColour textColour)
 {
-    if (!m_activityView) {
+    AssistantActivityView* activity = m_activityView;
+    if (!activity) {
         const bool animated = !(m_reducesMotion && m_reducesMotion());
-        m_activityView = new AssistantActivityView(animated, this);
+        activity = new AssistantActivityView(animated, this);
+        m_activityView = activity;
     }
-    m_activityView->setActivityTextColour(textColour);
-    m_activityView->setHeadline(headline);
+    activity->setActivityTextColour(textColour);
+    activity->setHeadline(headline);
     if (m_mode == Mode(Activity {headline}))
         return;
     discard(m_markdownView);
-    replaceContent(m_activityView);
+    replaceContent(activity);
     m_mode = Activity {headline};
 }
 
 void AssistantMessageContentView::showMarkdown(const QString& rawText, qreal fontSize)
 {
-    if (!m_markdownView) {
-        m_markdownView = new AssistantMarkdownContentView(m_services, this);
+    AssistantMarkdownContentView* markdown = m_markdownView;
+    if (!markdown) {
+        markdown = new AssistantMarkdownContentView(m_services, this);
         // The answer lies on the surface, not on a text field's base colour.
-        m_markdownView->viewport()->setAutoFillBackground(false);
+        markdown->viewport()->setAutoFillBackground(false);
+        m_markdownView = markdown;
     }
     discard(m_activityView);
     const bool sameText = m_mode == Mode(Text {rawText});
-    if (!sameText || std::abs(m_markdownView->fontSize() - fontSize) > 0.01)
-        m_markdownView->update(rawText, fontSize);
-    replaceContent(m_markdownView);
+    if (!sameText || std::abs(markdown->fontSize() - fontSize) > 0.01)
+        markdown->update(rawText, fontSize);
+    replaceContent(markdown);
     m_mode = Text {rawText};
 }
 
@@ -88,18 +92,16 @@ void AssistantMessageContentView::replaceContent(QWidget* view)
 
 void AssistantMessageContentView::placeContent()
 {
-    if (m_content)
-        m_content->setGeometry(0, 0, width(), sizeHint().height());
+    if (QWidget* content = m_content)
+        content->setGeometry(0, 0, width(), sizeHint().height());
 }
 
 QSize AssistantMessageContentView::sizeHint() const
 {
-    qreal height = 1;
-    if (m_content && m_content == m_markdownView)
-        height = m_markdownView->sizeHint().height();
-    else if (m_content)
-        height = m_content->sizeHint().height();
-    return {0, std::max(1, static_cast<int>(std::ceil(height)))};
+    // The answer's measured height, or what the activity asks for; 1 while nothing shows.
+    const QWidget* content = m_content;
+    const int height = content ? content->sizeHint().height() : 1;
+    return {0, std::max(1, height)};
 }
 
 QSize AssistantMessageContentView::minimumSizeHint() const

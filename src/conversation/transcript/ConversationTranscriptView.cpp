@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace tarnwick {
 
@@ -182,13 +183,9 @@ void ConversationTranscriptView::rebuildRows(const ChatViewState& state, qreal c
     }
     // At most one trailing row; the quota card wins over the error.
     if (state.quotaExceededNotice) {
-        auto* card
-            = new QuotaExceededCardView(*state.quotaExceededNotice, state.quotaActionStatus, [self = QPointer(this)] {
-                  if (!self)
-                      return;
-                  if (const auto handler = self->onStartQuotaAction)
-                      handler();
-              });
+        // The card lives inside this view's document: it never outlives this view.
+        auto* card = new QuotaExceededCardView(*state.quotaExceededNotice, state.quotaActionStatus,
+            std::bind_front(&ConversationTranscriptView::startQuotaAction, this));
         addMessageRow(MessageRows::alignedRow(card, RowAlignment::leading, MessageRows::maxMessageWidthFraction));
     } else if (state.errorMessage) {
         addMessageRow(MessageRows::errorRow(*state.errorMessage));
@@ -212,15 +209,23 @@ QWidget* ConversationTranscriptView::messageView(
 
 QWidget* ConversationTranscriptView::attachmentRow(const ConversationAttachment& attachment)
 {
-    auto remove = [self = QPointer(this), id = attachment.id] {
-        if (!self)
-            return;
-        if (const auto handler = self->onRemoveAttachment)
-            handler(id);
-    };
+    // The row lives inside this view's document: it never outlives this view.
+    auto remove = std::bind_front(&ConversationTranscriptView::removeAttachment, this, attachment.id);
     if (attachment.kind == ConversationAttachment::Kind::image)
         return MessageRows::imageAttachmentMessageView(attachment, m_services.files, std::move(remove));
     return MessageRows::fileAttachmentMessageView(attachment, m_services.files, std::move(remove));
+}
+
+void ConversationTranscriptView::startQuotaAction()
+{
+    if (const auto handler = onStartQuotaAction)
+        handler();
+}
+
+void ConversationTranscriptView::removeAttachment(const QUuid& attachmentID)
+{
+    if (const auto handler = onRemoveAttachment)
+        handler(attachmentID);
 }
 
 void ConversationTranscriptView::addMessageRow(QWidget* row)

@@ -96,6 +96,8 @@ private:
         const ConversationMessage& message, bool followsUserMessage, const ChatViewState& state, qreal chatFontSize);
     QWidget* attachmentRow(const ConversationAttachment& attachment);
     void addMessageRow(QWidget* row);
+    void startQuotaAction();
+    void removeAttachment(const QUuid& attachmentID);
     void removeAllRows();
     void showAssistantContent(AssistantMessageContentView& view, const ConversationMessage& message,
         const ChatViewState& state, qreal chatFontSize) const;
