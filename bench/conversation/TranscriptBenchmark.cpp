@@ -2,6 +2,7 @@
 // while a 20 kB answer streams in 100-character steps below 20 (and, to compare, 2) finished
 // answers of about 5 kB with tables and code, and the process's resident memory. The answers hold
 // no math, so the math engine never starts.
+#include "ProcessFigures.h"
 #include "chat/ChatViewState.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/markdown/AssistantMarkdownContentView.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace tarnwick;
+using tarnwick::bench::median;
+using tarnwick::bench::residentMegabytes;
 
 namespace {
 
@@ -47,24 +49,6 @@ public:
     void open(const QUrl&) override { }
     void showInFolder(const QUrl&) override { }
 };
-
-double residentMegabytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // An answer of about `length` characters: prose, lists, tables and fenced code, no math.
 QString answer(qsizetype length, int seed)

@@ -1,3 +1,5 @@
+#include "RecordingFileOpener.h"
+
 #include "conversation/attachments/AttachmentActionsMenu.h"
 #include "conversation/attachments/ClickableImageView.h"
 #include "conversation/attachments/FileAttachmentCardView.h"
@@ -26,13 +28,7 @@ using namespace Qt::StringLiterals;
 namespace tarnwick {
 namespace {
 
-class RecordingFiles final : public FileOpening {
-public:
-    void open(const QUrl& fileURL) override { opened.append(fileURL); }
-    void showInFolder(const QUrl& fileURL) override { shown.append(fileURL); }
-    QList<QUrl> opened;
-    QList<QUrl> shown;
-};
+using RecordingFiles = test::RecordingFileOpener;
 
 QImage picture(QSize size, QColor colour)
 {
@@ -84,7 +80,7 @@ TEST_F(ImagePreview, MenuItemsFollowWhatThePreviewWasGiven)
     menu().revealItem()->trigger();
     menu().removeItem()->trigger();
     EXPECT_EQ(m_files->opened, QList<QUrl> {QUrl::fromLocalFile(u"/tmp/shot.png"_s)});
-    EXPECT_EQ(m_files->shown, QList<QUrl> {QUrl::fromLocalFile(u"/tmp/shot.png"_s)});
+    EXPECT_EQ(m_files->shownInFolder, QList<QUrl> {QUrl::fromLocalFile(u"/tmp/shot.png"_s)});
     EXPECT_EQ(removed, 1);
 }
 
@@ -166,6 +162,20 @@ TEST_F(ImagePreview, DeletingThePreviewWhileItsMenuIsOpen)
     m_preview = nullptr;
     EXPECT_TRUE(open.isNull());
     QCoreApplication::processEvents();
+}
+
+TEST_F(ImagePreview, PictureWithTheMoreButtonShown)
+{
+    m_preview->setImage(picture(QSize(560, 280), QColor(0x3a, 0x6e, 0xc8)));
+    for (const ::test::Theme theme : {::test::Theme::light, ::test::Theme::dark}) {
+        ::test::applyTheme(theme);
+        m_window->setAutoFillBackground(true);
+        QTest::mouseMove(m_window.get(), QPoint(20, 20));
+        QTest::mouseMove(&m_preview->imageView(), QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_preview->moreButtonOpacity() > 0.91; }, 2000));
+        EXPECT_FALSE(
+            ::test::saveWidgetPicture(*m_window, theme == ::test::Theme::light ? u"light"_s : u"dark"_s).isEmpty());
+    }
 }
 
 TEST(FileCard, ShowsTheNameShortenedInTheMiddleAndItsMenu)

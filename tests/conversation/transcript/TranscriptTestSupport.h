@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/ChatViewState.h"
+#include "conversation/attachments/RecordingFileOpener.h"
 #include "conversation/markdown/MarkdownServices.h"
 #include "conversation/transcript/ConversationTranscriptView.h"
 #include "platform/desktop/FileOpening.h"
@@ -12,16 +13,6 @@
 #include <memory>
 
 namespace tarnwick::test {
-
-// Records what would have been opened or shown in a folder.
-class RecordingFileOpener final : public FileOpening {
-public:
-    void open(const QUrl& fileURL) override { opened.append(fileURL); }
-    void showInFolder(const QUrl& fileURL) override { shownInFolder.append(fileURL); }
-
-    QList<QUrl> opened;
-    QList<QUrl> shownInFolder;
-};
 
 // Services over the bundles of this build; the dots stay still, files are only recorded.
 ConversationTranscriptView::Services transcriptServices(std::shared_ptr<FileOpening> files = nullptr);
