@@ -17,9 +17,10 @@ constexpr int showItemsTimeoutMs = 5000;
 
 } // namespace
 
-DesktopFileOpener::DesktopFileOpener(OpenURL openURL, QDBusConnection bus)
+DesktopFileOpener::DesktopFileOpener(OpenURL openURL, QDBusConnection bus, QString service)
     : m_openURL(openURL ? std::move(openURL) : OpenURL(&QDesktopServices::openUrl)),
-      m_bus(std::move(bus))
+      m_bus(std::move(bus)),
+      m_service(std::move(service))
 {
 }
 
@@ -39,8 +40,8 @@ void DesktopFileOpener::showInFolder(const QUrl& fileURL)
     if (!fileURL.isLocalFile())
         return;
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(fileURL.toLocalFile()).absolutePath());
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromUtf16(fileManagerService),
-        QString::fromUtf16(fileManagerPath), QString::fromUtf16(fileManagerInterface), QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(m_service, QString::fromUtf16(fileManagerPath),
+        QString::fromUtf16(fileManagerInterface), QStringLiteral("ShowItems"));
     call << QStringList {fileURL.toString(QUrl::FullyEncoded)} << QString();
     if (!m_bus.isConnected()) {
         m_openURL(folder);

@@ -9,7 +9,6 @@ namespace tarnwick {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString interfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
@@ -26,17 +25,15 @@ QVariant unwrapped(QVariant value)
 
 } // namespace
 
-DesktopMotionPreference::DesktopMotionPreference(QDBusConnection bus, QObject* parent)
+DesktopMotionPreference::DesktopMotionPreference(QDBusConnection bus, QString service, QObject* parent)
     : QObject(parent),
       m_bus(std::move(bus))
 {
     if (!m_bus.isConnected())
         return;
-    // Any sender on the portal's path and interface: the name's owner may change.
-    m_bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+    m_bus.connect(service, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
         SLOT(settingChanged(QDBusMessage)));
-    QDBusMessage read
-        = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    QDBusMessage read = QDBusMessage::createMethodCall(service, portalPath, settingsInterface, QStringLiteral("Read"));
     read << interfaceNamespace << animationsKey;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(read, readTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
@@ -49,7 +46,8 @@ DesktopMotionPreference::DesktopMotionPreference(QDBusConnection bus, QObject* p
 
 DesktopMotionPreference& DesktopMotionPreference::shared()
 {
-    static DesktopMotionPreference* preference = new DesktopMotionPreference(QDBusConnection::sessionBus(), qApp);
+    static DesktopMotionPreference* preference
+        = new DesktopMotionPreference(QDBusConnection::sessionBus(), QString::fromUtf16(portalService), qApp);
     return *preference;
 }
 

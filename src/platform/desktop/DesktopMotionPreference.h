@@ -13,7 +13,11 @@ class DesktopMotionPreference final : public QObject {
     Q_OBJECT
 
 public:
-    explicit DesktopMotionPreference(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    static constexpr char16_t portalService[] = u"org.freedesktop.portal.Desktop";
+
+    // `service` is the portal's bus name.
+    explicit DesktopMotionPreference(QDBusConnection bus = QDBusConnection::sessionBus(),
+        QString service = QString::fromUtf16(portalService), QObject* parent = nullptr);
 
     bool reducesMotion() const { return m_reducesMotion; }
 

@@ -3,6 +3,7 @@
 #include "platform/desktop/DesktopMotionPreference.h"
 #include "platform/desktop/RunnableFile.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -78,6 +79,12 @@ private:
     bool m_registered = false;
 };
 
+// Bus names of this test process's own: tests in other processes share the session bus.
+QString uniqueName(const char* role)
+{
+    return u"org.tarnwick.Test%1.%2"_s.arg(QCoreApplication::applicationPid()).arg(QString::fromUtf8(role));
+}
+
 class Opener : public testing::Test {
 protected:
     void SetUp() override
@@ -102,10 +109,12 @@ protected:
 
     DesktopFileOpener opener()
     {
-        return DesktopFileOpener([this](const QUrl& url) {
-            m_opened.append(url);
-            return true;
-        });
+        return DesktopFileOpener(
+            [this](const QUrl& url) {
+                m_opened.append(url);
+                return true;
+            },
+            QDBusConnection::sessionBus(), uniqueName("FileManager1"));
     }
 
     QTemporaryDir m_folder;
@@ -122,7 +131,7 @@ TEST_F(Opener, OpensAnOrdinaryFileWithItsApplication)
 TEST_F(Opener, ShowsItemsThroughTheFileManager)
 {
     FileManagerStandIn fileManager;
-    BusService service(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s, fileManager);
+    BusService service(uniqueName("FileManager1"), u"/org/freedesktop/FileManager1"_s, fileManager);
     ASSERT_TRUE(service.registered());
     const QString path = file(u"a picture (1).png"_s, "png");
     opener().showInFolder(QUrl::fromLocalFile(path));
@@ -135,7 +144,7 @@ TEST_F(Opener, ShowsItemsThroughTheFileManager)
 
 TEST_F(Opener, OpensTheFolderWhenNoFileManagerAnswers)
 {
-    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.FileManager1"_s));
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(uniqueName("FileManager1")));
     const QString path = file(u"notes.txt"_s, "notes");
     opener().showInFolder(QUrl::fromLocalFile(path));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_opened.isEmpty(); }, 10'000));
@@ -197,9 +206,9 @@ TEST_F(Opener, MotionFollowsTheSettingsPortal)
 {
     SettingsPortalStandIn portal;
     portal.animations = false;
-    BusService service(u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s, portal);
+    BusService service(uniqueName("Portal"), u"/org/freedesktop/portal/desktop"_s, portal);
     ASSERT_TRUE(service.registered());
-    DesktopMotionPreference preference;
+    DesktopMotionPreference preference(QDBusConnection::sessionBus(), uniqueName("Portal"));
     EXPECT_FALSE(preference.reducesMotion()) << "motion stays on until the portal answers";
     ASSERT_TRUE(QTest::qWaitFor([&preference] { return preference.reducesMotion(); }, 10'000));
     Q_EMIT portal.SettingChanged(
@@ -209,7 +218,7 @@ TEST_F(Opener, MotionFollowsTheSettingsPortal)
 
 TEST_F(Opener, MotionStaysOnWithoutAPortal)
 {
-    DesktopMotionPreference preference;
+    DesktopMotionPreference preference(QDBusConnection::sessionBus(), uniqueName("Portal"));
     QTest::qWait(100);
     EXPECT_FALSE(preference.reducesMotion());
 }
