@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversation/view/ConversationSurfaceStyle.h"
-#include "conversation/view/ConversationTranscriptView.h"
+#include "conversation/view/ConversationTranscriptPane.h"
 #include "model/QuickAction.h"
 #include "model/TarnwickModel.h"
 
@@ -30,7 +30,7 @@ class ConversationViewController final : public QObject {
 
 public:
     using SurfaceStyle = ConversationSurfaceStyle;
-    using TranscriptFactory = std::function<ConversationTranscriptView*(
+    using TranscriptFactory = std::function<ConversationTranscriptPane*(
         const std::shared_ptr<ChatViewModel>& viewModel, ConversationSurfaceStyle surfaceStyle, QWidget* parent)>;
 
     // The space between the transcript and the composer.
@@ -43,7 +43,7 @@ public:
     // controls (hide the panel, move the conversation into a main window, start a new chat).
     ConversationViewController(std::shared_ptr<ChatViewModel> viewModel, SurfaceStyle surfaceStyle,
         std::function<void()> onOpenInMainWindow = {}, std::function<void()> onNewChat = {},
-        std::function<void()> onClose = {}, TranscriptFactory makeTranscript = makeConversationTranscriptView);
+        std::function<void()> onClose = {}, TranscriptFactory makeTranscript = makeConversationTranscriptPane);
     // Leaves the view model's onChange alone (the view model may show on another surface by now);
     // the owner clears it when it ends the conversation. The widgets go on a later turn.
     ~ConversationViewController() override;
@@ -114,7 +114,7 @@ private:
 
     QPointer<QWidget> m_root;
     // Children of the root: gone with it, also when the owner's window deletes it first.
-    QPointer<ConversationTranscriptView> m_transcript;
+    QPointer<ConversationTranscriptPane> m_transcript;
     QPointer<ConversationComposerView> m_composer;
     QPointer<QuickActionPickerOverlayView> m_picker;
     // Only compared with the objects events go to, some of which are being destroyed.

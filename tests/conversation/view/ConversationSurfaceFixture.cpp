@@ -43,7 +43,7 @@ Surface surfaceFor(const std::shared_ptr<ChatViewModel>& viewModel, Conversation
 
 } // namespace
 
-CountingTranscript::CountingTranscript(QWidget* parent) : ConversationTranscriptView(parent)
+CountingTranscript::CountingTranscript(QWidget* parent) : ConversationTranscriptPane(parent)
 {
     setMinimumHeight(240);
 }

@@ -18,7 +18,7 @@ class QuickActionPickerOverlayView;
 namespace test {
 
 // A transcript that counts how often the surface asked it to look again: once per render.
-class CountingTranscript final : public ConversationTranscriptView {
+class CountingTranscript final : public ConversationTranscriptPane {
     Q_OBJECT
 
 public:

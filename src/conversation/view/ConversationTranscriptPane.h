@@ -10,9 +10,9 @@ namespace tarnwick {
 
 class ChatViewModel;
 
-// The scrolling list of a conversation's messages above the composer. It reads what it shows from
-// its view model; the surface tells it when to look again.
-class ConversationTranscriptView : public QWidget {
+// The place of the transcript above the composer: the scrolling list of a conversation's messages,
+// reading what it shows from its view model when the surface tells it to look again.
+class ConversationTranscriptPane : public QWidget {
     Q_OBJECT
 
 public:
@@ -24,8 +24,8 @@ protected:
     using QWidget::QWidget;
 };
 
-// The transcript of a surface, as a child of `parent`.
-ConversationTranscriptView* makeConversationTranscriptView(
+// The transcript of a surface bound to its view model, as a child of `parent`.
+ConversationTranscriptPane* makeConversationTranscriptPane(
     const std::shared_ptr<ChatViewModel>& viewModel, ConversationSurfaceStyle surfaceStyle, QWidget* parent);
 
 } // namespace tarnwick
