@@ -1,5 +1,6 @@
 // Prints how long the answer view takes to follow a streaming answer, and what the math engine
 // costs to start and per formula.
+#include "ProcessFigures.h"
 #include "support/StreamingAnswer.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
@@ -17,20 +18,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace tarnwick;
+using tarnwick::bench::median;
+using tarnwick::bench::residentMegabytes;
 
 namespace {
-
-double residentMegabytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // Waits for one formula's result and returns the milliseconds it took.
 double typeset(ScriptService& math, const QString& tex)
@@ -40,12 +31,6 @@ double typeset(ScriptService& math, const QString& tex)
     while (math.lookup(tex, QString()).state == ScriptService::State::Pending)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace

@@ -2,17 +2,23 @@
 
 #include "app/TarnwickStatusIcon.h"
 #include "app/WindowShortcutActions.h"
+#include "app/settings/SettingsWindowController.h"
 #include "app/update/UpdateConfiguration.h"
+#include "app/welcome/WelcomeGuideWindowController.h"
+#include "chat/ScreenshotCaptureService.h"
 #include "conversation/coordinator/ConversationCoordinator.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/hotkeys/HotKeyService.h"
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
+#include "platform/permission/X11ScreenRecordingPermissionProvider.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
+
+#include <cstdio>
 
 namespace tarnwick {
 namespace {
@@ -38,6 +44,20 @@ AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factori
             return makeDefaultHotKeyService(purpose, std::move(onPressed));
         };
     }
+    if (!m_factories.makeSettingsWindowController) {
+        m_factories.makeSettingsWindowController
+            = [this](TarnwickSettingsStore& store) { return makeDefaultSettingsWindowController(store); };
+    }
+    if (!m_factories.makeWelcomeGuideWindowController) {
+        m_factories.makeWelcomeGuideWindowController
+            = [](TarnwickSettingsStore& store) -> std::unique_ptr<WelcomeGuideWindowControlling> {
+            return std::make_unique<WelcomeGuideWindowController>(store,
+                std::make_unique<X11ScreenRecordingPermissionProvider>(
+                    ScreenshotCaptureService::defaultToolPath(), QGuiApplication::platformName()));
+        };
+    }
+    if (!m_factories.isSystemTrayAvailable)
+        m_factories.isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     if (!m_factories.makeCoordinator) {
         m_factories.makeCoordinator = [this](TarnwickSettingsStore& store) {
             return std::make_unique<ConversationCoordinator>(
@@ -55,6 +75,21 @@ std::unique_ptr<HotKeyRegistering> AppDelegate::makeDefaultHotKeyService(
     if (!m_keyGrabRegistry)
         m_keyGrabRegistry = std::make_unique<X11KeyGrabRegistry>();
     return std::make_unique<HotKeyService>(eventHotKeyID(purpose), std::move(onPressed), *m_keyGrabRegistry);
+}
+
+std::unique_ptr<SettingsWindowControlling> AppDelegate::makeDefaultSettingsWindowController(
+    TarnwickSettingsStore& store)
+{
+    const QPointer<AppDelegate> self(this);
+    // Through the menu item, so that every way to quit is one.
+    return std::make_unique<SettingsWindowController>(SettingsWindowController::Services {
+        .settingsStore = store,
+        .quit =
+            [self] {
+                if (self && self->m_quitAction)
+                    self->m_quitAction->trigger();
+            },
+    });
 }
 
 void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& environment)
@@ -78,6 +113,15 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& envir
         if (self)
             self->updateStatusMenuTitles();
     });
+
+    // Without a tray host the application would have no visible way in: the guide shows the
+    // shortcuts, and Ctrl+, and Ctrl+Q work in its window.
+    if (!m_factories.isSystemTrayAvailable()) {
+        std::fputs("Tarnwick: no system tray is available, so there is no tray icon. The welcome guide "
+                   "shows the shortcuts; in a Tarnwick window Ctrl+, opens Settings and Ctrl+Q quits.\n",
+            stderr);
+        showWelcomeGuide();
+    }
 
     if (const std::optional<PreviewSurface> preview = previewSurface(environment)) {
         if (*preview == PreviewSurface::mainWindow)
@@ -124,14 +168,30 @@ void AppDelegate::toggleOverlay()
 
 void AppDelegate::registerConfiguredCaptureHotKey()
 {
+    if (m_globalShortcutsPaused)
+        return;
     if (m_captureRegistration.registerConfigured() && m_settingsWindowController)
         m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
 }
 
 void AppDelegate::registerConfiguredOverlayHotKey()
 {
+    if (m_globalShortcutsPaused)
+        return;
     if (m_overlayRegistration.registerConfigured() && m_settingsWindowController)
         m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
+}
+
+void AppDelegate::pauseGlobalShortcuts(bool paused)
+{
+    m_globalShortcutsPaused = paused;
+    if (paused) {
+        m_captureRegistration.unregister();
+        m_overlayRegistration.unregister();
+        return;
+    }
+    registerConfiguredCaptureHotKey();
+    registerConfiguredOverlayHotKey();
 }
 
 void AppDelegate::installSettingsObserver()
@@ -271,6 +331,11 @@ void AppDelegate::showSettings()
             return;
         m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
         m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
+        const QPointer<AppDelegate> self(this);
+        m_settingsWindowController->setOnShortcutRecordingChanged([self](bool recording) {
+            if (self)
+                self->pauseGlobalShortcuts(recording);
+        });
     }
     m_activationPolicy.setActivationPolicy(ActivationPolicy::regular);
     m_settingsWindowController->showWindow();

@@ -50,9 +50,13 @@ public:
         UpdateControllerFactory makeUpdateController;
         // Default: a HotKeyService on the X11 key grabs, identified by the purpose.
         HotKeyServiceFactory makeHotKeyService;
-        // Default: none yet; the menu items exist and do nothing.
+        // Default: the settings window over the process-wide services, quitting through the
+        // delegate.
         SettingsWindowControllerFactory makeSettingsWindowController;
+        // Default: the welcome guide with the X11 capture permission.
         WelcomeGuideWindowControllerFactory makeWelcomeGuideWindowController;
+        // Default: whether the desktop has a tray host (QSystemTrayIcon's answer).
+        std::function<bool()> isSystemTrayAvailable;
         // Default: the conversation coordinator over the store, this delegate's screens, activation
         // policy and window activator, and the event loop's retention timers.
         CoordinatorFactory makeCoordinator;
@@ -90,11 +94,15 @@ protected:
 private:
     std::unique_ptr<HotKeyRegistering> makeDefaultHotKeyService(
         TarnwickHotKeyPurpose purpose, std::function<void()> onPressed);
+    std::unique_ptr<SettingsWindowControlling> makeDefaultSettingsWindowController(TarnwickSettingsStore& store);
     void handleCaptureHotKeyPressed();
     void handleOverlayHotKeyPressed();
     void toggleOverlay();
     void registerConfiguredCaptureHotKey();
     void registerConfiguredOverlayHotKey();
+    // While a shortcut is being recorded, the global shortcuts let go of their keys so that the
+    // recorder gets them.
+    void pauseGlobalShortcuts(bool paused);
     void installSettingsObserver();
     void installApplicationShortcuts();
     void installStatusItem();
@@ -128,6 +136,7 @@ private:
     QAction* m_quickChatMenuItem = nullptr;
     QAction* m_settingsAction = nullptr;
     QAction* m_quitAction = nullptr;
+    bool m_globalShortcutsPaused = false;
 };
 
 } // namespace tarnwick

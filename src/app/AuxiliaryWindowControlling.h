@@ -27,6 +27,9 @@ public:
     // The texts shown under the two shortcuts; each call refreshes its row.
     virtual void setScreenshotShortcutRegistrationError(const std::optional<QString>& error) = 0;
     virtual void setOverlayShortcutRegistrationError(const std::optional<QString>& error) = 0;
+    // Runs with true when the window starts recording a shortcut and with false when it stops: the
+    // global shortcuts would take the keys the recorder waits for.
+    virtual void setOnShortcutRecordingChanged(std::function<void(bool recording)> onRecordingChanged) = 0;
 };
 
 // The welcome guide as the shell drives it.

@@ -52,4 +52,10 @@ bool ShortcutRegistration::registerConfigured()
     return true;
 }
 
+void ShortcutRegistration::unregister()
+{
+    if (m_service)
+        m_service->unregisterHotKey();
+}
+
 } // namespace tarnwick

@@ -31,6 +31,9 @@ public:
     // failure before it stays.
     bool registerConfigured();
 
+    // Lets go of the shortcut until the next registration; the rule's state stays as it is.
+    void unregister();
+
     const std::optional<QString>& error() const { return m_error; }
 
 private:

@@ -2,10 +2,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace tarnwick {
+namespace {
+
+bool hasOwnShortcut(const QWidget& window, const QKeySequence& keys)
+{
+    const QList<QShortcut*> shortcuts = window.findChildren<QShortcut*>();
+    return std::any_of(shortcuts.cbegin(), shortcuts.cend(), [&keys](const QShortcut* shortcut) {
+        const Qt::ShortcutContext context = shortcut->context();
+        return shortcut->isEnabled() && shortcut->keys().contains(keys)
+            && (context == Qt::WindowShortcut || context == Qt::ApplicationShortcut);
+    });
+}
+
+} // namespace
 
 WindowShortcutActions::WindowShortcutActions(QList<QAction*> actions, QObject* parent)
     : QObject(parent),
@@ -28,7 +44,10 @@ void WindowShortcutActions::adopt(QWindow* window)
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* widget : windows) {
         if (widget->windowHandle() == window) {
-            widget->addActions(m_actions);
+            for (QAction* action : std::as_const(m_actions)) {
+                if (!hasOwnShortcut(*widget, action->shortcut()))
+                    widget->addAction(action);
+            }
             return;
         }
     }

@@ -10,7 +10,8 @@ namespace tarnwick {
 
 // Makes application-wide shortcuts work in every window of the application. Qt runs an action's
 // shortcut only while a visible widget holds the action, and a tray application has no window
-// that is always there, so each window that becomes active is given the actions.
+// that is always there, so each window that becomes active is given the actions. A window's own
+// shortcut for the same keys comes first: Qt would run neither of two.
 class WindowShortcutActions final : public QObject {
 public:
     WindowShortcutActions(QList<QAction*> actions, QObject* parent);

@@ -176,14 +176,22 @@ TEST(TrayMenu, WindowsAreMadeOnceAndReopenedOnTheFirstPage)
     EXPECT_EQ(guide->resets, 2);
 }
 
-TEST(TrayMenu, WithoutTheWindowsInTheBuildTheirItemsDoNothing)
+TEST(NoTray, TheWelcomeGuideOpensOnceAtLaunch)
 {
     DelegateHarness harness;
-    harness.factories.makeSettingsWindowController = {};
-    harness.factories.makeWelcomeGuideWindowController = {};
+    harness.factories.isSystemTrayAvailable = [] { return false; };
     AppDelegate& delegate = harness.launch();
-    delegate.showSettings();
-    delegate.showWelcomeGuide();
+    ASSERT_NE(harness.welcomeGuide, nullptr);
+    EXPECT_TRUE(harness.welcomeGuide->visible);
+    EXPECT_EQ(harness.welcomeGuide->resets, 1);
+    EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::regular);
+}
+
+TEST(NoTray, WithATrayNoWindowOpensAtLaunch)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    EXPECT_EQ(harness.welcomeGuide, nullptr);
     EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::accessory);
 }
 

@@ -21,7 +21,11 @@ void FakeCoordinator::hideOverlay()
 bool FakeHotKeyService::registerHotKey(const TarnwickHotKey& hotKey)
 {
     m_holders->registrations.append({m_purpose, hotKey});
-    return !m_holders->unavailable.contains({hotKey.keyCode, hotKey.modifierFlags});
+    m_holders->held.erase(m_purpose);
+    if (m_holders->unavailable.contains({hotKey.keyCode, hotKey.modifierFlags}))
+        return false;
+    m_holders->held.insert({m_purpose, hotKey});
+    return true;
 }
 
 void FakeSettingsWindow::close()
@@ -42,6 +46,7 @@ DelegateHarness::DelegateHarness(bool realShortcuts)
     : store(folder.filePath(QStringLiteral("Tarnwick.conf")), [] { return QUrl(); })
 {
     factories.makeUpdateController = [] { return nullptr; };
+    factories.isSystemTrayAvailable = [] { return true; };
     if (!realShortcuts) {
         factories.makeHotKeyService = [this](TarnwickHotKeyPurpose purpose, std::function<void()> onPressed) {
             holders->onPressed[purpose] = std::move(onPressed);

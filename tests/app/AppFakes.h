@@ -40,6 +40,8 @@ public:
 struct FakeShortcutHolders {
     std::set<std::pair<quint32, quint32>> unavailable;
     QList<QPair<TarnwickHotKeyPurpose, TarnwickHotKey>> registrations;
+    // What each purpose holds now.
+    std::map<TarnwickHotKeyPurpose, TarnwickHotKey> held;
     std::map<TarnwickHotKeyPurpose, std::function<void()>> onPressed;
 
     // The shortcut of `purpose` as if pressed: its callback, on the loop turn it is called on.
@@ -57,6 +59,7 @@ public:
     {
     }
     bool registerHotKey(const TarnwickHotKey& hotKey) override;
+    void unregisterHotKey() override { m_holders->held.erase(m_purpose); }
 
 private:
     TarnwickHotKeyPurpose m_purpose;
@@ -80,12 +83,17 @@ public:
     {
         overlayErrors.append(error);
     }
+    void setOnShortcutRecordingChanged(std::function<void(bool)> callback) override
+    {
+        onShortcutRecordingChanged = std::move(callback);
+    }
     // Closing runs onClose while the window is still on screen.
     void close();
 
     bool visible = false;
     int shows = 0;
     std::function<void()> onClose;
+    std::function<void(bool)> onShortcutRecordingChanged;
     QList<std::optional<QString>> screenshotErrors;
     QList<std::optional<QString>> overlayErrors;
 };

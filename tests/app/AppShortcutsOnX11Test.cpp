@@ -1,11 +1,17 @@
-// The delegate with its real shortcut services and tray item on the session's X server.
+// The delegate with its real shortcut services, tray item and settings window on the session's X
+// server.
 #include "app/AppFakes.h"
+#include "app/settings/HotKeyRecorderButton.h"
+#include "app/settings/KeyPresses.h"
 #include "platform/hotkeys/OtherXClient.h"
+#include "support/TestFiles.h"
 #include "support/WidgetPictures.h"
 #include "support/Xdotool.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -128,6 +134,90 @@ TEST_F(AppOnX11Test, TrayIconSitsInTheTrayAndARightClickOpensTheMenu)
 
     ASSERT_EQ(xdotool(u"mousemove %1 %2 click 1"_s.arg(centre.x()).arg(centre.y())), 0);
     EXPECT_TRUE(waitForCalls({u"showOverlay"_s}));
+}
+
+// The real settings window, recording shortcuts while the delegate holds its key grabs.
+class SettingsOnX11 : public AppOnX11Test {
+protected:
+    SettingsOnX11() { harness.factories.makeSettingsWindowController = {}; }
+
+    // Shows the settings window through the delegate and waits until it has the keyboard.
+    QWidget* openSettings()
+    {
+        harness.delegate->showSettings();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (window->objectName() == u"settingsWindow"_s && window->isVisible())
+                return QTest::qWaitForWindowActive(window) ? window : nullptr;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(SettingsOnX11, RecordingAShortcutHeldByAnotherClientRestoresThePreviousOne)
+{
+    AppDelegate& delegate = harness.launch();
+    OtherXClient holder;
+    ASSERT_TRUE(holder.grabKey(sixKeycode, xCtrlShift));
+    QWidget* window = openSettings();
+    ASSERT_NE(window, nullptr);
+    auto* recorder = window->findChild<HotKeyRecorderButton*>(u"shortcutButton"_s);
+    auto* error = window->findChild<QLabel*>(u"shortcutErrorLabel"_s);
+    ASSERT_TRUE(recorder && error);
+
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(recorder->isRecording());
+    // Another client holds the keys, so the X server would give them to it: the press comes as
+    // the window would get it.
+    test::pressKey(Qt::Key_AsciiCircum, Qt::ControlModifier | Qt::ShiftModifier, sixKeycode);
+    ASSERT_FALSE(recorder->isRecording());
+
+    const QString restored = u"Shortcut unavailable. Restored previous shortcut."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible() && error->text() == restored; }, livenessLimitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(error->text(), restored) << "a later registration did not clear it";
+    EXPECT_EQ(delegate.captureHotKeyRegistrationError(), restored);
+    EXPECT_EQ(recorder->text(), u"Ctrl+Shift+2"_s);
+    EXPECT_EQ(
+        TarnwickSettingsStore(harness.store.settingsFilePath()).load().captureHotKey, TarnwickHotKey::defaultCapture());
+    EXPECT_TRUE(test::readFile(harness.store.settingsFilePath()).contains("captureHotKeyCode=19"))
+        << test::readFile(harness.store.settingsFilePath()).toStdString();
+    ::test::saveWidgetPicture(*window);
+
+    ASSERT_EQ(xdotool(u"key ctrl+shift+2"_s), 0);
+    EXPECT_TRUE(waitForCalls({u"startGlobalCapture"_s}));
+}
+
+TEST_F(SettingsOnX11, WhileRecordingTheRecorderGetsTheKeysOfTheApplicationsShortcuts)
+{
+    harness.launch();
+    QWidget* window = openSettings();
+    ASSERT_NE(window, nullptr);
+    auto* recorder = window->findChild<HotKeyRecorderButton*>(u"overlayShortcutButton"_s);
+    ASSERT_NE(recorder, nullptr);
+
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(recorder->isRecording());
+    ASSERT_EQ(xdotool(u"key ctrl+shift+2"_s), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->isRecording(); }, livenessLimitMs))
+        << "the capture shortcut's grab took the keys";
+    QTest::qWait(50);
+    EXPECT_TRUE(harness.coordinator->calls.isEmpty());
+    // Both shortcuts cannot be one combination: the previous one comes back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->text() == u"Ctrl+Shift+Space"_s; }, livenessLimitMs));
+
+    // The grabs are back once recording has ended, on a later loop turn: press until one reaches
+    // them (a press before that goes to the settings window and does nothing).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (harness.coordinator->calls.isEmpty()) {
+                xdotool(u"key ctrl+shift+space"_s);
+                QTest::qWait(200);
+            }
+            return !harness.coordinator->calls.isEmpty();
+        },
+        livenessLimitMs));
+    EXPECT_EQ(harness.coordinator->calls.first(), u"showOverlay"_s);
 }
 
 } // namespace

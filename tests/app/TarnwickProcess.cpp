@@ -53,16 +53,25 @@ TarnwickProcess::~TarnwickProcess()
 
 bool TarnwickProcess::waitUntilInTray()
 {
+    return !waitForWindows().isEmpty();
+}
+
+QList<QByteArray> TarnwickProcess::waitForWindows(const QString& search, qsizetype count)
+{
     if (!m_process.waitForStarted())
-        return false;
-    const QString search = QStringLiteral("search --onlyvisible --pid %1").arg(m_process.processId());
+        return {};
+    const QString command
+        = QStringLiteral("search --all --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search);
     const QDeadlineTimer deadline(livenessLimit);
+    QList<QByteArray> windows;
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        if (!xdotoolOutput(search).trimmed().isEmpty())
-            return true;
+        windows = xdotoolOutput(command).split('\n');
+        windows.removeAll(QByteArray());
+        if (windows.size() >= count)
+            break;
         QTest::qWait(50);
     }
-    return false;
+    return windows;
 }
 
 bool TarnwickProcess::waitForExit()

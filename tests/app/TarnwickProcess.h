@@ -30,6 +30,9 @@ public:
     // Waits until the program's tray icon is on screen; false when it ended first or the liveness
     // limit passed.
     bool waitUntilInTray();
+    // Waits until the program shows at least `count` windows that match xdotool's `search`
+    // options, and answers their ids; fewer when it ended first or the liveness limit passed.
+    QList<QByteArray> waitForWindows(const QString& search = {}, qsizetype count = 1);
     // Waits for the end; a program still running after the liveness limit is killed and reported
     // as not finished.
     bool waitForExit();

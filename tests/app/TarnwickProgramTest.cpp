@@ -3,6 +3,7 @@
 #include "model/TarnwickSettingsStore.h"
 #include "platform/hotkeys/OtherXClient.h"
 #include "support/TestFiles.h"
+#include "support/Xdotool.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,6 +83,27 @@ TEST(TarnwickProgram, StoredShortcutHeldByAnotherProgramIsNotOverwrittenAtLaunch
     OtherXClient other;
     EXPECT_TRUE(other.grabKey(11, xCtrlShift)) << "Ctrl+Shift+2 was not taken in its place";
     EXPECT_FALSE(other.grabKey(65, xCtrlShift)) << "Ctrl+Shift+Space is registered";
+}
+
+TEST(TarnwickProgram, SettingsOpensFromTheTrayMenuAndControlQThereQuits)
+{
+    const ProgramSession session;
+    TarnwickProcess tarnwick(session.environment());
+    const QList<QByteArray> trayIcon = tarnwick.waitForWindows();
+    ASSERT_EQ(trayIcon.size(), 1) << tarnwick.standardError().toStdString();
+    ASSERT_EQ(test::xdotool(u"mousemove --window %1 8 8 click 3"_s.arg(QString::fromLatin1(trayIcon.first()))), 0);
+    ASSERT_EQ(tarnwick.waitForWindows({}, 2).size(), 2) << "the menu did not open";
+    // The menu has the keyboard; Settings... is its third item.
+    ASSERT_EQ(test::xdotool(u"key Down Down Down Return"_s), 0);
+    const QList<QByteArray> settings = tarnwick.waitForWindows(u"--name ^Tarnwick.Settings$"_s);
+    ASSERT_EQ(settings.size(), 1);
+    // The window takes the keyboard once it is mapped, on a later turn of the program's loop.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::xdotoolOutput(u"getwindowfocus"_s).trimmed() == settings.first(); }, 10'000));
+
+    ASSERT_EQ(test::xdotool(u"key ctrl+q"_s), 0);
+    ASSERT_TRUE(tarnwick.waitForExit());
+    EXPECT_EQ(tarnwick.exitCode(), 0) << tarnwick.standardError().toStdString();
 }
 
 TEST(TarnwickProgram, WithoutAnX11DisplayItStartsAndSaysSoOnce)

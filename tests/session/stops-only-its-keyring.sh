@@ -34,7 +34,10 @@ WRAPPER
 chmod +x "$work/bin/gnome-keyring-daemon"
 
 # Inside the session: the process id of whoever owns the Secret Service name.
-PATH="$work/bin:$PATH" "$test_session" bash -c '
+# The command also waits (at most 10 s) until the other daemon has appeared, so the session does
+# not end before the situation under test exists.
+PATH="$work/bin:$PATH" WORK="$work" "$test_session" bash -c '
+  for _ in $(seq 1000); do [[ -s "$WORK/other.pid" ]] && break; sleep 0.01; done
   owner=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.GetNameOwner string:org.freedesktop.secrets)
   dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \

@@ -16,6 +16,7 @@ constexpr quint32 returnKey = 36;
 constexpr quint32 leftControl = 37;
 constexpr quint32 a = 38;
 constexpr quint32 k = 45;
+constexpr quint32 comma = 59;
 constexpr quint32 leftShift = 50;
 constexpr quint32 rightShift = 62;
 constexpr quint32 leftAlt = 64;

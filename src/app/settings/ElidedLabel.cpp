@@ -10,8 +10,7 @@ namespace tarnwick {
 ElidedLabel::ElidedLabel(int maximumLines, Qt::TextElideMode elideMode, QWidget* parent)
     : QLabel(parent),
       m_maximumLines(std::max(1, maximumLines)),
-      m_elideMode(elideMode),
-      m_colour([](const QPalette& palette) { return palette.color(QPalette::WindowText); })
+      m_elideMode(elideMode)
 {
     setTextFormat(Qt::PlainText);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -19,9 +18,9 @@ ElidedLabel::ElidedLabel(int maximumLines, Qt::TextElideMode elideMode, QWidget*
     setSizePolicy(policy);
 }
 
-void ElidedLabel::setColour(Colour colour)
+void ElidedLabel::setColour(ChromeColour colour)
 {
-    m_colour = std::move(colour);
+    m_colour = colour;
     update();
 }
 
@@ -84,7 +83,7 @@ int ElidedLabel::heightForWidth(int width) const
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(m_colour(palette()));
+    painter.setPen(m_colour.resolved(palette()));
     painter.setFont(font());
     const QRect area = contentsRect();
     const QFontMetrics metrics = fontMetrics();

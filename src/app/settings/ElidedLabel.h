@@ -1,25 +1,21 @@
 #pragma once
 
-#include <QColor>
-#include <QLabel>
-#include <QPalette>
+#include "conversation/chrome/ChromeColour.h"
 
-#include <functional>
+#include <QLabel>
 
 namespace tarnwick {
 
 // Plain text in at most `maximumLines` lines, wrapped at words, with the overflow elided: at the
-// end of the last line, or in the middle of a single line. Its colour is computed from the
-// palette at every paint, so it follows palette changes.
+// end of the last line, or in the middle of a single line. Its colour is resolved from the palette
+// at every paint, so it follows palette changes.
 class ElidedLabel final : public QLabel {
     Q_OBJECT
 
 public:
-    using Colour = std::function<QColor(const QPalette&)>;
-
     ElidedLabel(int maximumLines, Qt::TextElideMode elideMode, QWidget* parent = nullptr);
 
-    void setColour(Colour colour);
+    void setColour(ChromeColour colour);
     // What is drawn at the current width, the lines joined by line feeds.
     QString displayedText() const;
 
@@ -36,7 +32,7 @@ private:
 
     int m_maximumLines;
     Qt::TextElideMode m_elideMode;
-    Colour m_colour;
+    ChromeColour m_colour = SemanticColour::label;
 };
 
 } // namespace tarnwick

@@ -39,11 +39,14 @@ void HotKeyRecorderButton::setHotKey(TarnwickHotKey hotKey)
 
 void HotKeyRecorderButton::beginRecording()
 {
+    const bool wasRecording = m_isRecording;
     m_isRecording = true;
     // Held down while it listens, so the button shows it is waiting for keys.
     setDown(true);
     setText(QStringLiteral("Press shortcut..."));
     setFocus(Qt::OtherFocusReason);
+    if (!wasRecording && onRecordingChanged)
+        onRecordingChanged();
 }
 
 void HotKeyRecorderButton::endRecording()
@@ -51,6 +54,8 @@ void HotKeyRecorderButton::endRecording()
     m_isRecording = false;
     setDown(false);
     updateTitle();
+    if (onRecordingChanged)
+        onRecordingChanged();
 }
 
 void HotKeyRecorderButton::updateTitle()

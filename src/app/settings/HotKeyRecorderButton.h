@@ -26,6 +26,8 @@ public:
 
     // Called with every newly recorded shortcut.
     std::function<void(TarnwickHotKey)> onHotKeyChanged;
+    // Called when recording starts or ends.
+    std::function<void()> onRecordingChanged;
     // Signals a key that cannot be recorded; the desktop's bell by default.
     std::function<void()> beep;
 

@@ -2,7 +2,6 @@
 
 #include "app/settings/AccountPresentation.h"
 #include "app/settings/ElidedLabel.h"
-#include "app/settings/SettingsColours.h"
 #include "backend/TarnwickAccountAction.h"
 #include "chat/ErrorDescription.h"
 #include "support/CancellationError.h"
@@ -57,7 +56,7 @@ SettingsAccountSection::SettingsAccountSection(Services services, QObject* paren
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(340, 8);
-    m_remainingLabel->setColour(&secondaryLabelColour);
+    m_remainingLabel->setColour(SemanticColour::secondaryLabel);
     auto* usage = new QWidget;
     auto* usageLayout = new QVBoxLayout(usage);
     usageLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,6 @@
 #include "app/settings/SettingsLayout.h"
 
 #include "app/settings/ElidedLabel.h"
-#include "app/settings/SettingsColours.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -40,7 +39,7 @@ QWidget* makeSection(const QString& title, const QList<QWidget*>& rows)
     titleFont.setPixelSize(13);
     titleFont.setWeight(QFont::DemiBold);
     titleLabel->setFont(titleFont);
-    titleLabel->setColour(&secondaryLabelColour);
+    titleLabel->setColour(SemanticColour::secondaryLabel);
     titleLabel->setText(title);
     layout->addWidget(titleLabel);
     for (QWidget* row : rows)
@@ -104,7 +103,7 @@ ErrorRow::ErrorRow(const QString& accessibilityLabel, const QString& objectName)
     QFont font = m_label->font();
     font.setPixelSize(12);
     m_label->setFont(font);
-    m_label->setColour(&errorTextColour);
+    m_label->setColour(SemanticColour::systemRed);
     m_label->setAccessibleName(accessibilityLabel);
     m_label->setObjectName(objectName);
     m_row = makeRow(QString(), m_label, RowAlignment::firstBaseline);

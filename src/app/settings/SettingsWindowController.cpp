@@ -129,6 +129,8 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
 
 SettingsWindowController::~SettingsWindowController()
 {
+    // Hiding ends a recording; the owner is not told of it any more.
+    m_onShortcutRecordingChanged = nullptr;
     m_account->cancelAccountTask();
     m_window->removeEventFilter(this);
     m_window->hide();
@@ -236,6 +238,8 @@ void SettingsWindowController::configureControls()
 {
     m_shortcutButton->onHotKeyChanged = [this](TarnwickHotKey hotKey) { recordedShortcut(hotKey); };
     m_overlayShortcutButton->onHotKeyChanged = [this](TarnwickHotKey hotKey) { recordedOverlayShortcut(hotKey); };
+    m_shortcutButton->onRecordingChanged = [this] { shortcutRecordingChanged(); };
+    m_overlayShortcutButton->onRecordingChanged = [this] { shortcutRecordingChanged(); };
 
     m_launchAtLoginSwitch->setObjectName(QStringLiteral("launchAtLoginSwitch"));
     m_launchAtLoginSwitch->setAccessibleName(QStringLiteral("Launch at Login"));
@@ -296,8 +300,7 @@ void SettingsWindowController::installShortcuts()
 
 void SettingsWindowController::showWindow()
 {
-    const bool wasVisible = m_window->isVisible() && !m_window->isMinimized();
-    if (!wasVisible) {
+    if (!isWindowVisible()) {
         const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
@@ -311,6 +314,32 @@ void SettingsWindowController::showWindow()
     m_account->refreshAccountStatus();
 }
 
+bool SettingsWindowController::isWindowVisible() const
+{
+    return m_window->isVisible() && !m_window->isMinimized();
+}
+
+void SettingsWindowController::setOnClose(std::function<void()> onClose)
+{
+    m_onClose = std::move(onClose);
+}
+
+void SettingsWindowController::setOnShortcutRecordingChanged(std::function<void(bool recording)> onRecordingChanged)
+{
+    m_onShortcutRecordingChanged = std::move(onRecordingChanged);
+}
+
+void SettingsWindowController::shortcutRecordingChanged()
+{
+    // Moving from one recorder to the other is one recording.
+    const bool recording = m_shortcutButton->isRecording() || m_overlayShortcutButton->isRecording();
+    if (recording == m_isRecordingShortcut)
+        return;
+    m_isRecordingShortcut = recording;
+    if (m_onShortcutRecordingChanged)
+        m_onShortcutRecordingChanged(recording);
+}
+
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window.get() && event->type() == QEvent::Close)
@@ -321,8 +350,8 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 void SettingsWindowController::windowWillClose()
 {
     m_account->cancelAccountTask();
-    if (onClose)
-        onClose();
+    if (m_onClose)
+        m_onClose();
 }
 
 bool SettingsWindowController::openInDesktopBrowser(const QUrl& url)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AuxiliaryWindowControlling.h"
 #include "app/settings/AccountFlow.h"
 #include "app/settings/SettingsLayout.h"
 #include "model/AppConfig.h"
@@ -35,7 +36,7 @@ class TarnwickSettingsStore;
 // The fixed-size "Tarnwick Settings" window. Every control writes its change through at once (load,
 // change one field, save, announce the change); the window redraws from the store whenever anyone
 // saves. Closing only hides it, so one controller serves every opening.
-class SettingsWindowController final : public QObject {
+class SettingsWindowController final : public QObject, public SettingsWindowControlling {
     Q_OBJECT
 
 public:
@@ -58,18 +59,14 @@ public:
 
     QWidget* window() const { return m_window.get(); }
 
-    // Called when the window closes.
-    std::function<void()> onClose;
-
-    // The shortcut registration errors; the owner sets them and then refreshes their rows.
-    std::optional<QString> screenshotShortcutRegistrationError;
-    std::optional<QString> overlayShortcutRegistrationError;
-    void updateScreenshotShortcutRegistrationError();
-    void updateOverlayShortcutRegistrationError();
-
     // Shows the window (centred again when it was hidden), brings it to the front and fetches the
     // account afresh.
-    void showWindow();
+    void showWindow() override;
+    bool isWindowVisible() const override;
+    void setOnClose(std::function<void()> onClose) override;
+    void setScreenshotShortcutRegistrationError(const std::optional<QString>& error) override;
+    void setOverlayShortcutRegistrationError(const std::optional<QString>& error) override;
+    void setOnShortcutRecordingChanged(std::function<void(bool recording)> onRecordingChanged) override;
 
     static bool openInDesktopBrowser(const QUrl& url);
     static void quitApplication();
@@ -90,6 +87,9 @@ private:
     void configurePopup(
         QComboBox* popup, const QString& accessibilityLabel, const QString& objectName, E TarnwickSettings::*field);
 
+    void updateScreenshotShortcutRegistrationError();
+    void updateOverlayShortcutRegistrationError();
+    void shortcutRecordingChanged();
     void loadSettings();
     // Loads the settings, applies `change`, saves and announces the change.
     void writeSettings(const std::function<void(TarnwickSettings&)>& change);
@@ -108,6 +108,8 @@ private:
     TarnwickSettingsStore& m_settingsStore;
     std::shared_ptr<LoginItemManaging> m_loginItemManager;
     std::function<void()> m_quit;
+    std::function<void()> m_onClose;
+    std::function<void(bool)> m_onShortcutRecordingChanged;
 
     DeleteLaterPointer<QWidget> m_window;
     SettingsAccountSection* m_account;
@@ -129,7 +131,10 @@ private:
     QLabel* m_fontValueLabel;
     QPointer<QFileDialog> m_directoryDialog;
 
+    std::optional<QString> m_screenshotShortcutRegistrationError;
+    std::optional<QString> m_overlayShortcutRegistrationError;
     std::optional<QString> m_loginItemErrorMessage;
+    bool m_isRecordingShortcut = false;
     bool m_isLoading = false;
 };
 

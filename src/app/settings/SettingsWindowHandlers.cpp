@@ -65,27 +65,37 @@ void SettingsWindowController::writeSettings(const std::function<void(TarnwickSe
     m_settingsStore.notifyDidChange();
 }
 
+void SettingsWindowController::setScreenshotShortcutRegistrationError(const std::optional<QString>& error)
+{
+    m_screenshotShortcutRegistrationError = error;
+    updateScreenshotShortcutRegistrationError();
+}
+
+void SettingsWindowController::setOverlayShortcutRegistrationError(const std::optional<QString>& error)
+{
+    m_overlayShortcutRegistrationError = error;
+    updateOverlayShortcutRegistrationError();
+}
+
 void SettingsWindowController::updateScreenshotShortcutRegistrationError()
 {
-    m_shortcutErrorRow.show(screenshotShortcutRegistrationError);
+    m_shortcutErrorRow.show(m_screenshotShortcutRegistrationError);
 }
 
 void SettingsWindowController::updateOverlayShortcutRegistrationError()
 {
-    m_overlayShortcutErrorRow.show(overlayShortcutRegistrationError);
+    m_overlayShortcutErrorRow.show(m_overlayShortcutRegistrationError);
 }
 
 void SettingsWindowController::recordedShortcut(TarnwickHotKey hotKey)
 {
-    screenshotShortcutRegistrationError.reset();
-    updateScreenshotShortcutRegistrationError();
+    setScreenshotShortcutRegistrationError(std::nullopt);
     writeSettings([hotKey](TarnwickSettings& settings) { settings.captureHotKey = hotKey; });
 }
 
 void SettingsWindowController::recordedOverlayShortcut(TarnwickHotKey hotKey)
 {
-    overlayShortcutRegistrationError.reset();
-    updateOverlayShortcutRegistrationError();
+    setOverlayShortcutRegistrationError(std::nullopt);
     writeSettings([hotKey](TarnwickSettings& settings) { settings.overlayHotKey = hotKey; });
 }
 

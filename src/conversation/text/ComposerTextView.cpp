@@ -39,6 +39,28 @@ bool ownsKey(const QKeyEvent& event)
     return (key == Qt::Key_Up || key == Qt::Key_Down) && withoutKeypad(event.modifiers()) == Qt::NoModifier;
 }
 
+bool endsAtSeparator(const QString& text)
+{
+    return !text.isEmpty() && (text.back().isSpace() || text.back() == u'\u00b7');
+}
+
+// The text on one line of `width`: whole, else its longest start that ends after a whole word, with
+// an ellipsis, else cut anywhere. A hint should not end in half a word.
+QString elidedAtWord(const QFontMetrics& metrics, const QString& text, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis = QStringLiteral("\u2026");
+    for (qsizetype end = text.lastIndexOf(u' '); end > 0; end = text.lastIndexOf(u' ', end - 1)) {
+        QString head = text.left(end);
+        while (endsAtSeparator(head))
+            head.chop(1);
+        if (!head.isEmpty() && metrics.horizontalAdvance(head + ellipsis) <= width)
+            return head + ellipsis;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 } // namespace
 
 ComposerTextView::ComposerTextView(QWidget* parent) : AttachmentDropWidget(parent)
@@ -160,13 +182,17 @@ void ComposerTextView::paintEvent(QPaintEvent* event)
     QTextEdit::paintEvent(event);
     if (m_placeholder.isEmpty() || !document()->isEmpty() || hasMarkedText())
         return;
-    // Where the first line of text would start, on one line that ends in an ellipsis when too long.
+    // Where the first line of text would start.
     QPainter painter(viewport());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     const QRect line = viewport()->rect();
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-        QFontMetrics(font()).elidedText(m_placeholder, Qt::ElideRight, line.width()));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, displayedPlaceholder());
+}
+
+QString ComposerTextView::displayedPlaceholder() const
+{
+    return elidedAtWord(QFontMetrics(font()), m_placeholder, viewport()->width());
 }
 
 void ComposerTextView::commitMarkedText()

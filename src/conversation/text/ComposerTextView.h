@@ -14,7 +14,8 @@ namespace tarnwick {
 // break, Return or Escape while an input method composes only end the composition; Up, Down,
 // Return and Escape drive the quick-action picker through the callbacks first. Pasted files or an
 // image are offered to the import before any text; dropped files too, and nothing else drops here.
-// An empty composer shows its placeholder on one line, elided, in the palette's placeholder colour.
+// An empty composer shows its placeholder on one line in the palette's placeholder colour; one that
+// is too wide ends after its last whole word that fits, with an ellipsis.
 class ComposerTextView final : public AttachmentDropWidget<QTextEdit> {
     Q_OBJECT
 
@@ -45,6 +46,8 @@ public:
     // Shown while the composer is empty and no input method composes.
     void setPlaceholder(const QString& placeholder);
     QString placeholder() const { return m_placeholder; }
+    // The placeholder as it is drawn at the current width.
+    QString displayedPlaceholder() const;
 
     // Replaces the text as plain text; a programmatic change, so onTextDidChange is not called.
     void setText(const QString& text);

@@ -11,6 +11,8 @@ public:
 
     // True when `hotKey` is now active; after a failure the slot holds nothing.
     virtual bool registerHotKey(const TarnwickHotKey& hotKey) = 0;
+    // Lets go of whatever the slot holds.
+    virtual void unregisterHotKey() = 0;
 };
 
 } // namespace tarnwick

@@ -13,19 +13,24 @@ HotKeyService::HotKeyService(quint32 eventHotKeyID, std::function<void()> onPres
 
 HotKeyService::~HotKeyService()
 {
-    m_registry.release(m_eventHotKeyID);
+    unregisterHotKey();
 }
 
 bool HotKeyService::registerHotKey(const TarnwickHotKey& hotKey)
 {
     const std::optional<X11KeyCombination> combination = m_registry.combination(hotKey);
     if (!combination) {
-        m_registry.release(m_eventHotKeyID);
+        unregisterHotKey();
         return false;
     }
     using Result = X11KeyGrabRegistry::GrabResult;
     const Result result = m_registry.grab(m_eventHotKeyID, *combination, m_onPressed);
     return result == Result::grabbed || result == Result::kept;
+}
+
+void HotKeyService::unregisterHotKey()
+{
+    m_registry.release(m_eventHotKeyID);
 }
 
 } // namespace tarnwick

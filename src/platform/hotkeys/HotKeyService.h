@@ -23,6 +23,7 @@ public:
     // keyboard, another program or the other shortcut holds it, or there is no X display; the
     // service then holds nothing.
     bool registerHotKey(const TarnwickHotKey& hotKey) override;
+    void unregisterHotKey() override;
 
 private:
     quint32 m_eventHotKeyID;

@@ -238,7 +238,7 @@ TEST_F(SettingsAccountFlow, ClosingTheWindowCancelsTheSignIn)
     backend.on("GET", "/auth/login-challenge/c-1",
         {FakeBackend::Hold {"browser"}, FakeBackend::Body {tokenAnswer("signed-in-access", "r", 3600)}});
     int closes = 0;
-    controller->onClose = [&closes] { ++closes; };
+    controller->setOnClose([&closes] { ++closes; });
     showAndSettle();
     QTest::mouseClick(button(), Qt::LeftButton);
     test::spinUntil([&] { return backend.reachedHold(backend.requests().size() - 1, "browser"); });

@@ -271,10 +271,8 @@ TEST_F(SettingsWindow, TypingIsNeverOverwrittenByAReload)
 
 TEST_F(SettingsWindow, RecordingOrRestoringAShortcutClearsOnlyItsError)
 {
-    controller->screenshotShortcutRegistrationError = u"Shortcut unavailable. Restored previous shortcut."_s;
-    controller->overlayShortcutRegistrationError = u"  Shortcut unavailable. Restored previous shortcut.\n"_s;
-    controller->updateScreenshotShortcutRegistrationError();
-    controller->updateOverlayShortcutRegistrationError();
+    controller->setScreenshotShortcutRegistrationError(u"Shortcut unavailable. Restored previous shortcut."_s);
+    controller->setOverlayShortcutRegistrationError(u"  Shortcut unavailable. Restored previous shortcut.\n"_s);
     auto* captureError = find<ElidedLabel>("shortcutErrorLabel");
     auto* overlayError = find<ElidedLabel>("overlayShortcutErrorLabel");
     EXPECT_FALSE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
@@ -286,9 +284,10 @@ TEST_F(SettingsWindow, RecordingOrRestoringAShortcutClearsOnlyItsError)
     QTest::mouseClick(overlayRecorder, Qt::LeftButton);
     test::pressKey(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, test::xkey::k);
     EXPECT_EQ(settingsStore.load().overlayHotKey, (TarnwickHotKey {40, 0x900}));
-    EXPECT_FALSE(controller->overlayShortcutRegistrationError.has_value());
     EXPECT_TRUE(find<QWidget>("overlayShortcutErrorLabelRow")->isHidden());
     EXPECT_FALSE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
+    settle();
+    EXPECT_TRUE(find<QWidget>("overlayShortcutErrorLabelRow")->isHidden()) << "the reload did not bring it back";
 
     clickOn(*this, "restoreShortcutButton");
     EXPECT_TRUE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
@@ -299,10 +298,8 @@ TEST_F(SettingsWindow, RecordingOrRestoringAShortcutClearsOnlyItsError)
 TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLinesAndHideWhenBlank)
 {
     const QString longText = u"Shortcut unavailable. Restored previous shortcut. "_s.repeated(6).trimmed();
-    controller->screenshotShortcutRegistrationError = longText;
-    controller->updateScreenshotShortcutRegistrationError();
-    controller->overlayShortcutRegistrationError = u"Shortcut unavailable. Restored previous shortcut."_s;
-    controller->updateOverlayShortcutRegistrationError();
+    controller->setScreenshotShortcutRegistrationError(longText);
+    controller->setOverlayShortcutRegistrationError(u"Shortcut unavailable. Restored previous shortcut."_s);
     showAndActivate();
     const auto* label = find<ElidedLabel>("shortcutErrorLabel");
     const QStringList lines = label->displayedText().split(u'\n');
@@ -316,8 +313,7 @@ TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLinesAndHideWhenBlank)
 
     for (const std::optional<QString>& blank :
         {std::optional<QString>(), std::optional(u""_s), std::optional(u" \n\t"_s)}) {
-        controller->screenshotShortcutRegistrationError = blank;
-        controller->updateScreenshotShortcutRegistrationError();
+        controller->setScreenshotShortcutRegistrationError(blank);
         EXPECT_TRUE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
     }
 }
@@ -445,7 +441,7 @@ TEST(WindowPlacement, CentresButKeepsTheTitleBarOnTheScreen)
 TEST_F(SettingsWindow, ControlWAndEscapeCloseControlQQuits)
 {
     int closes = 0;
-    controller->onClose = [&closes] { ++closes; };
+    controller->setOnClose([&closes] { ++closes; });
     const std::pair<Qt::Key, quint32> closeKeys[] = {{Qt::Key_W, test::xkey::w}, {Qt::Key_Escape, test::xkey::escape}};
     for (const auto& [key, keycode] : closeKeys) {
         showAndActivate();

@@ -143,6 +143,28 @@ TEST(ComposerText, FittingHeightGrowsWithTheLinesAndIncludesTheInsets)
     EXPECT_GT(composer.fittingHeight(100), composer.fittingHeight(300)) << "narrower wraps into more lines";
 }
 
+TEST(ComposerText, APlaceholderTooWideEndsAfterItsLastWholeWord)
+{
+    ComposerTextView composer;
+    composer.applyTextAppearance(13);
+    const QString placeholder = QStringLiteral("Ask anything \u00b7 Ctrl+Shift+2 to attach screenshot");
+    composer.setPlaceholder(placeholder);
+    composer.show();
+    const QFontMetrics metrics(composer.font());
+    const auto shownAt = [&composer](int width) {
+        composer.resize(width, 28);
+        return composer.displayedPlaceholder();
+    };
+    EXPECT_EQ(shownAt(metrics.horizontalAdvance(placeholder)), placeholder);
+    const QString words = QStringLiteral("Ask anything \u00b7 Ctrl+Shift+2 to attach\u2026");
+    EXPECT_EQ(shownAt(metrics.horizontalAdvance(placeholder) - 1), words);
+    EXPECT_EQ(shownAt(metrics.horizontalAdvance(words)), words);
+    const QString firstWords = QStringLiteral("Ask anything\u2026");
+    EXPECT_EQ(shownAt(metrics.horizontalAdvance(firstWords) + 2), firstWords) << "no separator before the ellipsis";
+    const QString cut = shownAt(metrics.horizontalAdvance(QStringLiteral("Ask")));
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("\u2026")) && cut.size() < 4) << "a first word too wide is cut anywhere";
+}
+
 // The composer as it sits in its chrome: empty with its placeholder, then with text.
 TEST(ComposerText, PlaceholderPictures)
 {

@@ -119,6 +119,19 @@ TEST_F(HotKeyServiceTest, ReleasedServiceGivesItsShortcutBack)
     EXPECT_TRUE(other.grabKey(threeKeycode, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
 }
 
+TEST_F(HotKeyServiceTest, UnregisteredShortcutIsFreeUntilRegisteredAgain)
+{
+    ASSERT_TRUE(capture.registerHotKey({0x14, ctrlShift}));
+    capture.unregisterHotKey();
+    {
+        OtherXClient other;
+        EXPECT_TRUE(other.grabKey(threeKeycode, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    }
+    EXPECT_TRUE(capture.registerHotKey({0x14, ctrlShift}));
+    ASSERT_EQ(xdotool(QStringLiteral("key ctrl+shift+3")), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return capturePresses == 1; }, livenessLimitMs));
+}
+
 struct ModifierCase {
     const char* name;
     quint32 carbonModifiers;
