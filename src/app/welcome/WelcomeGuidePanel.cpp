@@ -5,14 +5,13 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 namespace tarnwick {
 
 WelcomeGuidePanel::WelcomeGuidePanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_frame(new FramelessWindowFrame(*this, WelcomeGuideLayout::cornerRadius, FramelessWindowFrame::Resizing::fixed))
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    new FramelessWindowFrame(*this, WelcomeGuideLayout::cornerRadius, FramelessWindowFrame::Resizing::fixed);
     setWindowTitle(QStringLiteral("Welcome Guide"));
     // The panel itself is the focus widget: nothing inside takes keys away from it.
     setFocusPolicy(Qt::StrongFocus);
@@ -57,16 +56,6 @@ void WelcomeGuidePanel::closeEvent(QCloseEvent* event)
     if (isVisible() && onClose)
         onClose();
     QWidget::closeEvent(event);
-}
-
-void WelcomeGuidePanel::mousePressEvent(QMouseEvent* event)
-{
-    // A press no child took lands on the background.
-    if (event->button() == Qt::LeftButton) {
-        m_frame->startMove(event->globalPosition());
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }
 
 } // namespace tarnwick

@@ -10,8 +10,6 @@ class QKeyEvent;
 
 namespace tarnwick {
 
-class FramelessWindowFrame;
-
 // The guide's window: a frameless utility window that floats above others, with rounded corners,
 // moved by dragging its background. Its buttons never take the focus, so every key typed into it
 // comes here: `onKeyEvent` sees it first (true: swallowed); otherwise Escape calls `onEscape` and
@@ -33,10 +31,8 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    FramelessWindowFrame* m_frame;
     QPointer<QAbstractButton> m_defaultButton;
 };
 

@@ -91,6 +91,12 @@ bool FramelessWindowFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         updateShape();
         return false;
+    case QEvent::MouseButtonPress:
+        // A press that reaches the window itself is one no child took: on the background.
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        startMove(static_cast<QMouseEvent*>(event)->globalPosition());
+        return true;
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
         // Events sent to the window itself rather than through its native window.

@@ -33,9 +33,6 @@ public:
     // Whether the window was made translucent: a compositing manager ran then.
     bool isTranslucent() const { return m_translucent; }
 
-    // From the window's own press on its background, at the pointer's global position.
-    void startMove(QPointF globalPosition);
-
     // The edges within `band` of a point in a window of `size`; none away from them.
     static Qt::Edges edgesAt(QPointF position, QSize size, int band = edgeBand);
     // The geometry after dragging `edges` of `start` by `delta`, never below `minimum`; the edges
@@ -51,6 +48,7 @@ private:
         QRect startGeometry;
     };
 
+    void startMove(QPointF globalPosition);
     bool handleWindowEvent(QEvent& event);
     bool handlePress(const QMouseEvent& event);
     bool followDrag(QEvent& event);

@@ -60,16 +60,6 @@ void TarnwickOverlayPanel::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TarnwickOverlayPanel::mousePressEvent(QMouseEvent* event)
-{
-    // A press no child took lands on the background.
-    if (event->button() == Qt::LeftButton) {
-        m_frame->startMove(event->globalPosition());
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
 bool TarnwickOverlayPanel::isTranslucent() const
 {
     return m_frame->isTranslucent();
