@@ -208,11 +208,11 @@ MainConversationWindowController& ConversationCoordinator::makeMainWindow(
     std::shared_ptr<ChatViewModel> viewModel, const std::optional<QRect>& initialFrame)
 {
     const QPointer<ConversationCoordinator> self(this);
-    auto window = std::make_unique<MainConversationWindowController>(
+    auto controller = std::make_unique<MainConversationWindowController>(
         std::move(viewModel), initialFrame, m_services.screens,
-        [self](MainConversationWindowController& closing) {
+        [self](MainConversationWindowController& window) {
             if (self)
-                self->startCapture(closing);
+                self->startCapture(window);
         },
         [self](MainConversationWindowController& closing) {
             if (!self)
@@ -221,8 +221,8 @@ MainConversationWindowController& ConversationCoordinator::makeMainWindow(
             self->removeMainWindow(closing);
             self->updateActivationPolicy();
         });
-    configureCallbacks(*window);
-    m_mainWindows.push_back(std::move(window));
+    configureCallbacks(*controller);
+    m_mainWindows.push_back(std::move(controller));
     return *m_mainWindows.back();
 }
 
