@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Feeds, UpdateFeedTest,
         FeedCase {"versionWithSuffix", R"({"version":"2.0-beta","download_page":"https://a.example/"})", false},
         FeedCase {"numericVersion", R"({"version":2,"download_page":"https://a.example/"})", false},
         FeedCase {"missingPage", R"({"version":"2.0"})", false}, FeedCase {"notAnObject", "[1]", false},
-        FeedCase {"notJson", "version=2", false}),
+        FeedCase {"notJSON", "version=2", false}),
     [](const testing::TestParamInfo<FeedCase>& row) { return row.param.name; });
 
 struct SourceCase {
@@ -117,7 +117,7 @@ protected:
 
     UpdateSource source() const
     {
-        return {backend.baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), key.publicKey()};
+        return {backend.baseURL().resolved(QUrl(QStringLiteral("/feed.json"))), key.publicKey()};
     }
 
     UpdateCheckResult check(const QString& installed)
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, UpdateCheckFailureTest,
         FailureCase {"signatureNotBase64", 200, false, "not base64 !", {}, notVerified},
         FailureCase {"signedButNotAFeed", 200, false, {}, "{\"version\":\"9\"}",
             u"The update information is not in the expected format."_s},
-        FailureCase {"signedFeedWithAnHttpPage", 200, false, {},
+        FailureCase {"signedFeedWithAnHTTPPage", 200, false, {},
             R"({"version":"9.0","download_page":"http://tarnwick.example/"})",
             u"The update information is not in the expected format."_s}),
     [](const testing::TestParamInfo<FailureCase>& row) { return row.param.name; });

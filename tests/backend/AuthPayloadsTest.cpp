@@ -1,5 +1,5 @@
 #include "backend/AuthPayloads.h"
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(AuthPayloads, RequestBodiesLeaveAbsentDeviceKeysOut)
 
 TEST(AuthPayloads, TokenAnswerNeedsBothTokensAndTheLifetime)
 {
-    const auto answer = TokenPayload::fromJson(
+    const auto answer = TokenPayload::fromJSON(
         R"({"access_token":"a","refresh_token":"r","expires_in":3600,"device_id":"d","extra":{}})");
     EXPECT_EQ(answer.accessToken, u"a"_s);
     EXPECT_EQ(answer.expiresIn, 3600);
@@ -38,7 +38,7 @@ TEST(AuthPayloads, TokenAnswerNeedsBothTokensAndTheLifetime)
         "<html>",
     };
     for (const char* data : undecodable)
-        EXPECT_THROW(TokenPayload::fromJson(data), json::DecodingError) << data;
+        EXPECT_THROW(TokenPayload::fromJSON(data), json::DecodingError) << data;
 }
 
 TEST(AuthPayloads, PollAnswerCarriesTokensOnlyWithAllThreeKeys)
@@ -56,20 +56,20 @@ TEST(AuthPayloads, PollAnswerCarriesTokensOnlyWithAllThreeKeys)
         {R"({"access_token":"a","refresh_token":"r","expires_in":60,"device_secret":"s"})", std::nullopt, true},
     };
     for (const Case& c : cases) {
-        const auto payload = LoginPollPayload::fromJson(c.json);
+        const auto payload = LoginPollPayload::fromJSON(c.json);
         EXPECT_EQ(payload.status, c.status) << c.json;
         EXPECT_EQ(payload.tokens.has_value(), c.hasTokens) << c.json;
     }
-    EXPECT_THROW(LoginPollPayload::fromJson(R"({"status":1})"), json::DecodingError);
-    EXPECT_THROW(LoginPollPayload::fromJson(R"({"expires_in":"soon"})"), json::DecodingError);
+    EXPECT_THROW(LoginPollPayload::fromJSON(R"({"status":1})"), json::DecodingError);
+    EXPECT_THROW(LoginPollPayload::fromJSON(R"({"expires_in":"soon"})"), json::DecodingError);
 }
 
 TEST(AuthPayloads, ChallengeAnswerNeedsBothKeys)
 {
-    const auto challenge = LoginChallengePayload::fromJson(R"({"challenge_id":"c1","login_url":"https://x/y"})");
+    const auto challenge = LoginChallengePayload::fromJSON(R"({"challenge_id":"c1","login_url":"https://x/y"})");
     EXPECT_EQ(challenge.challengeID, u"c1"_s);
     EXPECT_EQ(challenge.loginURL, u"https://x/y"_s);
-    EXPECT_THROW(LoginChallengePayload::fromJson(R"({"challenge_id":"c1"})"), json::DecodingError);
+    EXPECT_THROW(LoginChallengePayload::fromJSON(R"({"challenge_id":"c1"})"), json::DecodingError);
 }
 
 TEST(AuthPayloads, StoredLifetimeSaturates)

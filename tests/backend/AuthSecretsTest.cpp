@@ -1,5 +1,5 @@
 #include "AuthStoreFixture.h"
-#include "backend/NetworkSession.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountService.h"
 #include "model/QtPrinters.h"
 

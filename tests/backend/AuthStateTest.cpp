@@ -12,35 +12,35 @@ using namespace Qt::StringLiterals;
 TEST(AuthState, EncodesTheFieldNamesWithDeviceKeysOnlyWhenPresent)
 {
     const AuthState full {u"dev-1"_s, u"sec-1"_s, u"acc"_s, u"ref"_s, {12.5}};
-    EXPECT_EQ(full.toJson(),
+    EXPECT_EQ(full.toJSON(),
         QByteArray(
             R"({"deviceID":"dev-1","deviceSecret":"sec-1","accessToken":"acc","refreshToken":"ref","expiresAt":12.5})"));
     const AuthState bare {std::nullopt, std::nullopt, u"acc"_s, u"ref"_s, {-3.0}};
-    EXPECT_EQ(bare.toJson(), QByteArray(R"({"accessToken":"acc","refreshToken":"ref","expiresAt":-3.0})"));
+    EXPECT_EQ(bare.toJSON(), QByteArray(R"({"accessToken":"acc","refreshToken":"ref","expiresAt":-3.0})"));
 }
 
 TEST(AuthState, DecodesWhatItEncodesIncludingFractionalDates)
 {
     const AuthState state {u"dev"_s, std::nullopt, u"a"_s, u"r"_s, {800000000.123456789}};
-    EXPECT_EQ(AuthState::fromJson(state.toJson()), state);
-    const auto decoded = AuthState::fromJson(R"({"accessToken":"a","refreshToken":"r","expiresAt":0.1})");
+    EXPECT_EQ(AuthState::fromJSON(state.toJSON()), state);
+    const auto decoded = AuthState::fromJSON(R"({"accessToken":"a","refreshToken":"r","expiresAt":0.1})");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->expiresAt.seconds, 0.1);
-    EXPECT_EQ(decoded->toJson(), QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":0.1})"));
+    EXPECT_EQ(decoded->toJSON(), QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":0.1})"));
 }
 
 TEST(AuthState, NullDeviceKeysAreAbsentAndStayOutWhenSavedAgain)
 {
-    const auto decoded = AuthState::fromJson(R"({"deviceID":null,"accessToken":"a","refreshToken":"r","expiresAt":5})");
+    const auto decoded = AuthState::fromJSON(R"({"deviceID":null,"accessToken":"a","refreshToken":"r","expiresAt":5})");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->deviceID, std::nullopt);
     EXPECT_EQ(decoded->deviceSecret, std::nullopt);
-    EXPECT_FALSE(decoded->toJson().contains("device"));
+    EXPECT_FALSE(decoded->toJSON().contains("device"));
 }
 
 TEST(AuthState, ZeroIsTheFirstMomentOf2001)
 {
-    const auto decoded = AuthState::fromJson(R"({"accessToken":"a","refreshToken":"r","expiresAt":0,"other":[1]})");
+    const auto decoded = AuthState::fromJSON(R"({"accessToken":"a","refreshToken":"r","expiresAt":0,"other":[1]})");
     ASSERT_TRUE(decoded);
     const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
     EXPECT_EQ(decoded->expiresAt, ReferenceDate::fromDateTime(reference));
@@ -61,7 +61,7 @@ TEST(AuthState, UndecodableItemsLoadAsNothing)
         R"({"deviceID":7,"accessToken":"a","refreshToken":"r","expiresAt":1})",
     };
     for (const char* data : cases)
-        EXPECT_EQ(AuthState::fromJson(data), std::nullopt) << data;
+        EXPECT_EQ(AuthState::fromJSON(data), std::nullopt) << data;
 }
 
 TEST(AuthState, EmptyHasNoCredentialsAndExpiredLongAgo)

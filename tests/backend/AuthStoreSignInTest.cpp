@@ -65,7 +65,7 @@ TEST_F(AuthStoreSignIn, ChallengeWithAnEmptyKeychainRegistersFirst)
     EXPECT_EQ(backend.requests().at(1).header("Authorization"), "Bearer fresh-access");
 }
 
-TEST_F(AuthStoreSignIn, OnlyHttpsOrLoopbackSignInPagesAreAccepted)
+TEST_F(AuthStoreSignIn, OnlyHTTPSOrLoopbackSignInPagesAreAccepted)
 {
     const char* const pages[] = {"", "not a url", "http://login.example.com/c-1", "file:///etc/passwd",
         "javascript:alert(1)", "tarnwick-helper://open"};

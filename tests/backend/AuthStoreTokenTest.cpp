@@ -6,7 +6,7 @@
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
 #include "support/CapturedLog.h"
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -278,7 +278,7 @@ TEST_F(AuthStoreTokens, ALockedItemIsAKeychainErrorAndNeverLeadsToARegistration)
 {
     test::TestCollection collection;
     const AuthState state {u"dev-1"_s, u"secret-1"_s, u"acc"_s, u"ref"_s, time.now.addingSeconds(3600)};
-    collection.addItem(service, u"default"_s, state.toJson());
+    collection.addItem(service, u"default"_s, state.toJSON());
     collection.lock();
     backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("intruder", "r", 3600)));
 

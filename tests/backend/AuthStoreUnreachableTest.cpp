@@ -17,7 +17,7 @@ const QString home = test::cutOffFromSecretService();
 
 class AuthStoreWithoutSecretService : public ::testing::Test {
 protected:
-    AppConfig config() const { return AppConfig {backend.baseUrl(), QString()}; }
+    AppConfig config() const { return AppConfig {backend.baseURL(), QString()}; }
 
     FakeBackend backend;
     TarnwickAuthStore store {

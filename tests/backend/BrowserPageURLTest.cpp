@@ -5,7 +5,7 @@
 namespace tarnwick {
 namespace {
 
-TEST(BrowserPageURL, OnlyHttpsOrLoopbackHttpReachesTheBrowser)
+TEST(BrowserPageURL, OnlyHTTPSOrLoopbackHTTPReachesTheBrowser)
 {
     const std::pair<const char*, bool> cases[] = {
         {"https://accounts.example.com/login?c=1", true},

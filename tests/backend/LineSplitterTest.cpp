@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Terminators, LineSplitterTest,
         SplitCase {"onlyTerminators", {"\r\n"}, {""}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(LineSplitter, ReplacesInvalidUtf8)
+TEST(LineSplitter, ReplacesInvalidUTF8)
 {
     const QList<QByteArray> lines = split({QByteArray("ok \xff\xfe!\n"), QByteArray("caf\xc3\xa9\n")});
     ASSERT_EQ(lines.size(), 2);

@@ -2,7 +2,7 @@
 #include "backend/ResponseStreamReader.h"
 #include "backend/ResponseUsage.h"
 #include "backend/ResponsesClientError.h"
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 #include <QList>
 
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponseStreamOutcomeTest,
             "The model response did not include text output."},
         OutcomeCase {
             "noText", {R"(data: {"type":"response.completed"})"}, "The model response did not include text output."},
-        OutcomeCase {"notJson", {R"(data: {"type":"response.created")"},
+        OutcomeCase {"notJSON", {R"(data: {"type":"response.created")"},
             "The data couldn't be read because it isn't in the correct format."},
         OutcomeCase {"numberOverflow", {R"(data: {"type":"response.created","usage":{"input_tokens":1e999}})"},
             "The data couldn't be read because it isn't in the correct format."},
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponseStreamOutcomeTest,
         OutcomeCase {"errorWithoutMessage", {R"(data: {"type":"error"})"}, "Tarnwick streaming request failed."}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(ResponseStreamReader, FailureEventsAreApiErrors)
+TEST(ResponseStreamReader, FailureEventsAreAPIErrors)
 {
     ResponseStreamReader reader;
     try {

@@ -73,7 +73,7 @@ class ResponsesClientTest : public ::testing::Test {
 protected:
     ResponsesClient client() const
     {
-        return {AppConfig {backend.baseUrl(), u"dev-token"_s}, [] { return TarnwickSettings {}; }, &developmentToken};
+        return {AppConfig {backend.baseURL(), u"dev-token"_s}, [] { return TarnwickSettings {}; }, &developmentToken};
     }
 
     ConversationSession session() const
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponsesClientRetryTest,
             {{FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"error","message":"Overloaded"})")},
                 completedStream({"fine"})},
             2, true, u"fine"_s, {}},
-        RetryCase {"notJsonTwice",
+        RetryCase {"notJSONTwice",
             {{FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"response.output_text.delta",)")}}, 2, true,
             std::nullopt, u"The data couldn't be read because it isn't in the correct format."_s},
         RetryCase {"incompleteTwice",
@@ -304,7 +304,7 @@ TEST_F(ResponsesClientTest, ARedirectFailsWithItsStatusAndIsNeverFollowed)
 {
     FakeBackend elsewhere;
     elsewhere.on("POST", endpoint, completedStream({"leaked"}));
-    const QByteArray target = elsewhere.baseUrl().resolved(QUrl(QString::fromUtf8(endpoint))).toEncoded();
+    const QByteArray target = elsewhere.baseURL().resolved(QUrl(QString::fromUtf8(endpoint))).toEncoded();
     backend.on("POST", endpoint, {FakeBackend::Head {302, {{"Location", target}}}, FakeBackend::Body {"moved"}});
     const Streaming run = stream();
     const auto error = run.answer.errorAs<ResponsesClientError>();
@@ -452,7 +452,7 @@ TEST_F(ResponsesClientTest, StopWhileWaitingForTheTokenSendsNothing)
     EXPECT_EQ(backend.requests().size(), 0);
 }
 
-TEST_F(ResponsesClientTest, ToleratesOddLinesAndReplacesInvalidUtf8)
+TEST_F(ResponsesClientTest, ToleratesOddLinesAndReplacesInvalidUTF8)
 {
     backend.on("POST", endpoint,
         {FakeBackend::eventStreamHead(), FakeBackend::Body {": keep-alive\r\n\r\n"}, FakeBackend::event("[1,2,3]"),

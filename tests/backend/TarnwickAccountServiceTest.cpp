@@ -1,10 +1,10 @@
 #include "backend/TarnwickAccountService.h"
 #include "AuthStoreFixture.h"
-#include "backend/NetworkSession.h"
 #include "backend/ServiceExchange.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountAction.h"
 #include "model/QtPrinters.h"
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST_F(AccountService, ARejectedStatusRequestIsReportedNotRenewed)
 TEST_F(AccountService, ARedirectIsReportedNotFollowed)
 {
     FakeBackend elsewhere;
-    const QByteArray target = elsewhere.baseUrl().resolved(QUrl(u"/me"_s)).toEncoded();
+    const QByteArray target = elsewhere.baseURL().resolved(QUrl(u"/me"_s)).toEncoded();
     backend.on("GET", "/me", {FakeBackend::Head {301, {{"Location", target}}}, FakeBackend::Body {"moved"}});
     EXPECT_EQ(test::failureText(service.accountStatus(config(), {})),
         u"Tarnwick account request failed with HTTP 301: moved"_s);

@@ -1,5 +1,5 @@
 #include "backend/TarnwickAccountAction.h"
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 TarnwickAccountStatus decoded(const char* text)
 {
-    return TarnwickAccountStatus::fromJson(nlohmann::json::parse(text));
+    return TarnwickAccountStatus::fromJSON(nlohmann::json::parse(text));
 }
 
 TEST(TarnwickAccountStatus, DecodesEveryFieldAndIgnoresUnknownKeys)

@@ -297,7 +297,7 @@ TEST_F(AttachmentImport, TheSameFileDroppedTwiceOrThroughALinkIsImportedOnce)
     EXPECT_EQ(result.attachments.first().filename, QStringLiteral("doc.md"));
 }
 
-TEST_F(AttachmentImport, APastedImageBecomesAPngUnlessFilesCameWithIt)
+TEST_F(AttachmentImport, APastedImageBecomesAPNGUnlessFilesCameWithIt)
 {
     QImage image(12, 9, QImage::Format_ARGB32);
     image.fill(Qt::blue);

@@ -35,7 +35,7 @@ protected:
         return m_tools.script(u"hanging-once"_s,
             u"if [ -e '%1' ]; then cp '%2' \"$3\"; exit 0; fi\n"
             "echo $$ > '%1.tmp' && mv '%1.tmp' '%1'\nexec sleep 600"_s.arg(
-                m_tools.startedMarker(), m_tools.samplePng()));
+                m_tools.startedMarker(), m_tools.samplePNG()));
     }
 
     // The hanging program's process id once it runs.

@@ -2,7 +2,7 @@
 // the session's Secret Service, and the backend on loopback.
 
 #include "backend/AuthStoreFixture.h"
-#include "backend/NetworkSession.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountService.h"
 #include "chat/ChatViewModel.h"
 #include "model/QtPrinters.h"

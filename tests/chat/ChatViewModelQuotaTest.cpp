@@ -76,7 +76,7 @@ TEST_F(ChatViewModelQuota, SignUpSignsInThroughTheBrowser)
     EXPECT_EQ(m_account.calls,
         QStringList({u"accountStatus"_s, u"createGoogleLoginChallenge"_s, u"waitForGoogleLogin challenge-7"_s}));
     EXPECT_EQ(m_openedURLs, QList<QUrl>({m_account.challenge.loginURL}));
-    EXPECT_EQ(m_account.configs.at(0).tarnwickBaseURL, m_backend.baseUrl());
+    EXPECT_EQ(m_account.configs.at(0).tarnwickBaseURL, m_backend.baseURL());
     // The notice stays; the failed message is not sent again.
     EXPECT_TRUE(viewModel->state().quotaExceededNotice);
     EXPECT_EQ(m_backend.requests().size(), 1);
@@ -146,7 +146,7 @@ TEST_F(ChatViewModelQuota, EachOutcomeHasItsText)
     }
 }
 
-TEST_F(ChatViewModelQuota, OnlyHttpsOrLoopbackPagesReachTheBrowser)
+TEST_F(ChatViewModelQuota, OnlyHTTPSOrLoopbackPagesReachTheBrowser)
 {
     struct Case {
         const char* name;

@@ -23,7 +23,7 @@ const QString desktopWarning
 const QString temporaryWarning = QStringLiteral(
     "The selected screenshot folder and Desktop are unavailable. Saving screenshots to the temporary folder instead.");
 
-QUrl folderUrl(const QString& path)
+QUrl folderURL(const QString& path)
 {
     return QUrl::fromLocalFile(path);
 }
@@ -75,8 +75,8 @@ TEST(ScreenshotFolder, UsesThePreferredFolderWhenUsableElseDesktopElseTemporary)
     };
     for (const Case& c : cases) {
         const auto resolved
-            = ScreenshotCaptureService::resolvedScreenshotDirectory(folderUrl(c.preferred), folderUrl(c.desktop));
-        EXPECT_EQ(resolved.url, folderUrl(c.expected)) << c.preferred.toStdString() << " " << c.desktop.toStdString();
+            = ScreenshotCaptureService::resolvedScreenshotDirectory(folderURL(c.preferred), folderURL(c.desktop));
+        EXPECT_EQ(resolved.url, folderURL(c.expected)) << c.preferred.toStdString() << " " << c.desktop.toStdString();
         EXPECT_EQ(resolved.warning, c.warning) << c.preferred.toStdString();
     }
     EXPECT_EQ(QDir(folders.usable()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
@@ -90,14 +90,14 @@ TEST(ScreenshotFolder, PermissionBitsAloneWouldCallTheReadOnlyFolderWritable)
         GTEST_SKIP() << "only root sees every folder as writable";
     EXPECT_TRUE(QFileInfo(Folders::readOnly()).isWritable());
     EXPECT_NE(ScreenshotCaptureService::resolvedScreenshotDirectory(
-                  folderUrl(Folders::readOnly()), folderUrl(Folders::readOnly()))
+                  folderURL(Folders::readOnly()), folderURL(Folders::readOnly()))
                   .warning,
         std::nullopt);
 }
 
 TEST(ScreenshotFileName, IsStampedInTheGivenTimeZoneWithALowerCaseRandomSuffix)
 {
-    const QUrl folder = folderUrl(QStringLiteral("/shots"));
+    const QUrl folder = folderURL(QStringLiteral("/shots"));
     const QString uuid = QStringLiteral("ABCDEF12-3456-7890-ABCD-EF1234567890");
     struct Case {
         QDateTime instant;
@@ -139,19 +139,19 @@ protected:
                 settings.screenshotDirectory = preferred;
                 return settings;
             },
-            tool, [desktop = folderUrl(folders.desktop())] { return desktop; });
+            tool, [desktop = folderURL(folders.desktop())] { return desktop; });
     }
 
     QStringList savedIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
 
     test::FakeScreenshotTools tools;
     Folders folders;
-    QUrl preferredFolder = folderUrl(folders.usable());
+    QUrl preferredFolder = folderURL(folders.usable());
 };
 
-TEST_F(ScreenshotCapture, SavesThePngInThePreferredFolderAndLoadsIt)
+TEST_F(ScreenshotCapture, SavesThePNGInThePreferredFolderAndLoadsIt)
 {
-    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPng()).captureInteractive({}));
+    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPNG()).captureInteractive({}));
     EXPECT_EQ(QFileInfo(shot.fileURL.toLocalFile()).absolutePath(), folders.usable());
     EXPECT_EQ(savedIn(folders.usable()), QStringList {shot.fileURL.fileName()});
     EXPECT_EQ(shot.image.size(), QSize(40, 30));
@@ -161,8 +161,8 @@ TEST_F(ScreenshotCapture, SavesThePngInThePreferredFolderAndLoadsIt)
 
 TEST_F(ScreenshotCapture, FallsBackToTheDesktopWithItsWarning)
 {
-    preferredFolder = folderUrl(folders.missing());
-    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPng()).captureInteractive({}));
+    preferredFolder = folderURL(folders.missing());
+    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPNG()).captureInteractive({}));
     EXPECT_EQ(QFileInfo(shot.fileURL.toLocalFile()).absolutePath(), folders.desktop());
     EXPECT_EQ(shot.warning, desktopWarning);
 }

@@ -120,7 +120,7 @@ TEST(ScreenshotTool, MissingOrNonExecutableToolIsUnavailable)
     const QString plain = tools.script(QStringLiteral("plain"), QStringLiteral("exit 0"));
     QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
     for (const QString& program : {QDir(tools.folder()).filePath(QStringLiteral("missing")), plain, tools.folder(),
-             tools.samplePng() + QStringLiteral("/below-a-file")}) {
+             tools.samplePNG() + QStringLiteral("/below-a-file")}) {
         const Outcome outcome = run(runScreenshotTool(program, captureArguments, {}));
         EXPECT_EQ(outcome.kind, ScreenshotCaptureError::Kind::screenshotToolUnavailable) << program.toStdString();
         EXPECT_EQ(outcome.description, QStringLiteral("Could not find the system screenshot tool."));

@@ -102,7 +102,7 @@ TEST_F(EnvFileSearch, ListsTheCandidatesInOrder)
     EXPECT_EQ(EnvFile::candidatePaths(env), expected);
 }
 
-TEST_F(EnvFileSearch, HonoursAnAbsoluteXdgDataHomeOnly)
+TEST_F(EnvFileSearch, HonoursAnAbsoluteXDGDataHomeOnly)
 {
     env.variables.insert(u"XDG_DATA_HOME"_s, path(u"data"_s));
     EXPECT_EQ(EnvFile::candidatePaths(env).at(1), path(u"data/Tarnwick/.env.local"_s));

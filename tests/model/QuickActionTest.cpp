@@ -17,7 +17,7 @@ QStringList idsOf(const QList<QuickAction>& actions)
     return ids;
 }
 
-const QuickAction& actionWithId(const QString& id)
+const QuickAction& actionWithID(const QString& id)
 {
     const QList<QuickAction>& all = QuickAction::all();
     return *std::find_if(all.cbegin(), all.cend(), [&id](const QuickAction& action) { return action.id == id; });
@@ -27,8 +27,8 @@ TEST(QuickAction, TableOrder)
 {
     EXPECT_EQ(idsOf(QuickAction::all()),
         (QStringList {u"translate"_s, u"summarize"_s, u"explain"_s, u"extractText"_s, u"rewrite"_s, u"actionItems"_s}));
-    EXPECT_EQ(actionWithId(u"actionItems"_s).label, u"Action Items"_s);
-    EXPECT_EQ(actionWithId(u"extractText"_s).subtitle, u"Extract readable text"_s);
+    EXPECT_EQ(actionWithID(u"actionItems"_s).label, u"Action Items"_s);
+    EXPECT_EQ(actionWithID(u"extractText"_s).subtitle, u"Extract readable text"_s);
 }
 
 TEST(QuickAction, Filtering)
@@ -53,7 +53,7 @@ TEST(QuickAction, Filtering)
 
 TEST(QuickAction, VisibleText)
 {
-    const QuickAction& summarize = actionWithId(u"summarize"_s);
+    const QuickAction& summarize = actionWithID(u"summarize"_s);
     EXPECT_EQ(summarize.visibleText(u"  "_s), u"Summarize"_s);
     EXPECT_EQ(summarize.visibleText(u" hello\n"_s), u"Summarize - hello"_s);
 }
@@ -88,7 +88,7 @@ TEST_P(QuickActionPrompt, WrapsTheTypedTextInTheActionsInstruction)
           "\n"
           "User typed text:\n"
           "\"\"\"\n"_s;
-    const QuickAction& action = actionWithId(QString::fromUtf8(row.id));
+    const QuickAction& action = actionWithID(QString::fromUtf8(row.id));
     EXPECT_EQ(action.modelPrompt(u" \n "_s), head + u"(empty)\n\"\"\""_s);
     EXPECT_EQ(action.modelPrompt(u"  Bonjour\n"_s), head + u"Bonjour\n\"\"\""_s);
 }
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(EveryAction, QuickActionPrompt,
 
 TEST(QuickAction, ModelPromptKeepsInnerLineBreaks)
 {
-    const QString prompt = actionWithId(u"rewrite"_s).modelPrompt(u"\n first line\nsecond line \n"_s);
+    const QString prompt = actionWithID(u"rewrite"_s).modelPrompt(u"\n first line\nsecond line \n"_s);
     EXPECT_TRUE(prompt.startsWith(u"Quick action: Rewrite\n\nTask:\nRewrite the target content"_s));
     EXPECT_TRUE(prompt.endsWith(u"User typed text:\n\"\"\"\nfirst line\nsecond line\n\"\"\""_s))
         << prompt.toStdString();

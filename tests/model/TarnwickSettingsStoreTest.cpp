@@ -371,7 +371,7 @@ TEST_F(SettingsStore, DidChangeIsPostedByWhoeverSaved)
     EXPECT_EQ(spy.count(), 1);
 }
 
-TEST(SettingsStorePaths, SharedStoreUsesTheXdgConfigFolder)
+TEST(SettingsStorePaths, SharedStoreUsesTheXDGConfigFolder)
 {
     QTemporaryDir root;
     const test::ScopedEnvironmentVariable home("HOME", root.filePath(u"home"_s).toUtf8());

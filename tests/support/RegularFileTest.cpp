@@ -77,5 +77,31 @@ TEST(RegularFile, TrustsTheContentNotTheSize)
     EXPECT_TRUE(whole->startsWith("Name:"));
 }
 
+TEST(ReadRegularFile, ReadsSmallRegularFilesOnly)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(u"small"_s);
+    test::writeFile(small, "hello");
+    EXPECT_EQ(readRegularFile(small, 5), QByteArray("hello"));
+    EXPECT_EQ(readRegularFile(small, 4), std::nullopt) << "larger than the limit";
+
+    const QString empty = dir.filePath(u"empty"_s);
+    test::writeFile(empty, {});
+    EXPECT_EQ(readRegularFile(empty, 5), QByteArray());
+
+    EXPECT_EQ(readRegularFile(dir.filePath(u"missing"_s), 5), std::nullopt);
+    EXPECT_EQ(readRegularFile(dir.path(), 5), std::nullopt) << "a directory";
+    EXPECT_EQ(readRegularFile(small + u"/below-a-file"_s, 5), std::nullopt);
+    EXPECT_EQ(readRegularFile(u"/dev/zero"_s, 5), std::nullopt) << "a device never ends";
+}
+
+TEST(ReadRegularFile, NeverBlocksOnAFifo)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"fifo"_s);
+    test::makeFifo(fifo);
+    EXPECT_EQ(readRegularFile(fifo, 1024), std::nullopt);
+}
+
 } // namespace
 } // namespace tarnwick

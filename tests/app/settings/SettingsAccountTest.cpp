@@ -1,7 +1,7 @@
 #include "SettingsWindowFixture.h"
 #include "app/settings/ElidedLabel.h"
 #include "backend/AuthStoreFixture.h"
-#include "backend/NetworkSession.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountService.h"
 #include "model/QtPrinters.h"
 #include "support/RunTask.h"

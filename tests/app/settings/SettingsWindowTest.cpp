@@ -6,7 +6,7 @@
 #include "app/settings/WindowPlacement.h"
 #include "chat/FakeAccountService.h"
 #include "model/QtPrinters.h"
-#include "platform/autostart/XdgAutostartLoginItem.h"
+#include "platform/autostart/XDGAutostartLoginItem.h"
 #include "support/TestFiles.h"
 #include "support/WidgetPictures.h"
 
@@ -352,7 +352,7 @@ TEST_F(SettingsWindow, AnAutostartFolderUnderARegularFileShowsTheError)
     test::writeFile(folder.filePath(u"config"_s), "a file, not a folder");
     makeController(
         accountService, [] { return AppConfig(); },
-        std::make_shared<XdgAutostartLoginItem>(
+        std::make_shared<XDGAutostartLoginItem>(
             folder.filePath(u"config/autostart"_s), QStringList(), u"/usr/bin/tarnwick"_s));
     showAndActivate();
     auto* launchAtLogin = find<QCheckBox>("launchAtLoginSwitch");

@@ -1,6 +1,6 @@
 #include "platform/hotkeys/OtherXClient.h"
 
-#include "platform/hotkeys/X11ModifierMap.h"
+#include "platform/hotkeys/X11ModifierMasks.h"
 #include "support/Xdotool.h"
 
 #include <QGuiApplication>

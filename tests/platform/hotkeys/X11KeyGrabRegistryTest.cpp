@@ -2,7 +2,7 @@
 #include "platform/hotkeys/OtherXClient.h"
 
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
-#include "platform/hotkeys/X11ModifierMap.h"
+#include "platform/hotkeys/X11ModifierMasks.h"
 
 #include <QGuiApplication>
 #include <QTest>
