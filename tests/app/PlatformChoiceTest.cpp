@@ -1,9 +1,12 @@
 #include "app/PlatformChoice.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 struct PlatformCase {
     const char* name;
@@ -35,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, PlatformChoiceTest,
         PlatformCase {"displayThatDoesNotAnswer", {":9", "wayland-0", "wayland"}, false, std::nullopt,
             QStringLiteral("Tarnwick: the X11 display \":9\" cannot be opened, so global shortcuts and screen "
                            "capture are off. They need an X11 session (or XWayland).")}),
-    [](const testing::TestParamInfo<PlatformCase>& row) { return row.param.name; });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

@@ -1,7 +1,7 @@
 #include "AuthStoreFixture.h"
-#include "model/QtPrinters.h"
 #include "platform/keychain/OwnSessionBus.h"
 #include "platform/keychain/StandInWallet.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "AuthStoreFixture.h"
 #include "backend/TarnwickAuthError.h"
-#include "model/QtPrinters.h"
 #include "support/CancellationError.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "AuthStoreFixture.h"
 #include "backend/TarnwickAuthError.h"
-#include "model/QtPrinters.h"
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/TestKeyring.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
 #include "support/CapturedLog.h"
+#include "support/QtPrinters.h"
 #include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "AuthStoreFixture.h"
 #include "backend/TarnwickAuthStore.h"
-#include "model/QtPrinters.h"
 #include "platform/keychain/NoSecretService.h"
+#include "support/QtPrinters.h"
 
 #include <QUuid>
 

@@ -1,4 +1,5 @@
 #include "backend/LineSplitter.h"
+#include "support/CaseName.h"
 
 #include <QList>
 
@@ -8,6 +9,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 // Feeds the chunks in turn and collects every line, the unterminated rest last.
 QList<QByteArray> split(const QList<QByteArray>& chunks)
@@ -29,11 +32,6 @@ struct SplitCase {
     QList<QByteArray> chunks;
     QList<QByteArray> lines;
 };
-
-void PrintTo(const SplitCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class LineSplitterTest : public ::testing::TestWithParam<SplitCase> { };
 

@@ -7,6 +7,7 @@
 #include "backend/ResponsesClientError.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
+#include "support/CaseName.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 
@@ -21,6 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using test::ConversationFixture;
 using test::FakeBackend;
@@ -211,11 +214,6 @@ struct RetryCase {
     std::optional<QString> text; // the answer, or else
     QString error; // the error's text
 };
-
-void PrintTo(const RetryCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class ResponsesClientRetryTest : public ResponsesClientTest, public ::testing::WithParamInterface<RetryCase> { };
 

@@ -1,21 +1,18 @@
 #include "backend/ServiceRules.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 namespace tarnwick {
 namespace {
 
+using test::PrintTo;
+
 struct AddressCase {
+    const char* name;
     const char* base;
     const char* expected;
 };
-
-void PrintTo(const AddressCase& row, std::ostream* out)
-{
-    *out << row.base;
-}
 
 class ResponsesEndpointTest : public ::testing::TestWithParam<AddressCase> { };
 
@@ -26,14 +23,16 @@ TEST_P(ResponsesEndpointTest, FollowsThePathSuffix)
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, ResponsesEndpointTest,
-    ::testing::Values(AddressCase {"http://127.0.0.1:8787", "http://127.0.0.1:8787/v1/responses"},
-        AddressCase {"http://127.0.0.1:8787/", "http://127.0.0.1:8787/v1/responses"},
-        AddressCase {"https://api.example.com/api/v1/", "https://api.example.com/api/v1/responses"},
-        AddressCase {"https://api.example.com/api/v1", "https://api.example.com/api/v1/responses"},
-        AddressCase {"https://api.example.com/api/responses", "https://api.example.com/api/responses"},
-        AddressCase {"https://api.example.com/myresponses", "https://api.example.com/myresponses"},
-        AddressCase {"https://api.example.com/apiv1", "https://api.example.com/apiv1/responses"},
-        AddressCase {"https://api.example.com/api", "https://api.example.com/api/v1/responses"}));
+    ::testing::Values(AddressCase {"noPath", "http://127.0.0.1:8787", "http://127.0.0.1:8787/v1/responses"},
+        AddressCase {"rootPath", "http://127.0.0.1:8787/", "http://127.0.0.1:8787/v1/responses"},
+        AddressCase {"v1WithASlash", "https://api.example.com/api/v1/", "https://api.example.com/api/v1/responses"},
+        AddressCase {"v1", "https://api.example.com/api/v1", "https://api.example.com/api/v1/responses"},
+        AddressCase {"responses", "https://api.example.com/api/responses", "https://api.example.com/api/responses"},
+        AddressCase {
+            "textEndingInResponses", "https://api.example.com/myresponses", "https://api.example.com/myresponses"},
+        AddressCase {"textEndingInV1", "https://api.example.com/apiv1", "https://api.example.com/apiv1/responses"},
+        AddressCase {"otherPath", "https://api.example.com/api", "https://api.example.com/api/v1/responses"}),
+    test::CaseName());
 
 class ServiceRootTest : public ::testing::TestWithParam<AddressCase> { };
 
@@ -44,13 +43,15 @@ TEST_P(ServiceRootTest, DropsResponsesThenV1)
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, ServiceRootTest,
-    ::testing::Values(AddressCase {"http://127.0.0.1:8787", "http://127.0.0.1:8787"},
-        AddressCase {"https://api.example.com/api/v1/responses", "https://api.example.com/api/"},
-        AddressCase {"https://api.example.com/api/v1/", "https://api.example.com/api/"},
-        AddressCase {"https://api.example.com/v1", "https://api.example.com/"},
-        AddressCase {"https://api.example.com/responses", "https://api.example.com/"},
-        AddressCase {"https://api.example.com/api/myresponses", "https://api.example.com/api/myresponses"},
-        AddressCase {"https://api.example.com/v1/api", "https://api.example.com/v1/api"}));
+    ::testing::Values(AddressCase {"noPath", "http://127.0.0.1:8787", "http://127.0.0.1:8787"},
+        AddressCase {"v1Responses", "https://api.example.com/api/v1/responses", "https://api.example.com/api/"},
+        AddressCase {"v1WithASlash", "https://api.example.com/api/v1/", "https://api.example.com/api/"},
+        AddressCase {"v1Only", "https://api.example.com/v1", "https://api.example.com/"},
+        AddressCase {"responsesOnly", "https://api.example.com/responses", "https://api.example.com/"},
+        AddressCase {"componentEndingInResponses", "https://api.example.com/api/myresponses",
+            "https://api.example.com/api/myresponses"},
+        AddressCase {"v1NotLast", "https://api.example.com/v1/api", "https://api.example.com/v1/api"}),
+    test::CaseName());
 
 TEST(ServiceRules, AppendsPathsComponentByComponent)
 {

@@ -3,7 +3,7 @@
 #include "backend/ServiceExchange.h"
 #include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountAction.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountService.h"
 #include "chat/ChatViewModel.h"
-#include "model/QtPrinters.h"
 #include "model/TarnwickSettingsStore.h"
+#include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
 

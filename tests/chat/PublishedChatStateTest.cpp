@@ -1,6 +1,7 @@
 #include "chat/PublishedChatState.h"
 
-#include "model/QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 
@@ -13,6 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using AssistantEdit = PublishedChatState::AssistantEdit;
 
@@ -32,11 +35,6 @@ struct PrimitiveCase {
     std::optional<QString> answerTextAfter;
     QStringList activitiesAfter;
 };
-
-void PrintTo(const PrimitiveCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class PublishedChatStatePrimitives : public ::testing::TestWithParam<PrimitiveCase> { };
 
@@ -132,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(AssistantMessage, PublishedChatStatePrimitives,
             [](PublishedChatState& state) { state.removeEmptyAssistantMessage(answer); }, 1, std::nullopt, {}},
         PrimitiveCase {"AnAnswerOfASingleSpaceIsKept", u" "_s, {}, {},
             [](PublishedChatState& state) { state.removeEmptyAssistantMessage(answer); }, 0, u" "_s, {}}),
-    [](const ::testing::TestParamInfo<PrimitiveCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST(PublishedChatState, RemovingStopsWhenTheHeadlineAnnouncementEndsTheConversation)
 {

@@ -1,7 +1,7 @@
 #include "model/AppConfig.h"
 #include "model/TrimmedNonEmpty.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

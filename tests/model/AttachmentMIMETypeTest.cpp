@@ -1,6 +1,6 @@
 #include "model/AttachmentMIMEType.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "model/CarbonKeyCodes.h"
 #include "model/TarnwickHotKey.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QSet>
 

@@ -1,7 +1,8 @@
 #include "model/TarnwickSettingsStore.h"
 
-#include "QtPrinters.h"
 #include "support/CapturedLog.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -203,11 +206,6 @@ struct FolderCase {
     std::optional<QString> folder; // the folder it loads as; none for the Desktop
 };
 
-void PrintTo(const FolderCase& folderCase, std::ostream* out)
-{
-    *out << folderCase.name;
-}
-
 class StoredFolder : public SettingsStore, public ::testing::WithParamInterface<FolderCase> { };
 
 TEST_P(StoredFolder, LoadsAsAUsableFolderAndSurvivesASave)
@@ -242,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(OddValues, StoredFolder,
         FolderCase {"EscapedLatin1", "/tmp/\\xff", u"/tmp/\u00ff"_s},
         FolderCase {"NonUTF8Bytes", "/tmp/\xff\xfe", std::nullopt},
         FolderCase {"QuotedNonUTF8Bytes", "\"/tmp/\xff\xfe\"", std::nullopt}),
-    [](const ::testing::TestParamInfo<FolderCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST_F(SettingsStore, StoredFontSizes)
 {

@@ -5,8 +5,9 @@
 #include "app/settings/HotKeyRecorderButton.h"
 #include "app/settings/WindowPlacement.h"
 #include "chat/FakeAccountService.h"
-#include "model/QtPrinters.h"
 #include "platform/autostart/XDGAutostartLoginItem.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/WidgetPictures.h"
 
@@ -24,6 +25,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -57,11 +60,6 @@ struct ControlCase {
     // What that action changes in the settings.
     std::function<void(TarnwickSettings&)> expect;
 };
-
-void PrintTo(const ControlCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 void noChange(TarnwickSettings&)
 {
@@ -151,12 +149,7 @@ TEST_P(SettingsControl, WritesThroughWithOneAnnouncement)
     EXPECT_EQ(settingsStore.load(), expected);
 }
 
-std::string controlCaseName(const ::testing::TestParamInfo<ControlCase>& row)
-{
-    return QString::fromUtf8(row.param.name).replace(u' ', u'_').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Controls, SettingsControl, ::testing::ValuesIn(controlCases), controlCaseName);
+INSTANTIATE_TEST_SUITE_P(Controls, SettingsControl, ::testing::ValuesIn(controlCases), test::CaseName());
 
 class SettingsWindow : public ::testing::Test, public SettingsWindowTestBase { };
 

@@ -1,5 +1,6 @@
 #include "platform/autostart/XDGAutostartLoginItem.h"
 #include "platform/autostart/LoginItemError.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 namespace tarnwick {
 namespace {
 
+using test::PrintTo;
+
 using namespace Qt::StringLiterals;
 
 // The line a desktop entry needs for a program path, as the Desktop Entry specification spells it:
@@ -23,11 +26,6 @@ struct ExecCase {
     QString path;
     QString execLine;
 };
-
-void PrintTo(const ExecCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 const ExecCase execCases[] = {
     {"plain", u"/opt/tarnwick/bin/tarnwick"_s, u"Exec=/opt/tarnwick/bin/tarnwick"_s},
@@ -84,12 +82,7 @@ TEST_P(DesktopEntryExec, TheEntryQuotesThePathAndIsValid)
     EXPECT_FALSE(item.isEnabled());
 }
 
-std::string execCaseName(const ::testing::TestParamInfo<ExecCase>& row)
-{
-    return QString::fromUtf8(row.param.name).replace(u' ', u'_').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, DesktopEntryExec, ::testing::ValuesIn(execCases), execCaseName);
+INSTANTIATE_TEST_SUITE_P(Paths, DesktopEntryExec, ::testing::ValuesIn(execCases), test::CaseName());
 
 class Autostart : public ::testing::Test, protected AutostartFolders { };
 

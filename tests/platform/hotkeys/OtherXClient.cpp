@@ -42,6 +42,11 @@ void OtherXClient::ungrabKey(xcb_keycode_t keycode, quint16 modifiers)
     std::free(xcb_request_check(m_connection, xcb_ungrab_key_checked(m_connection, keycode, m_root, modifiers)));
 }
 
+void PrintTo(LockState state, std::ostream* out)
+{
+    *out << "Caps Lock " << (state.capsLock ? "on" : "off") << ", Num Lock " << (state.numLock ? "on" : "off");
+}
+
 LockState currentLockState()
 {
     xcb_connection_t* connection = qtConnection();

@@ -1,7 +1,8 @@
-#include "model/QtPrinters.h"
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/OwnSessionBus.h"
 #include "platform/keychain/StandInWallet.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <QProcess>
 
@@ -11,6 +12,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -24,11 +27,6 @@ struct DesktopCase {
     bool walletRunning;
     const char* backend;
 };
-
-void PrintTo(const DesktopCase& desktopCase, std::ostream* out)
-{
-    *out << desktopCase.name;
-}
 
 // What the probe printed: the store it took qtkeychain to use, and what its read gave.
 QStringList probe(const DesktopCase& desktopCase)
@@ -96,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, QtKeychainBackend,
             "secretService"},
         DesktopCase {"KDEFullSession", {{kdeFullSession, u"true"_s}, {kdeSessionVersion, u"5"_s}}, true, "kwallet"},
         DesktopCase {"NoDesktop", {}, true, "secretService"}),
-    [](const ::testing::TestParamInfo<DesktopCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick
