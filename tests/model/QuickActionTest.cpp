@@ -1,11 +1,14 @@
 #include "model/QuickAction.h"
 
+#include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -31,25 +34,36 @@ TEST(QuickAction, TableOrder)
     EXPECT_EQ(actionWithID(u"extractText"_s).subtitle, u"Extract readable text"_s);
 }
 
-TEST(QuickAction, Filtering)
+struct FilterCase {
+    const char* name;
+    QString query;
+    QStringList expected;
+};
+
+class QuickActionFiltering : public ::testing::TestWithParam<FilterCase> { };
+
+TEST_P(QuickActionFiltering, MatchesTheTrimmedLowerCasedQuery)
+{
+    EXPECT_EQ(idsOf(QuickAction::filtered(GetParam().query)), GetParam().expected);
+}
+
+std::vector<FilterCase> filterCases()
 {
     const QStringList everything = idsOf(QuickAction::all());
-    const std::vector<std::pair<QString, QStringList>> cases {
-        {QString(), everything},
-        {u"   \n"_s, everything},
-        {u"sum"_s, {u"summarize"_s}},
-        {u"ex"_s, {u"explain"_s, u"extractText"_s, u"actionItems"_s}},
-        {u"TEXT "_s, {u"extractText"_s}},
-        {u"译"_s, {u"translate"_s}},
-        {u"target"_s, {u"translate"_s}},
-        {u"待办"_s, {u"actionItems"_s}},
-        {u"zebra"_s, {}},
+    return {
+        {"empty", QString(), everything},
+        {"blank", u"   \n"_s, everything},
+        {"identifierPrefix", u"sum"_s, {u"summarize"_s}},
+        {"severalFields", u"ex"_s, {u"explain"_s, u"extractText"_s, u"actionItems"_s}},
+        {"caseAndBlanksIgnored", u"TEXT "_s, {u"extractText"_s}},
+        {"chineseSearchTerm", u"译"_s, {u"translate"_s}},
+        {"subtitleWord", u"target"_s, {u"translate"_s}},
+        {"chineseWord", u"待办"_s, {u"actionItems"_s}},
+        {"nothing", u"zebra"_s, {}},
     };
-    for (const auto& [query, expected] : cases) {
-        SCOPED_TRACE(query.toStdString());
-        EXPECT_EQ(idsOf(QuickAction::filtered(query)), expected);
-    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Queries, QuickActionFiltering, ::testing::ValuesIn(filterCases()), test::CaseName());
 
 TEST(QuickAction, VisibleText)
 {

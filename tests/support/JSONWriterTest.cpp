@@ -1,4 +1,5 @@
 #include "support/JSONWriter.h"
+#include "support/CaseName.h"
 
 #include <QString>
 
@@ -11,25 +12,41 @@
 namespace tarnwick {
 namespace {
 
-TEST(JSONWriter, EscapesStringsAsNlohmannDumpsThem)
+using test::PrintTo;
+
+std::string everyControlCharacter()
 {
-    std::string everyControl;
+    std::string text;
     for (char c = 0; c < 0x20; ++c)
-        everyControl += c;
-    const std::string cases[] = {
-        "",
-        "plain / slash",
-        "quote \" and backslash \\",
-        everyControl,
-        "del \x7f stays",
-        "caf\xc3\xa9 \xe2\x98\x80\xef\xb8\x8f",
-        "\"at both ends\\",
-    };
-    for (const std::string& text : cases) {
-        JSONWriter writer;
-        writer.string(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-        EXPECT_EQ(writer.take().toStdString(), nlohmann::json(text).dump()) << text;
-    }
+        text += c;
+    return text;
+}
+
+struct EscapeCase {
+    const char* name;
+    std::string text;
+};
+
+class JSONWriterEscapes : public ::testing::TestWithParam<EscapeCase> { };
+
+TEST_P(JSONWriterEscapes, StringsAsNlohmannDumpsThem)
+{
+    const std::string& text = GetParam().text;
+    JSONWriter writer;
+    writer.string(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    EXPECT_EQ(writer.take().toStdString(), nlohmann::json(text).dump());
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, JSONWriterEscapes,
+    ::testing::Values(EscapeCase {"empty", ""}, EscapeCase {"slash", "plain / slash"},
+        EscapeCase {"quoteAndBackslash", "quote \" and backslash \\"},
+        EscapeCase {"everyControlCharacter", everyControlCharacter()}, EscapeCase {"delete", "del \x7f stays"},
+        EscapeCase {"beyondASCII", "caf\xc3\xa9 \xe2\x98\x80\xef\xb8\x8f"},
+        EscapeCase {"escapesAtBothEnds", "\"at both ends\\"}),
+    test::CaseName());
+
+TEST(JSONWriter, WritesAQStringAsUTF8)
+{
     JSONWriter fromQString;
     fromQString.string(QStringLiteral("\u00e9\n"));
     EXPECT_EQ(fromQString.take(), QByteArray("\"\xc3\xa9\\n\""));

@@ -1,4 +1,5 @@
 #include "support/StrictJSON.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 
 namespace tarnwick::json {
 namespace {
+
+using test::PrintTo;
 
 using Kind = DecodingError::Kind;
 
@@ -20,10 +23,27 @@ Kind failureOf(const std::function<void()>& decode)
     return Kind::notJSON;
 }
 
-TEST(StrictJSON, ParseRejectsWhatIsNotOneJSONDocument)
+struct NotJSONCase {
+    const char* name;
+    const char* bytes;
+};
+
+class StrictJSONParse : public ::testing::TestWithParam<NotJSONCase> { };
+
+TEST_P(StrictJSONParse, RejectsWhatIsNotOneJSONDocument)
 {
-    for (const char* bad : {"", "{", "{} {}", "nul", "\"\xff\""})
-        EXPECT_EQ(failureOf([&] { parse(QByteArray(bad)); }), Kind::notJSON) << bad;
+    const QByteArray bytes(GetParam().bytes);
+    EXPECT_EQ(failureOf([&] { parse(bytes); }), Kind::notJSON);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, StrictJSONParse,
+    ::testing::Values(NotJSONCase {"empty", ""}, NotJSONCase {"unclosedObject", "{"},
+        NotJSONCase {"twoDocuments", "{} {}"}, NotJSONCase {"cutLiteral", "nul"},
+        NotJSONCase {"stringNotUTF8", "\"\xff\""}),
+    test::CaseName());
+
+TEST(StrictJSON, ParsesOneDocumentAlsoFromAView)
+{
     EXPECT_EQ(parse(QByteArray("{\"a\":1}"))["a"], 1);
     EXPECT_EQ(parse(QByteArrayView("data: [2]").sliced(6)), nlohmann::json::array({2})) << "a view into a line";
 }
@@ -45,54 +65,59 @@ TEST(StrictJSON, MissingAndNullDifferFromWrongType)
     EXPECT_EQ(failureOf([&] { requiredMember(object, "absent"); }), Kind::missing);
 }
 
-TEST(StrictJSON, IntegersAcceptOnlyWholeNumbersInRange)
+struct IntegerCase {
+    const char* name;
+    const char* json;
+    std::optional<std::int64_t> expected;
+};
+
+class StrictJSONIntegers : public ::testing::TestWithParam<IntegerCase> { };
+
+TEST_P(StrictJSONIntegers, AcceptOnlyWholeNumbersInRange)
 {
-    struct Case {
-        const char* json;
-        std::optional<std::int64_t> expected;
-    };
-    const Case cases[] = {
-        {"42", 42},
-        {"-7", -7},
-        {"3.0", 3},
-        {"1e3", 1000},
-        {"3.5", std::nullopt},
-        {"9223372036854775807", INT64_MAX},
-        {"9223372036854775808", std::nullopt},
-        {"1e300", std::nullopt},
-        {"\"42\"", std::nullopt},
-        {"true", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const auto value = parse(QByteArray(c.json));
-        EXPECT_EQ(wholeInt64(value), c.expected) << c.json;
-        if (c.expected)
-            EXPECT_EQ(as<std::int64_t>(value), *c.expected) << c.json;
-        else
-            EXPECT_EQ(failureOf([&] { as<std::int64_t>(value); }), Kind::wrongType) << c.json;
-    }
+    const auto value = parse(QByteArray(GetParam().json));
+    EXPECT_EQ(wholeInt64(value), GetParam().expected);
+    if (GetParam().expected)
+        EXPECT_EQ(as<std::int64_t>(value), *GetParam().expected);
+    else
+        EXPECT_EQ(failureOf([&] { as<std::int64_t>(value); }), Kind::wrongType);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, StrictJSONIntegers,
+    ::testing::Values(IntegerCase {"integer", "42", 42}, IntegerCase {"negative", "-7", -7},
+        IntegerCase {"wholeFraction", "3.0", 3}, IntegerCase {"exponent", "1e3", 1000},
+        IntegerCase {"fraction", "3.5", std::nullopt}, IntegerCase {"largest", "9223372036854775807", INT64_MAX},
+        IntegerCase {"pastLargest", "9223372036854775808", std::nullopt},
+        IntegerCase {"farPastLargest", "1e300", std::nullopt}, IntegerCase {"text", "\"42\"", std::nullopt},
+        IntegerCase {"boolean", "true", std::nullopt}),
+    test::CaseName());
+
+TEST(StrictJSON, DoublesAcceptIntegers)
+{
     EXPECT_DOUBLE_EQ(as<double>(parse(QByteArray("2"))), 2.0);
 }
 
-TEST(StrictJSON, WholeDoublesWithinRangeAreIntegers)
+struct DoubleCase {
+    const char* name;
+    double number;
+    std::optional<std::int64_t> expected;
+};
+
+class StrictJSONWholeDoubles : public ::testing::TestWithParam<DoubleCase> { };
+
+TEST_P(StrictJSONWholeDoubles, WithinRangeAreIntegers)
 {
-    struct Case {
-        double number;
-        std::optional<std::int64_t> expected;
-    };
-    const Case cases[] = {
-        {12.0, 12},
-        {-0.0, 0},
-        {12.5, std::nullopt},
-        {-9223372036854775808.0, INT64_MIN},
-        {9223372036854775808.0, std::nullopt},
-        {-9223372036854777856.0, std::nullopt}, // the next double below the range
-        {std::numeric_limits<double>::infinity(), std::nullopt},
-        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(wholeInt64(c.number), c.expected) << c.number;
+    EXPECT_EQ(wholeInt64(GetParam().number), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Numbers, StrictJSONWholeDoubles,
+    ::testing::Values(DoubleCase {"whole", 12.0, 12}, DoubleCase {"negativeZero", -0.0, 0},
+        DoubleCase {"fraction", 12.5, std::nullopt}, DoubleCase {"smallest", -9223372036854775808.0, INT64_MIN},
+        DoubleCase {"pastLargest", 9223372036854775808.0, std::nullopt},
+        DoubleCase {"nextBelowTheRange", -9223372036854777856.0, std::nullopt},
+        DoubleCase {"infinity", std::numeric_limits<double>::infinity(), std::nullopt},
+        DoubleCase {"notANumber", std::numeric_limits<double>::quiet_NaN(), std::nullopt}),
+    test::CaseName());
 
 TEST(StrictJSON, MessagesAreTheUserFacingTexts)
 {
