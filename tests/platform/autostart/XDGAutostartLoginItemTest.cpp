@@ -132,27 +132,30 @@ TEST_F(Autostart, ASystemWideEntryIsMaskedAndUnmasked)
     EXPECT_FALSE(QString::fromUtf8(test::readFile(userEntry())).contains(u"Hidden"_s));
 }
 
-TEST_F(Autostart, EntriesAreReadByTheirDesktopEntryGroup)
+struct EntryCase {
+    const char* name;
+    QByteArray content;
+    bool enabled;
+};
+
+class AutostartEntry : public ::testing::TestWithParam<EntryCase>, protected AutostartFolders { };
+
+TEST_P(AutostartEntry, IsReadByItsDesktopEntryGroup)
 {
-    struct Case {
-        const char* name;
-        QByteArray content;
-        bool enabled;
-    };
-    const Case cases[] = {
-        {"hidden", "[Desktop Entry]\nType=Application\nHidden=true\n", false},
-        {"hidden with spaces", "[Desktop Entry]\nHidden = true\n", false},
-        {"hidden false", "[Desktop Entry]\nHidden=false\n", true},
-        {"hidden in another group", "[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n", true},
-        {"commented out", "[Desktop Entry]\n# Hidden=true\n", true},
-        {"no entry group", "[Desktop Action x]\nExec=tarnwick\n", false},
-        {"not UTF-8", "[Desktop Entry]\nName=\xff\nHidden=true\n", false},
-    };
-    for (const Case& c : cases) {
-        test::writeFile(userEntry(), c.content);
-        EXPECT_EQ(loginItem().isEnabled(), c.enabled) << c.name;
-    }
+    test::writeFile(userEntry(), GetParam().content);
+    EXPECT_EQ(loginItem().isEnabled(), GetParam().enabled);
 }
+
+INSTANTIATE_TEST_SUITE_P(Contents, AutostartEntry,
+    ::testing::Values(EntryCase {"hidden", "[Desktop Entry]\nType=Application\nHidden=true\n", false},
+        EntryCase {"hidden with spaces", "[Desktop Entry]\nHidden = true\n", false},
+        EntryCase {"hidden false", "[Desktop Entry]\nHidden=false\n", true},
+        EntryCase {
+            "hidden in another group", "[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n", true},
+        EntryCase {"commented out", "[Desktop Entry]\n# Hidden=true\n", true},
+        EntryCase {"no entry group", "[Desktop Action x]\nExec=tarnwick\n", false},
+        EntryCase {"not UTF-8", "[Desktop Entry]\nName=\xff\nHidden=true\n", false}),
+    test::CaseName());
 
 TEST_F(Autostart, TheUsersEntryWinsOverTheSystemWideOne)
 {

@@ -1,4 +1,5 @@
 #include "platform/capture/PNGFile.h"
+#include "support/CaseName.h"
 
 #include "TestFolders.h"
 
@@ -9,6 +10,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -47,22 +50,23 @@ TEST(PNGFile, ReplacesAnExistingFileWhole)
     EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), sample());
 }
 
-TEST(PNGFile, ReportsUnwritablePathsAndLeavesNothing)
+class PNGFileUnwritable : public ::testing::TestWithParam<test::UnwritablePath> { };
+
+TEST_P(PNGFileUnwritable, IsReportedAndLeavesNothing)
 {
     QTemporaryDir dir;
-    const QStringList paths = test::unwritablePaths(dir.path());
-    ASSERT_FALSE(paths.isEmpty());
+    const QString path = GetParam().make(dir.path());
+    ASSERT_FALSE(path.isEmpty());
     const QStringList before = test::folderEntries(dir.path());
-    for (const QString& path : paths) {
-        const std::optional<QString> failure = writePNG(sample(), path);
-        ASSERT_TRUE(failure.has_value()) << path.toStdString();
-        EXPECT_TRUE(failure->startsWith(u"Cannot save the screenshot to "_s + path + u": "_s))
-            << failure->toStdString();
-        EXPECT_FALSE(failure->contains(u'\n'));
-        EXPECT_EQ(test::folderEntries(dir.path()), before) << path.toStdString();
-        EXPECT_TRUE(test::folderEntries(paths.last()).isEmpty()) << path.toStdString();
-    }
+    const std::optional<QString> failure = writePNG(sample(), path);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith(u"Cannot save the screenshot to "_s + path + u": "_s)) << failure->toStdString();
+    EXPECT_FALSE(failure->contains(u'\n'));
+    EXPECT_EQ(test::folderEntries(dir.path()), before);
+    EXPECT_TRUE(test::folderEntries(path).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, PNGFileUnwritable, ::testing::ValuesIn(test::unwritablePaths()), test::CaseName());
 
 } // namespace
 } // namespace tarnwick
