@@ -1,4 +1,5 @@
 #include "backend/AuthState.h"
+#include "support/CaseName.h"
 
 #include <QTimeZone>
 
@@ -6,6 +7,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -47,22 +50,27 @@ TEST(AuthState, ZeroIsTheFirstMomentOf2001)
     EXPECT_EQ(ReferenceDate::fromDateTime(reference.addSecs(90)).seconds, 90.0);
 }
 
-TEST(AuthState, UndecodableItemsLoadAsNothing)
+struct ItemCase {
+    const char* name;
+    const char* json;
+};
+
+class UndecodableItem : public ::testing::TestWithParam<ItemCase> { };
+
+TEST_P(UndecodableItem, LoadsAsNothing)
 {
-    const char* const cases[] = {
-        "not json",
-        "",
-        "[]",
-        R"({"refreshToken":"r","expiresAt":1})",
-        R"({"accessToken":"a","expiresAt":1})",
-        R"({"accessToken":"a","refreshToken":"r"})",
-        R"({"accessToken":"a","refreshToken":"r","expiresAt":"soon"})",
-        R"({"accessToken":null,"refreshToken":"r","expiresAt":1})",
-        R"({"deviceID":7,"accessToken":"a","refreshToken":"r","expiresAt":1})",
-    };
-    for (const char* data : cases)
-        EXPECT_EQ(AuthState::fromJSON(data), std::nullopt) << data;
+    EXPECT_EQ(AuthState::fromJSON(GetParam().json), std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Items, UndecodableItem,
+    ::testing::Values(ItemCase {"notJSON", "not json"}, ItemCase {"empty", ""}, ItemCase {"array", "[]"},
+        ItemCase {"noAccessToken", R"({"refreshToken":"r","expiresAt":1})"},
+        ItemCase {"noRefreshToken", R"({"accessToken":"a","expiresAt":1})"},
+        ItemCase {"noExpiry", R"({"accessToken":"a","refreshToken":"r"})"},
+        ItemCase {"expiryAsText", R"({"accessToken":"a","refreshToken":"r","expiresAt":"soon"})"},
+        ItemCase {"nullAccessToken", R"({"accessToken":null,"refreshToken":"r","expiresAt":1})"},
+        ItemCase {"deviceIDAsNumber", R"({"deviceID":7,"accessToken":"a","refreshToken":"r","expiresAt":1})"}),
+    test::CaseName());
 
 TEST(AuthState, EmptyHasNoCredentialsAndExpiredLongAgo)
 {

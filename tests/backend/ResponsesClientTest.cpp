@@ -399,20 +399,30 @@ TEST_F(ResponsesClientTest, ATokenFailureIsRetriedOnce)
     EXPECT_EQ(backend.requests().size(), 0);
 }
 
-TEST_F(ResponsesClientTest, MissingAttachmentDataStopsBeforeAnythingIsSent)
+struct MissingDataCase {
+    const char* name;
+    QByteArray content; // null: no file at all
+};
+
+class ResponsesClientMissingData : public ResponsesClientTest,
+                                   public ::testing::WithParamInterface<MissingDataCase> { };
+
+TEST_P(ResponsesClientMissingData, StopsBeforeAnythingIsSent)
 {
     backend.on("POST", endpoint, completedStream({"never"}));
-    for (const QByteArray& content : {QByteArray(), QByteArray("")}) {
-        ConversationSession conversation = session();
-        const auto empty = fixture.attachment(Kind::file, u"empty.txt"_s, u"text/plain"_s, content);
-        conversation.attachments.append(empty);
-        conversation.messages.append(ConversationFixture::attachmentMessage(empty));
-        const Streaming run = stream(client(), conversation);
-        EXPECT_EQ(run.answer.errorText(), u"Attachment data is not available."_s);
-        EXPECT_TRUE(run.calls.isEmpty());
-    }
+    ConversationSession conversation = session();
+    const auto empty = fixture.attachment(Kind::file, u"empty.txt"_s, u"text/plain"_s, GetParam().content);
+    conversation.attachments.append(empty);
+    conversation.messages.append(ConversationFixture::attachmentMessage(empty));
+    const Streaming run = stream(client(), conversation);
+    EXPECT_EQ(run.answer.errorText(), u"Attachment data is not available."_s);
+    EXPECT_TRUE(run.calls.isEmpty());
     EXPECT_EQ(backend.requests().size(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Attachments, ResponsesClientMissingData,
+    ::testing::Values(MissingDataCase {"noFile", QByteArray()}, MissingDataCase {"emptyFile", QByteArray("")}),
+    test::CaseName());
 
 TEST_F(ResponsesClientTest, StopWhileStreamingClosesTheConnectionWithoutRetry)
 {

@@ -2,6 +2,7 @@
 
 #include "backend/ResponsesClientError.h"
 #include "backend/ResponsesRequestBody.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using Kind = ConversationAttachment::Kind;
 using test::ConversationFixture;
@@ -188,46 +191,70 @@ TEST_F(ResponsesRequestBodyTest, ALargeBinaryAttachmentReachesTheBodyWhole)
         "data:image/png;base64," + content.toBase64().toStdString());
 }
 
-TEST_F(ResponsesRequestBodyTest, MissingOrEmptyDataIsUnavailable)
+struct MissingDataCase {
+    const char* name;
+    Kind kind;
+    QByteArray content; // null: no file at all
+};
+
+class MissingAttachmentData : public ResponsesRequestBodyTest,
+                              public ::testing::WithParamInterface<MissingDataCase> { };
+
+TEST_P(MissingAttachmentData, IsUnavailable)
 {
-    const ConversationAttachment attachments[] = {
-        fixture.attachment(Kind::image, u"pending.png"_s, u"image/png"_s, QByteArray()),
-        fixture.attachment(Kind::file, u"empty.txt"_s, u"text/plain"_s, QByteArray("")),
-    };
-    for (const auto& attachment : attachments) {
-        try {
-            dataURLString(attachment);
-            ADD_FAILURE() << "no error for " << attachment.filename.toStdString();
-        } catch (const ResponsesClientError& error) {
-            EXPECT_EQ(error.kind(), ResponsesClientError::Kind::attachmentDataUnavailable);
-            EXPECT_STREQ(error.what(), "Attachment data is not available.");
-        }
+    const auto attachment = fixture.attachment(GetParam().kind, u"attachment"_s, u"text/plain"_s, GetParam().content);
+    try {
+        dataURLString(attachment);
+        ADD_FAILURE() << "no error";
+    } catch (const ResponsesClientError& error) {
+        EXPECT_EQ(error.kind(), ResponsesClientError::Kind::attachmentDataUnavailable);
+        EXPECT_STREQ(error.what(), "Attachment data is not available.");
     }
 }
 
-TEST_F(ResponsesRequestBodyTest, UnreadableFilesFailNamingTheFile)
+INSTANTIATE_TEST_SUITE_P(Attachments, MissingAttachmentData,
+    ::testing::Values(MissingDataCase {"pendingImage", Kind::image, QByteArray()},
+        MissingDataCase {"emptyFile", Kind::file, QByteArray("")}),
+    test::CaseName());
+
+// Where an attachment's file points; none of them can be read.
+struct UnreadableCase {
+    const char* name;
+    QString (*make)(const ConversationFixture& fixture);
+};
+
+class UnreadableAttachment : public ResponsesRequestBodyTest, public ::testing::WithParamInterface<UnreadableCase> { };
+
+TEST_P(UnreadableAttachment, FailsNamingTheFile)
 {
-    ConversationAttachment folder = fixture.attachment(Kind::file, u"folder"_s, u"text/plain"_s, QByteArray());
-    ASSERT_TRUE(QDir().mkdir(fixture.path(u"folder"_s)));
-    folder.localFileURL = QUrl::fromLocalFile(fixture.path(u"folder"_s));
-    ConversationAttachment gone = folder;
-    gone.localFileURL = QUrl::fromLocalFile(fixture.path(u"missing.txt"_s));
-    // Opening a FIFO for reading would wait for a writer forever.
-    ConversationAttachment fifo = folder;
-    fifo.localFileURL = QUrl::fromLocalFile(fixture.path(u"fifo.txt"_s));
-    test::makeFifo(fifo.localFileURL->toLocalFile());
-    for (const auto& attachment : {folder, gone, fifo}) {
-        try {
-            dataURLString(attachment);
-            ADD_FAILURE() << "no error";
-        } catch (const ResponsesClientError& error) {
-            ADD_FAILURE() << "unexpected " << error.what();
-        } catch (const std::runtime_error& error) {
-            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(attachment.localFileURL->toLocalFile()))
-                << error.what();
-        }
+    ConversationAttachment attachment = fixture.attachment(Kind::file, u"file"_s, u"text/plain"_s, QByteArray());
+    attachment.localFileURL = QUrl::fromLocalFile(GetParam().make(fixture));
+    try {
+        dataURLString(attachment);
+        ADD_FAILURE() << "no error";
+    } catch (const ResponsesClientError& error) {
+        ADD_FAILURE() << "unexpected " << error.what();
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(attachment.localFileURL->toLocalFile())) << error.what();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableAttachment,
+    ::testing::Values(UnreadableCase {"folder",
+                          [](const ConversationFixture& fixture) {
+                              const QString path = fixture.path(u"folder"_s);
+                              EXPECT_TRUE(QDir().mkdir(path));
+                              return path;
+                          }},
+        UnreadableCase {"missing", [](const ConversationFixture& fixture) { return fixture.path(u"missing.txt"_s); }},
+        // Opening a FIFO for reading would wait for a writer forever.
+        UnreadableCase {"fifo",
+            [](const ConversationFixture& fixture) {
+                const QString path = fixture.path(u"fifo.txt"_s);
+                test::makeFifo(path);
+                return path;
+            }}),
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

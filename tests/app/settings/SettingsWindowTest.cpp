@@ -435,19 +435,33 @@ TEST(WindowPlacement, CentresButKeepsTheTitleBarOnTheScreen)
     EXPECT_EQ(centredWindowPosition(frame, {100, 50, 400, 300}), QPoint(100, 50));
 }
 
-TEST_F(SettingsWindow, ControlWAndEscapeCloseControlQQuits)
+struct CloseKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 keycode;
+};
+
+class SettingsWindowCloseKey : public ::testing::TestWithParam<CloseKeyCase>, public SettingsWindowTestBase { };
+
+TEST_P(SettingsWindowCloseKey, ClosesTheWindow)
 {
     int closes = 0;
     controller->onClose = [&closes] { ++closes; };
-    const std::pair<Qt::Key, quint32> closeKeys[] = {{Qt::Key_W, test::xkey::w}, {Qt::Key_Escape, test::xkey::escape}};
-    for (const auto& [key, keycode] : closeKeys) {
-        showAndActivate();
-        find<QWidget>("stylePopup")->setFocus();
-        test::pressKey(key, key == Qt::Key_W ? Qt::ControlModifier : Qt::NoModifier, keycode);
-        EXPECT_FALSE(controller->window()->isVisible());
-    }
-    EXPECT_EQ(closes, 2);
+    showAndActivate();
+    find<QWidget>("stylePopup")->setFocus();
+    test::pressKey(GetParam().key, GetParam().modifiers, GetParam().keycode);
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_EQ(closes, 1);
+}
 
+INSTANTIATE_TEST_SUITE_P(Keys, SettingsWindowCloseKey,
+    ::testing::Values(CloseKeyCase {"ctrlW", Qt::Key_W, Qt::ControlModifier, test::xkey::w},
+        CloseKeyCase {"escape", Qt::Key_Escape, Qt::NoModifier, test::xkey::escape}),
+    test::CaseName());
+
+TEST_F(SettingsWindow, ControlQQuits)
+{
     showAndActivate();
     find<QWidget>("customInstructionsView")->setFocus();
     test::pressKey(Qt::Key_Q, Qt::ControlModifier, test::xkey::q);
