@@ -68,20 +68,26 @@ TEST_F(AuthStoreSignIn, ChallengeWithAnEmptyKeychainRegistersFirst)
     EXPECT_EQ(backend.requests().at(1).header("Authorization"), "Bearer fresh-access");
 }
 
-TEST_F(AuthStoreSignIn, OnlyHTTPSOrLoopbackSignInPagesAreAccepted)
+struct SignInPageCase {
+    const char* name;
+    const char* page;
+};
+
+class AuthStoreSignInPage : public AuthStoreSignIn, public ::testing::WithParamInterface<SignInPageCase> { };
+
+TEST_P(AuthStoreSignInPage, IsAcceptedOnlyOverHTTPSOrLoopback)
 {
-    const char* const pages[] = {"", "not a url", "http://login.example.com/c-1", "file:///etc/passwd",
-        "javascript:alert(1)", "tarnwick-helper://open"};
-    for (const char* page : pages) {
-        backend.on("POST", "/auth/login-challenge",
-            FakeBackend::respond(200, R"({"challenge_id":"c-1","login_url":")" + QByteArray(page) + R"("})"));
-    }
-    for (const char* page : pages) {
-        EXPECT_EQ(test::failureText(store->createGoogleLoginChallenge(config())),
-            u"Tarnwick authentication returned an invalid response."_s)
-            << page;
-    }
+    backend.on("POST", "/auth/login-challenge",
+        FakeBackend::respond(200, R"({"challenge_id":"c-1","login_url":")" + QByteArray(GetParam().page) + R"("})"));
+    EXPECT_EQ(test::failureText(store->createGoogleLoginChallenge(config())),
+        u"Tarnwick authentication returned an invalid response."_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, AuthStoreSignInPage,
+    ::testing::Values(SignInPageCase {"empty", ""}, SignInPageCase {"notAURL", "not a url"},
+        SignInPageCase {"remoteHTTP", "http://login.example.com/c-1"}, SignInPageCase {"file", "file:///etc/passwd"},
+        SignInPageCase {"javascript", "javascript:alert(1)"}, SignInPageCase {"otherScheme", "tarnwick-helper://open"}),
+    test::CaseName());
 
 TEST_F(AuthStoreSignIn, PollsUntilTokensArriveThenStoresAndUsesThem)
 {

@@ -346,31 +346,39 @@ TEST_F(ChatViewModelSending, AMissingAttachmentFileFailsTheAnswerWithoutARequest
     EXPECT_TRUE(m_backend.requests().isEmpty());
 }
 
-TEST_F(ChatViewModelSending, CloseOrNewChatMidStreamDropsEverythingLate)
-{
-    for (const ChatViewAction& reset :
-        {ChatViewAction(ChatViewActions::CloseConversation {}), ChatViewAction(ChatViewActions::StartNewChat {})}) {
-        const qsizetype request = m_backend.requests().size();
-        FakeBackend::Script held = answer({"Early "});
-        held.insert(held.size() - 1, FakeBackend::Hold {"never"});
-        onResponses(held);
-        auto viewModel = viewModelWithNewChat();
-        ask(*viewModel, u"Question"_s);
-        waitForAnswerText(*viewModel, u"Early "_s);
+struct ResetCase {
+    const char* name;
+    ChatViewAction action;
+};
 
-        viewModel->perform(reset);
-        const ChatViewState after = viewModel->state();
-        const qsizetype published = m_recorder.count();
-        EXPECT_EQ(after.statusText, u"Ready"_s);
-        EXPECT_FALSE(after.isResponding);
-        spinUntil([this, request] { return m_backend.clientWentAway(request); });
-        EXPECT_EQ(m_recorder.count(), published);
-        EXPECT_EQ(viewModel->state().session.has_value(), after.session.has_value());
-        if (after.session) {
-            EXPECT_TRUE(viewModel->state().session->messages.isEmpty());
-        }
+class ChatViewModelMidStreamReset : public ChatViewModelSending, public ::testing::WithParamInterface<ResetCase> { };
+
+TEST_P(ChatViewModelMidStreamReset, DropsEverythingLate)
+{
+    FakeBackend::Script held = answer({"Early "});
+    held.insert(held.size() - 1, FakeBackend::Hold {"never"});
+    onResponses(held);
+    auto viewModel = viewModelWithNewChat();
+    ask(*viewModel, u"Question"_s);
+    waitForAnswerText(*viewModel, u"Early "_s);
+
+    viewModel->perform(GetParam().action);
+    const ChatViewState after = viewModel->state();
+    const qsizetype published = m_recorder.count();
+    EXPECT_EQ(after.statusText, u"Ready"_s);
+    EXPECT_FALSE(after.isResponding);
+    spinUntil([this] { return m_backend.clientWentAway(0); });
+    EXPECT_EQ(m_recorder.count(), published);
+    EXPECT_EQ(viewModel->state().session.has_value(), after.session.has_value());
+    if (after.session) {
+        EXPECT_TRUE(viewModel->state().session->messages.isEmpty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Actions, ChatViewModelMidStreamReset,
+    ::testing::Values(ResetCase {"closeConversation", ChatViewActions::CloseConversation {}},
+        ResetCase {"startNewChat", ChatViewActions::StartNewChat {}}),
+    CaseName());
 
 TEST(ConversationHistory, LeavesOutTheQuestionByIdentityNotPosition)
 {

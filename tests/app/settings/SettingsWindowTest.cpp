@@ -289,7 +289,7 @@ TEST_F(SettingsWindow, RecordingOrRestoringAShortcutClearsOnlyItsError)
     EXPECT_TRUE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
 }
 
-TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLinesAndHideWhenBlank)
+TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLines)
 {
     const QString longText = u"Shortcut unavailable. Restored previous shortcut. "_s.repeated(6).trimmed();
     controller->screenshotShortcutRegistrationError = longText;
@@ -306,14 +306,30 @@ TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLinesAndHideWhenBlank)
     ::test::applyTheme(::test::Theme::dark);
     ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
     ::test::applyTheme(::test::Theme::light);
-
-    for (const std::optional<QString>& blank :
-        {std::optional<QString>(), std::optional(u""_s), std::optional(u" \n\t"_s)}) {
-        controller->screenshotShortcutRegistrationError = blank;
-        controller->updateScreenshotShortcutRegistrationError();
-        EXPECT_TRUE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
-    }
 }
+
+struct BlankErrorCase {
+    const char* name;
+    std::optional<QString> error;
+};
+
+class SettingsWindowBlankError : public ::testing::TestWithParam<BlankErrorCase>, public SettingsWindowTestBase { };
+
+TEST_P(SettingsWindowBlankError, HidesTheErrorRow)
+{
+    controller->screenshotShortcutRegistrationError = u"Shortcut unavailable."_s;
+    controller->updateScreenshotShortcutRegistrationError();
+    showAndActivate();
+    ASSERT_FALSE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
+    controller->screenshotShortcutRegistrationError = GetParam().error;
+    controller->updateScreenshotShortcutRegistrationError();
+    EXPECT_TRUE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, SettingsWindowBlankError,
+    ::testing::Values(BlankErrorCase {"none", std::nullopt}, BlankErrorCase {"empty", u""_s},
+        BlankErrorCase {"whiteSpace", u" \n\t"_s}),
+    test::CaseName());
 
 TEST_F(SettingsWindow, ARefusedLoginItemChangeShowsTheErrorAndFlipsTheSwitchBack)
 {
