@@ -30,7 +30,7 @@ TEST_P(KnownKey, TranslatesBothWays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KnownKey,
-    ::testing::Values(KnownKeyCase {"A", 0, KEY_A}, KnownKeyCase {"2", 19, KEY_2},
+    ::testing::Values(KnownKeyCase {"A", 0, KEY_A}, KnownKeyCase {"digit2", 19, KEY_2},
         KnownKeyCase {"Space", 49, KEY_SPACE}, KnownKeyCase {"Return", 36, KEY_ENTER},
         KnownKeyCase {"Delete", 51, KEY_BACKSPACE}, KnownKeyCase {"ForwardDelete", 117, KEY_DELETE},
         KnownKeyCase {"Help", 114, KEY_INSERT}, KnownKeyCase {"ISOSection", 10, KEY_102ND},

@@ -109,27 +109,40 @@ TEST(TarnwickHotKey, ModifierForms)
     EXPECT_TRUE((TarnwickHotKey {0, 0x400}).modifierAccessibilityParts().isEmpty()) << "unknown bits have no word";
 }
 
-// A key code and the name it shows, which also names the case.
 struct KeyNameCase {
     const char* name;
     quint32 code;
+    QString display;
 };
 
 class KeyName : public ::testing::TestWithParam<KeyNameCase> { };
 
 TEST_P(KeyName, ForTheKeyCode)
 {
-    EXPECT_EQ(TarnwickHotKey::keyDisplayString(GetParam().code), QString::fromUtf8(GetParam().name));
+    EXPECT_EQ(TarnwickHotKey::keyDisplayString(GetParam().code), GetParam().display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyName,
-    ::testing::Values(KeyNameCase {"A", 0}, KeyNameCase {"M", 46}, KeyNameCase {"Y", 16}, KeyNameCase {"1", 18},
-        KeyNameCase {"5", 23}, KeyNameCase {"6", 22}, KeyNameCase {"0", 29}, KeyNameCase {"Return", 36},
-        KeyNameCase {"Tab", 48}, KeyNameCase {"Space", 49}, KeyNameCase {"Esc", 53}, KeyNameCase {"F1", 122},
-        KeyNameCase {"F3", 99}, KeyNameCase {"F12", 111}, KeyNameCase {"Key 10", 10},
-        KeyNameCase {"Key 51", 51}, // Delete
-        KeyNameCase {"Key 123", 123}, // left arrow
-        KeyNameCase {"Key 105", 105}), // F13
+    ::testing::ValuesIn(std::vector<KeyNameCase> {
+        {"letterA", 0, u"A"_s},
+        {"letterM", 46, u"M"_s},
+        {"letterY", 16, u"Y"_s},
+        {"digit1", 18, u"1"_s},
+        {"digit5", 23, u"5"_s},
+        {"digit6", 22, u"6"_s},
+        {"digit0", 29, u"0"_s},
+        {"return", 36, u"Return"_s},
+        {"tab", 48, u"Tab"_s},
+        {"space", 49, u"Space"_s},
+        {"escape", 53, u"Esc"_s},
+        {"F1", 122, u"F1"_s},
+        {"F3", 99, u"F3"_s},
+        {"F12", 111, u"F12"_s},
+        {"ISOSection", 10, u"Key 10"_s},
+        {"delete", 51, u"Key 51"_s},
+        {"leftArrow", 123, u"Key 123"_s},
+        {"F13", 105, u"Key 105"_s},
+    }),
     test::CaseName());
 
 struct ModifiersCase {
