@@ -3,6 +3,7 @@
 #include "backend/TarnwickAccountError.h"
 #include "backend/TarnwickAuthError.h"
 #include "chat/QuotaActionErrorText.h"
+#include "chat/QuotaActionFlowError.h"
 #include "support/CaseName.h"
 #include "support/RunTask.h"
 

@@ -3,6 +3,7 @@
 #include "app/settings/AccountPresentation.h"
 #include "app/settings/ElidedLabel.h"
 #include "app/settings/SettingsColours.h"
+#include "app/settings/SettingsLayout.h"
 #include "backend/TarnwickAccountAction.h"
 #include "chat/ErrorDescription.h"
 #include "support/CancellationError.h"

@@ -4,6 +4,7 @@
 #include "app/settings/FontSizeStepper.h"
 #include "app/settings/HotKeyRecorderButton.h"
 #include "app/settings/SettingsAccountSection.h"
+#include "app/settings/SettingsLayout.h"
 #include "app/settings/WindowPlacement.h"
 #include "backend/TarnwickAccountService.h"
 #include "model/ResponsePreferences.h"
