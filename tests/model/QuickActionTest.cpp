@@ -73,15 +73,10 @@ TEST(QuickAction, VisibleText)
 }
 
 struct PromptCase {
-    const char* id;
+    const char* name; // the action's identifier
     const char* label;
     const char* taskInstruction;
 };
-
-void PrintTo(const PromptCase& row, std::ostream* out)
-{
-    *out << row.id;
-}
 
 class QuickActionPrompt : public ::testing::TestWithParam<PromptCase> { };
 
@@ -102,7 +97,7 @@ TEST_P(QuickActionPrompt, WrapsTheTypedTextInTheActionsInstruction)
           "\n"
           "User typed text:\n"
           "\"\"\"\n"_s;
-    const QuickAction& action = actionWithID(QString::fromUtf8(row.id));
+    const QuickAction& action = actionWithID(QString::fromUtf8(row.name));
     EXPECT_EQ(action.modelPrompt(u" \n "_s), head + u"(empty)\n\"\"\""_s);
     EXPECT_EQ(action.modelPrompt(u"  Bonjour\n"_s), head + u"Bonjour\n\"\"\""_s);
 }
@@ -127,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(EveryAction, QuickActionPrompt,
         PromptCase {"actionItems", "Action Items",
             "Extract action items from the target content. Include tasks, owners, dates, blockers, and next steps "
             "when they are present; mark missing owners or dates as unspecified."}),
-    [](const ::testing::TestParamInfo<PromptCase>& row) { return std::string(row.param.id); });
+    test::CaseName());
 
 TEST(QuickAction, ModelPromptKeepsInnerLineBreaks)
 {
