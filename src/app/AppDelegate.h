@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/ActivationPolicy.h"
 #include "app/AuxiliaryWindowControlling.h"
 #include "app/ConversationCoordinating.h"
 #include "app/ShortcutRegistration.h"
 #include "app/update/TarnwickUpdateControlling.h"
+#include "platform/activation/ActivationPolicy.h"
 #include "platform/hotkeys/HotKeyRegistering.h"
 #include "platform/hotkeys/TarnwickHotKeyPurpose.h"
 
