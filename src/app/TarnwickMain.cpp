@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/BuildConfiguration.h"
-#include "app/SessionPlatform.h"
+#include "app/PlatformChoice.h"
 #include "app/SingleInstanceLock.h"
 #include "model/TarnwickSettingsStore.h"
 

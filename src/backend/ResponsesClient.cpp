@@ -4,7 +4,7 @@
 #include "backend/QuotaExceededResponsePayload.h"
 #include "backend/ResponseStreamReader.h"
 #include "backend/ResponsesClientError.h"
-#include "backend/ServiceBackend.h"
+#include "backend/ServiceRules.h"
 #include "backend/TarnwickAuthStore.h"
 #include "support/CancellationError.h"
 

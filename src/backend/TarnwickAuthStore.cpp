@@ -3,12 +3,12 @@
 #include "backend/AuthPayloads.h"
 #include "backend/BackendLog.h"
 #include "backend/BrowserPageURL.h"
-#include "backend/NetworkSession.h"
-#include "backend/ServiceBackend.h"
 #include "backend/ServiceExchange.h"
+#include "backend/ServiceRules.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAuthError.h"
 #include "platform/keychain/KeychainError.h"
-#include "platform/keychain/SecretServiceItem.h"
+#include "platform/keychain/QtKeychainItem.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
 
@@ -66,7 +66,7 @@ TarnwickAuthStore::Dependencies TarnwickAuthStore::defaultDependencies(const QSt
 {
     const QString version = QCoreApplication::applicationVersion();
     return {
-        std::make_shared<SecretServiceItem>(service, keychainAccount),
+        std::make_shared<QtKeychainItem>(service, keychainAccount),
         &sharedNetworkAccessManager(),
         &ReferenceDate::now,
         &sleepFor,
@@ -89,7 +89,7 @@ QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState()
     if (!data)
         co_return std::nullopt;
     // An undecodable item counts as nothing stored; the next saved state overwrites it.
-    std::optional<AuthState> state = AuthState::fromJson(*data);
+    std::optional<AuthState> state = AuthState::fromJSON(*data);
     if (!state && !std::exchange(m_undecodableItemReported, true))
         qCWarning(backendLog) << "The stored sign-in could not be decoded; a new sign-in will replace it.";
     co_return state;
@@ -98,7 +98,7 @@ QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState()
 QCoro::Task<void> TarnwickAuthStore::saveState(AuthState state)
 {
     try {
-        co_await m_dependencies.keychain->write(state.toJson());
+        co_await m_dependencies.keychain->write(state.toJSON());
     } catch (const KeychainError& error) {
         throw TarnwickAuthError::keychain(error.status());
     }
@@ -143,7 +143,7 @@ QCoro::Task<AuthState> TarnwickAuthStore::refresh(AppConfig config, AuthState st
 {
     const QByteArray answer = co_await postJSON(std::move(config), u"auth/refresh"_s,
         refreshRequestBody(state.refreshToken), std::nullopt, secretsOf(state), std::move(token));
-    co_return co_await commit(state, TokenPayload::fromJson(answer));
+    co_return co_await commit(state, TokenPayload::fromJSON(answer));
 }
 
 QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::stop_token token)
@@ -182,7 +182,7 @@ QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
     const QByteArray answer = co_await postJSON(std::move(config), u"auth/anonymous"_s,
         anonymousRequestBody(deviceID, deviceSecret, m_dependencies.appVersion), std::nullopt, secretsOf(state),
         std::move(token));
-    co_return co_await commit(std::move(state), TokenPayload::fromJson(answer));
+    co_return co_await commit(std::move(state), TokenPayload::fromJSON(answer));
 }
 
 QCoro::Task<AuthState> TarnwickAuthStore::commit(std::optional<AuthState> base, TokenPayload answer)
@@ -205,7 +205,7 @@ QCoro::Task<TarnwickLoginChallenge> TarnwickAuthStore::createGoogleLoginChalleng
     QList<QString> secrets {bearer};
     const QByteArray answer = co_await postJSON(
         std::move(config), u"auth/login-challenge"_s, "{}", bearer, std::move(secrets), std::move(token));
-    const LoginChallengePayload payload = LoginChallengePayload::fromJson(answer);
+    const LoginChallengePayload payload = LoginChallengePayload::fromJSON(answer);
     const std::optional<QUrl> loginURL = browserPageURL(payload.loginURL);
     if (!loginURL)
         throw TarnwickAuthError::invalidResponse();
@@ -223,7 +223,7 @@ QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QStrin
 
         URLRequest poll {QNetworkRequest(pollURL), "GET", {}};
         const QByteArray answer = co_await send(std::move(poll), {}, token);
-        const LoginPollPayload payload = LoginPollPayload::fromJson(answer);
+        const LoginPollPayload payload = LoginPollPayload::fromJSON(answer);
         if (payload.tokens) {
             // The sign-in is complete at the backend: it is saved even when stopped now.
             const AsyncMutex::Guard guard = co_await m_stateLock.lock();

@@ -7,6 +7,7 @@
 #include "backend/TarnwickAccountError.h"
 #include "backend/TarnwickAccountServicing.h"
 #include "chat/QuotaActionErrorText.h"
+#include "chat/QuotaActionFlowError.h"
 #include "support/CancellationError.h"
 
 namespace tarnwick {

@@ -1,9 +1,9 @@
 #include "chat/ScreenshotTool.h"
 
 #include "chat/ScreenshotCaptureError.h"
-#include "support/BoundedFile.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
+#include "support/UTF8.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -42,7 +42,7 @@ public:
             if (!decoder.hasError())
                 decoded = std::move(decodedText);
         } else {
-            decoded = decodeUtf8(m_kept);
+            decoded = decodeUTF8(m_kept);
         }
         return decoded.value_or(QString()).trimmed();
     }

@@ -1,6 +1,7 @@
 // The delegate's tray menu, clicks, shortcut callbacks, windows and activation policy.
 #include "app/AppFakes.h"
 #include "app/TarnwickStatusIcon.h"
+#include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
 #include <QAction>
@@ -13,6 +14,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -223,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Clicks, TrayClickTest,
         ClickCase {"ctrlLeftClickOpensTheMenu", QSystemTrayIcon::Trigger, Qt::ControlModifier, false, {}, true},
         ClickCase {"rightClickLeavesTheMenuToTheTray", QSystemTrayIcon::Context, {}, false, {}, false},
         ClickCase {"middleClickDoesNothing", QSystemTrayIcon::MiddleClick, {}, false, {}, false}),
-    [](const testing::TestParamInfo<ClickCase>& row) { return row.param.name; });
+    test::CaseName());
 
 TEST(ShortcutCallbacks, QuickChatShortcutTogglesTheOverlay)
 {
@@ -287,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Policies, ActivationPolicyTest,
     testing::Values(PolicyCase {"nothingElseVisible", false, false, ActivationPolicy::accessory},
         PolicyCase {"conversationVisible", true, false, ActivationPolicy::regular},
         PolicyCase {"welcomeGuideVisible", false, true, ActivationPolicy::regular}),
-    [](const testing::TestParamInfo<PolicyCase>& row) { return row.param.name; });
+    test::CaseName());
 
 struct PreviewCase {
     const char* name;
@@ -323,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Environment, PreviewSurfaceTest,
         PreviewCase {"otherSurface", QStringLiteral("1"), QStringLiteral("Main"), AppDelegate::PreviewSurface::overlay},
         PreviewCase {
             "mainWindow", QStringLiteral("1"), QStringLiteral("main"), AppDelegate::PreviewSurface::mainWindow}),
-    [](const testing::TestParamInfo<PreviewCase>& row) { return row.param.name; });
+    test::CaseName());
 
 TEST(ApplicationShortcuts, WorkInTheApplicationsWindows)
 {

@@ -1,6 +1,7 @@
 // The rule that keeps the stored shortcuts registered, driven through the delegate's settings
 // observer with shortcut services that another program may hold.
 #include "app/AppFakes.h"
+#include "support/CaseName.h"
 
 #include <QCoreApplication>
 
@@ -8,6 +9,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using test::DelegateHarness;
 
@@ -120,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Rule, RegistrationRuleTest,
             {{Step::store, ctrlShift6}, {Step::hold, ctrlShift6}, {Step::launch}, {Step::free, ctrlShift6},
                 {Step::changeFontSize}},
             ctrlShift6, std::nullopt, ctrlShift6}),
-    [](const testing::TestParamInfo<RuleCase>& row) { return row.param.name; });
+    test::CaseName());
 
 TEST(RegistrationRule, EverySettingsChangeRegistersBothShortcutsOnALaterLoopTurn)
 {

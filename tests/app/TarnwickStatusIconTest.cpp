@@ -66,7 +66,7 @@ TEST_P(MarkImageTest, RoundedSquareWithTheLetterKnockedOut)
     EXPECT_EQ(qAlpha(image.pixel(inset - 1, pixels / 2)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MarkImageTest, testing::Values(16, 22, 24, 32, 48));
+INSTANTIATE_TEST_SUITE_P(Sizes, MarkImageTest, testing::Values(16, 22, 24, 32, 48), testing::PrintToStringParamName());
 
 // Every size on a strip of panel colour, at its own size and four times enlarged.
 QImage panelStrip(const QColor& panel)

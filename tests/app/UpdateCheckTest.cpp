@@ -6,6 +6,7 @@
 #include "app/update/UpdateCheckMessage.h"
 #include "app/update/UpdateConfiguration.h"
 #include "app/update/UpdateFeed.h"
+#include "support/CaseName.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 #include "support/WidgetPictures.h"
@@ -21,6 +22,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -65,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Feeds, UpdateFeedTest,
         FeedCase {"versionWithSuffix", R"({"version":"2.0-beta","download_page":"https://a.example/"})", false},
         FeedCase {"numericVersion", R"({"version":2,"download_page":"https://a.example/"})", false},
         FeedCase {"missingPage", R"({"version":"2.0"})", false}, FeedCase {"notAnObject", "[1]", false},
-        FeedCase {"notJson", "version=2", false}),
-    [](const testing::TestParamInfo<FeedCase>& row) { return row.param.name; });
+        FeedCase {"notJSON", "version=2", false}),
+    test::CaseName());
 
 struct SourceCase {
     const char* name;
@@ -94,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, UpdateSourceTest,
         SourceCase {"shortKey", u"https://updates.example/feed.json"_s,
             QString::fromLatin1(QByteArray(31, 'k').toBase64()), false},
         SourceCase {"keyNotBase64", u"https://updates.example/feed.json"_s, u"not a key!"_s, false}),
-    [](const testing::TestParamInfo<SourceCase>& row) { return row.param.name; });
+    test::CaseName());
 
 TEST(UpdateConfiguration, TheTestBuildHasNoUpdateChecks)
 {
@@ -117,7 +120,7 @@ protected:
 
     UpdateSource source() const
     {
-        return {backend.baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), key.publicKey()};
+        return {backend.baseURL().resolved(QUrl(QStringLiteral("/feed.json"))), key.publicKey()};
     }
 
     UpdateCheckResult check(const QString& installed)
@@ -185,10 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Failures, UpdateCheckFailureTest,
         FailureCase {"signatureNotBase64", 200, false, "not base64 !", {}, notVerified},
         FailureCase {"signedButNotAFeed", 200, false, {}, "{\"version\":\"9\"}",
             u"The update information is not in the expected format."_s},
-        FailureCase {"signedFeedWithAnHttpPage", 200, false, {},
+        FailureCase {"signedFeedWithAnHTTPPage", 200, false, {},
             R"({"version":"9.0","download_page":"http://tarnwick.example/"})",
             u"The update information is not in the expected format."_s}),
-    [](const testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
+    test::CaseName());
 
 TEST_F(UpdateCheckTest, MissingSignatureFails)
 {
@@ -266,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, UpdateCheckMessageTest,
         MessageCase {"failed", UpdateCheckFailed {u"The update server answered with status 503."_s},
             {u"Tarnwick could not check for updates"_s, u"The update server answered with status 503."_s,
                 std::nullopt}}),
-    [](const testing::TestParamInfo<MessageCase>& row) { return row.param.name; });
+    test::CaseName());
 
 TEST(UpdateCheckMessageBox, PicturesInLightAndDark)
 {

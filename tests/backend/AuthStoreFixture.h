@@ -2,7 +2,7 @@
 
 #include "backend/AuthState.h"
 #include "backend/TarnwickAuthStore.h"
-#include "platform/keychain/SecretServiceItem.h"
+#include "platform/keychain/QtKeychainItem.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 
@@ -39,7 +39,7 @@ public:
         const QByteArray& deviceFields = {});
 
     QString service;
-    std::shared_ptr<SecretServiceItem> item;
+    std::shared_ptr<QtKeychainItem> item;
     FakeBackend backend;
     FakeTime time;
     std::unique_ptr<TarnwickAuthStore> store;

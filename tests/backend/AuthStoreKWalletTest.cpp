@@ -1,7 +1,7 @@
 #include "AuthStoreFixture.h"
-#include "model/QtPrinters.h"
 #include "platform/keychain/OwnSessionBus.h"
 #include "platform/keychain/StandInWallet.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST_F(AuthStoreOnKWallet, FirstRequestRegistersAndStoresTheStateInTheWallet)
     EXPECT_EQ(fixture.backend.requests().size(), 1);
     const std::optional<QByteArray> entry = wallet.entry(fixture.service, TarnwickAuthStore::keychainAccount);
     ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(AuthState::fromJson(*entry), fixture.storedState());
+    EXPECT_EQ(AuthState::fromJSON(*entry), fixture.storedState());
 
     EXPECT_EQ(test::runTask(fixture.makeStore()->accessToken(fixture.config())), u"acc-1"_s);
     EXPECT_EQ(fixture.backend.requests().size(), 1) << "a later run reads the stored token";

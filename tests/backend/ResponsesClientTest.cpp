@@ -7,6 +7,7 @@
 #include "backend/ResponsesClientError.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
+#include "support/CaseName.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 
@@ -21,6 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using test::ConversationFixture;
 using test::FakeBackend;
@@ -73,7 +76,7 @@ class ResponsesClientTest : public ::testing::Test {
 protected:
     ResponsesClient client() const
     {
-        return {AppConfig {backend.baseUrl(), u"dev-token"_s}, [] { return TarnwickSettings {}; }, &developmentToken};
+        return {AppConfig {backend.baseURL(), u"dev-token"_s}, [] { return TarnwickSettings {}; }, &developmentToken};
     }
 
     ConversationSession session() const
@@ -212,11 +215,6 @@ struct RetryCase {
     QString error; // the error's text
 };
 
-void PrintTo(const RetryCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class ResponsesClientRetryTest : public ResponsesClientTest, public ::testing::WithParamInterface<RetryCase> { };
 
 TEST_P(ResponsesClientRetryTest, RetriesAtMostOnce)
@@ -264,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponsesClientRetryTest,
             {{FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"error","message":"Overloaded"})")},
                 completedStream({"fine"})},
             2, true, u"fine"_s, {}},
-        RetryCase {"notJsonTwice",
+        RetryCase {"notJSONTwice",
             {{FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"response.output_text.delta",)")}}, 2, true,
             std::nullopt, u"The data couldn't be read because it isn't in the correct format."_s},
         RetryCase {"incompleteTwice",
@@ -304,7 +302,7 @@ TEST_F(ResponsesClientTest, ARedirectFailsWithItsStatusAndIsNeverFollowed)
 {
     FakeBackend elsewhere;
     elsewhere.on("POST", endpoint, completedStream({"leaked"}));
-    const QByteArray target = elsewhere.baseUrl().resolved(QUrl(QString::fromUtf8(endpoint))).toEncoded();
+    const QByteArray target = elsewhere.baseURL().resolved(QUrl(QString::fromUtf8(endpoint))).toEncoded();
     backend.on("POST", endpoint, {FakeBackend::Head {302, {{"Location", target}}}, FakeBackend::Body {"moved"}});
     const Streaming run = stream();
     const auto error = run.answer.errorAs<ResponsesClientError>();
@@ -401,20 +399,30 @@ TEST_F(ResponsesClientTest, ATokenFailureIsRetriedOnce)
     EXPECT_EQ(backend.requests().size(), 0);
 }
 
-TEST_F(ResponsesClientTest, MissingAttachmentDataStopsBeforeAnythingIsSent)
+struct MissingDataCase {
+    const char* name;
+    QByteArray content; // null: no file at all
+};
+
+class ResponsesClientMissingData : public ResponsesClientTest,
+                                   public ::testing::WithParamInterface<MissingDataCase> { };
+
+TEST_P(ResponsesClientMissingData, StopsBeforeAnythingIsSent)
 {
     backend.on("POST", endpoint, completedStream({"never"}));
-    for (const QByteArray& content : {QByteArray(), QByteArray("")}) {
-        ConversationSession conversation = session();
-        const auto empty = fixture.attachment(Kind::file, u"empty.txt"_s, u"text/plain"_s, content);
-        conversation.attachments.append(empty);
-        conversation.messages.append(ConversationFixture::attachmentMessage(empty));
-        const Streaming run = stream(client(), conversation);
-        EXPECT_EQ(run.answer.errorText(), u"Attachment data is not available."_s);
-        EXPECT_TRUE(run.calls.isEmpty());
-    }
+    ConversationSession conversation = session();
+    const auto empty = fixture.attachment(Kind::file, u"empty.txt"_s, u"text/plain"_s, GetParam().content);
+    conversation.attachments.append(empty);
+    conversation.messages.append(ConversationFixture::attachmentMessage(empty));
+    const Streaming run = stream(client(), conversation);
+    EXPECT_EQ(run.answer.errorText(), u"Attachment data is not available."_s);
+    EXPECT_TRUE(run.calls.isEmpty());
     EXPECT_EQ(backend.requests().size(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Attachments, ResponsesClientMissingData,
+    ::testing::Values(MissingDataCase {"noFile", QByteArray()}, MissingDataCase {"emptyFile", QByteArray("")}),
+    test::CaseName());
 
 TEST_F(ResponsesClientTest, StopWhileStreamingClosesTheConnectionWithoutRetry)
 {
@@ -452,7 +460,7 @@ TEST_F(ResponsesClientTest, StopWhileWaitingForTheTokenSendsNothing)
     EXPECT_EQ(backend.requests().size(), 0);
 }
 
-TEST_F(ResponsesClientTest, ToleratesOddLinesAndReplacesInvalidUtf8)
+TEST_F(ResponsesClientTest, ToleratesOddLinesAndReplacesInvalidUTF8)
 {
     backend.on("POST", endpoint,
         {FakeBackend::eventStreamHead(), FakeBackend::Body {": keep-alive\r\n\r\n"}, FakeBackend::event("[1,2,3]"),

@@ -3,9 +3,9 @@
 #include "FakeAccountService.h"
 #include "FakeScreenshotTools.h"
 #include "chat/ChatViewModel.h"
-#include "model/QtPrinters.h"
 #include "model/TarnwickSettingsStore.h"
 #include "support/FakeBackend.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -268,7 +268,7 @@ bool ChatViewModelPublications::runInterruptedAt(int index)
 {
     const PublicationCase& row = GetParam();
     FakeBackend backend;
-    m_serviceURL = backend.baseUrl();
+    m_serviceURL = backend.baseURL();
     auto viewModel = makeViewModel(
         row.operation.screenshotTool.isEmpty() ? QString() : m_tools.script(u"tool"_s, row.operation.screenshotTool));
     // No recorded copies of the state: they would share the session's lists and keep a freed one alive.
@@ -309,7 +309,7 @@ void ChatViewModelPublications::expectUsable(const std::shared_ptr<ChatViewModel
 {
     FakeBackend fresh;
     fresh.on("POST", "/v1/responses", answer({"Fresh ", "answer."}));
-    m_serviceURL = fresh.baseUrl();
+    m_serviceURL = fresh.baseURL();
     if (!viewModel->state().session)
         viewModel->perform(ChatViewActions::StartNewChat {});
     // A surface hides the picker once the text no longer starts with a slash.

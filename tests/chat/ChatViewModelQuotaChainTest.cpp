@@ -2,11 +2,11 @@
 // the session's Secret Service, and the backend on loopback.
 
 #include "backend/AuthStoreFixture.h"
-#include "backend/NetworkSession.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountService.h"
 #include "chat/ChatViewModel.h"
-#include "model/QtPrinters.h"
 #include "model/TarnwickSettingsStore.h"
+#include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,7 @@
 #include "chat/PublishedChatState.h"
 
-#include "model/QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 
@@ -13,6 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using AssistantEdit = PublishedChatState::AssistantEdit;
 
@@ -32,11 +35,6 @@ struct PrimitiveCase {
     std::optional<QString> answerTextAfter;
     QStringList activitiesAfter;
 };
-
-void PrintTo(const PrimitiveCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class PublishedChatStatePrimitives : public ::testing::TestWithParam<PrimitiveCase> { };
 
@@ -116,13 +114,13 @@ INSTANTIATE_TEST_SUITE_P(AssistantMessage, PublishedChatStatePrimitives,
         PrimitiveCase {"RemovingAnAnswerWithAHeadlinePublishesTwice", u""_s, u"Thinking"_s, {},
             [](PublishedChatState& state) { state.updateAssistantMessage(answer, AssistantEdit::remove); }, 2,
             std::nullopt, {}},
-        PrimitiveCase {"AppendingToAnUnknownIdChangesNothing", u"Text"_s, {}, u"Thinking"_s,
+        PrimitiveCase {"AppendingToAnUnknownIDChangesNothing", u"Text"_s, {}, u"Thinking"_s,
             [](PublishedChatState& state) { state.updateAssistantMessage(unknown, AssistantEdit::append, u"x"_s); }, 0,
             u"Text"_s, {u"unknown: Thinking"_s}},
-        PrimitiveCase {"ReplacingAnUnknownIdChangesNothing", u"Text"_s, {}, u"Thinking"_s,
+        PrimitiveCase {"ReplacingAnUnknownIDChangesNothing", u"Text"_s, {}, u"Thinking"_s,
             [](PublishedChatState& state) { state.updateAssistantMessage(unknown, AssistantEdit::replace, u"x"_s); }, 0,
             u"Text"_s, {u"unknown: Thinking"_s}},
-        PrimitiveCase {"RemovingAnUnknownIdKeepsItsHeadline", u"Text"_s, {}, u"Thinking"_s,
+        PrimitiveCase {"RemovingAnUnknownIDKeepsItsHeadline", u"Text"_s, {}, u"Thinking"_s,
             [](PublishedChatState& state) { state.updateAssistantMessage(unknown, AssistantEdit::remove); }, 0,
             u"Text"_s, {u"unknown: Thinking"_s}},
         PrimitiveCase {"UpdatingWithoutASessionChangesNothing", std::nullopt, {}, u"Thinking"_s,
@@ -132,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(AssistantMessage, PublishedChatStatePrimitives,
             [](PublishedChatState& state) { state.removeEmptyAssistantMessage(answer); }, 1, std::nullopt, {}},
         PrimitiveCase {"AnAnswerOfASingleSpaceIsKept", u" "_s, {}, {},
             [](PublishedChatState& state) { state.removeEmptyAssistantMessage(answer); }, 0, u" "_s, {}}),
-    [](const ::testing::TestParamInfo<PrimitiveCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST(PublishedChatState, RemovingStopsWhenTheHeadlineAnnouncementEndsTheConversation)
 {

@@ -1,5 +1,6 @@
 // Every "#include "<folder>/…"" under src/ points to its own layer or one below it, in the layer
 // order that src/README.md lists.
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 // Folder → layer, from the numbered lines of the README that start with folders in backticks.
 QMap<QString, int> layersOf(const QByteArray& readme)
@@ -109,16 +112,6 @@ struct IncludeCase {
     bool allowed;
 };
 
-void PrintTo(const IncludeCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
-std::string caseName(const testing::TestParamInfo<IncludeCase>& row)
-{
-    return QString::fromUtf8(row.param.name).replace(u' ', u'_').toStdString();
-}
-
 class PlantedIncludeTest : public testing::TestWithParam<IncludeCase> { };
 
 // The check itself, on a small tree of its own.
@@ -144,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Includes, PlantedIncludeTest,
         IncludeCase {"a higher layer from a subfolder", "support/deep/A.cpp", "model/B.h", false},
         IncludeCase {"an unlisted folder", "model/A.h", "platform/tray/B.h", false},
         IncludeCase {"from an unlisted folder", "platform/tray/A.h", "support/B.h", false}),
-    caseName);
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

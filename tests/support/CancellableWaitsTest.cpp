@@ -70,7 +70,7 @@ QCoro::Task<void> awaitPingRecordingThread(Pinger* pinger, std::stop_token token
         pinger, std::move(token), [abandonedOn] { *abandonedOn = QThread::currentThread(); }, &Pinger::ping);
 }
 
-TEST(SignalWait, StopFromAnotherThreadAbandonsOnTheGuiThread)
+TEST(SignalWait, StopFromAnotherThreadAbandonsOnTheGUIThread)
 {
     Pinger pinger;
     QThread* abandonedOn = nullptr;

@@ -64,7 +64,7 @@ public:
     FakeBackend();
     ~FakeBackend() override;
 
-    QUrl baseUrl() const;
+    QUrl baseURL() const;
     // The address of `path` on this server.
     QUrl url(const QByteArray& path) const;
 

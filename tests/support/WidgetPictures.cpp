@@ -15,6 +15,11 @@
 
 namespace test {
 
+void PrintTo(Theme theme, std::ostream* out)
+{
+    *out << (theme == Theme::light ? "light" : "dark");
+}
+
 QPalette palette(Theme theme)
 {
     if (theme == Theme::light) {

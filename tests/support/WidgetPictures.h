@@ -4,11 +4,15 @@
 #include <QPalette>
 #include <QString>
 
+#include <ostream>
+
 class QWidget;
 
 namespace test {
 
 enum class Theme { light, dark };
+
+void PrintTo(Theme theme, std::ostream* out);
 
 // A Fusion palette of the given theme, so pictures and contrast checks do not depend on the host.
 QPalette palette(Theme theme);

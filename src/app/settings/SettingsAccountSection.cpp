@@ -2,6 +2,7 @@
 
 #include "app/settings/AccountPresentation.h"
 #include "app/settings/ElidedLabel.h"
+#include "app/settings/SettingsLayout.h"
 #include "backend/TarnwickAccountAction.h"
 #include "chat/ErrorDescription.h"
 #include "support/CancellationError.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/settings/AccountFlow.h"
-#include "app/settings/SettingsLayout.h"
+#include "app/settings/ErrorRow.h"
 #include "backend/TarnwickAccountStatus.h"
 #include "model/AppConfig.h"
 

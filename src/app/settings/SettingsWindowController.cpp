@@ -4,12 +4,13 @@
 #include "app/settings/FontSizeStepper.h"
 #include "app/settings/HotKeyRecorderButton.h"
 #include "app/settings/SettingsAccountSection.h"
+#include "app/settings/SettingsLayout.h"
 #include "app/settings/WindowPlacement.h"
 #include "backend/TarnwickAccountService.h"
 #include "model/ResponsePreferences.h"
 #include "model/TarnwickModelCatalog.h"
 #include "model/TarnwickSettingsStore.h"
-#include "platform/autostart/XdgAutostartLoginItem.h"
+#include "platform/autostart/XDGAutostartLoginItem.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -60,7 +61,7 @@ std::shared_ptr<LoginItemManaging> loginItemManager(std::shared_ptr<LoginItemMan
 {
     if (given)
         return given;
-    return std::make_shared<XdgAutostartLoginItem>(XdgAutostartLoginItem::forCurrentUser());
+    return std::make_shared<XDGAutostartLoginItem>(XDGAutostartLoginItem::forCurrentUser());
 }
 
 } // namespace

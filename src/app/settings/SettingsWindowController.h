@@ -2,7 +2,7 @@
 
 #include "app/AuxiliaryWindowControlling.h"
 #include "app/settings/AccountFlow.h"
-#include "app/settings/SettingsLayout.h"
+#include "app/settings/ErrorRow.h"
 #include "model/AppConfig.h"
 #include "model/RawValue.h"
 #include "model/TarnwickSettings.h"

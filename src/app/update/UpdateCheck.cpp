@@ -3,8 +3,8 @@
 #include "app/update/Ed25519Signature.h"
 #include "app/update/UpdateFeed.h"
 #include "backend/NetworkError.h"
-#include "backend/ServiceBackend.h"
 #include "backend/ServiceExchange.h"
+#include "backend/ServiceRules.h"
 
 #include <QNetworkRequest>
 

@@ -1,6 +1,6 @@
 #include "app/update/UpdateFeed.h"
 
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,8 @@
 #include "conversation/markdown/ScriptWorker.h"
 
 #include "conversation/markdown/MarkdownLog.h"
-#include "support/BoundedFile.h"
+#include "support/RegularFile.h"
+#include "support/UTF8.h"
 
 namespace tarnwick {
 
@@ -44,7 +45,7 @@ bool ScriptWorker::ensureEngine()
     if (m_engine || m_loadFailed)
         return !m_loadFailed;
     const std::optional<QByteArray> script = readRegularFile(m_scriptPath, maximumScriptBytes);
-    const std::optional<QString> source = script ? decodeUtf8(*script) : std::nullopt;
+    const std::optional<QString> source = script ? decodeUTF8(*script) : std::nullopt;
     if (!source) {
         qCWarning(markdownLog) << "Cannot read the script bundle" << m_scriptPath
                                << "(missing, too large or not UTF-8)";

@@ -31,7 +31,7 @@ struct InputDeviceEventHead {
     std::uint16_t sequence;
     std::uint32_t length;
     std::uint16_t eventType;
-    std::uint16_t deviceId;
+    std::uint16_t deviceID;
     std::uint32_t time;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/autostart/DesktopEntryKeys.h"
 
-#include "support/BoundedFile.h"
+#include "support/UTF8.h"
 
 #include <QList>
 
@@ -8,7 +8,7 @@ namespace tarnwick {
 
 std::optional<QHash<QString, QString>> desktopEntryKeys(QByteArrayView content)
 {
-    const std::optional<QString> text = decodeUtf8(content);
+    const std::optional<QString> text = decodeUTF8(content);
     if (!text)
         return std::nullopt;
     std::optional<QHash<QString, QString>> keys;

@@ -1,7 +1,7 @@
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
 
 #include "model/CarbonKeyCodes.h"
-#include "platform/hotkeys/X11ModifierMap.h"
+#include "platform/hotkeys/X11ModifierMasks.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

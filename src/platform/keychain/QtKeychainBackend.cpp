@@ -58,26 +58,26 @@ bool kwallet5Answers()
     return QDBusConnection::sessionBus().call(call, QDBus::Block, 500).type() == QDBusMessage::ReplyMessage;
 }
 
-KeychainBackend pickedBackend()
+QtKeychainBackend pickedBackend()
 {
     switch (desktop()) {
     case Desktop::kde4:
-        return KeychainBackend::kwallet;
+        return QtKeychainBackend::kwallet;
     case Desktop::plasma5:
-        return kwallet5Answers() ? KeychainBackend::kwallet : KeychainBackend::secretService;
+        return kwallet5Answers() ? QtKeychainBackend::kwallet : QtKeychainBackend::secretService;
     case Desktop::other:
         break;
     }
     // Elsewhere qtkeychain takes libsecret, which is installed with the application; only without
     // it would qtkeychain fall back to KWallet, and the Secret Service check then errs on the safe side.
-    return KeychainBackend::secretService;
+    return QtKeychainBackend::secretService;
 }
 
 } // namespace
 
-KeychainBackend qtkeychainBackend()
+QtKeychainBackend qtkeychainBackend()
 {
-    static const KeychainBackend backend = pickedBackend();
+    static const QtKeychainBackend backend = pickedBackend();
     return backend;
 }
 

@@ -3,7 +3,7 @@
 namespace tarnwick {
 
 // The store through which qtkeychain answers in this process.
-enum class KeychainBackend {
+enum class QtKeychainBackend {
     secretService,
     kwallet,
 };
@@ -12,6 +12,6 @@ enum class KeychainBackend {
 // or Plasma 5 desktop (as the environment names it) whose wallet daemon answers on the session bus,
 // otherwise the Secret Service through libsecret. This makes the same pick from the same facts,
 // once; call it before each job is started so that the pick is made when qtkeychain makes its own.
-KeychainBackend qtkeychainBackend();
+QtKeychainBackend qtkeychainBackend();
 
 } // namespace tarnwick

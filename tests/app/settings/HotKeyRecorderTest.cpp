@@ -2,7 +2,8 @@
 #include "SettingsWindowFixture.h"
 #include "app/settings/HotKeyRecorderButton.h"
 #include "chat/FakeAccountService.h"
-#include "model/QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/WidgetPictures.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -23,11 +26,6 @@ struct RecorderCase {
     bool beeps;
     bool stillRecording;
 };
-
-void PrintTo(const RecorderCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 const RecorderCase recorderCases[] = {
     {"escape", Qt::Key_Escape, Qt::NoModifier, test::xkey::escape, std::nullopt, u"Ctrl+Shift+2"_s, false, false},
@@ -97,15 +95,7 @@ TEST_P(HotKeyRecorder, RecordsOnlyRecordableShortcuts)
     }
 }
 
-std::string recorderCaseName(const ::testing::TestParamInfo<RecorderCase>& row)
-{
-    QString name = QString::fromUtf8(row.param.name);
-    name.remove(u'\'');
-    name.replace(u',', u' ');
-    return name.simplified().replace(u' ', u'_').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, HotKeyRecorder, ::testing::ValuesIn(recorderCases), recorderCaseName);
+INSTANTIATE_TEST_SUITE_P(Keys, HotKeyRecorder, ::testing::ValuesIn(recorderCases), test::CaseName());
 
 class HotKeyRecorderFocus : public HotKeyRecorder { };
 

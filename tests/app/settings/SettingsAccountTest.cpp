@@ -1,9 +1,10 @@
 #include "SettingsWindowFixture.h"
 #include "app/settings/ElidedLabel.h"
 #include "backend/AuthStoreFixture.h"
-#include "backend/NetworkSession.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountService.h"
-#include "model/QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/RunTask.h"
 #include "support/WidgetPictures.h"
 
@@ -13,6 +14,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 using test::FakeBackend;
@@ -90,11 +93,6 @@ struct AccountCase {
     bool enabled;
     QString toolTip;
 };
-
-void PrintTo(const AccountCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 const AccountCase accountCases[] = {
     {"anonymous", statusBody(quota("anonymous"), R"("stripe_enabled":true)"), u"Anonymous"_s,
@@ -183,12 +181,7 @@ TEST_P(SettingsAccountState, ShowsPlanUsageAndTheAccountAction)
     ::test::saveWidgetPicture(*controller->window());
 }
 
-std::string accountCaseName(const ::testing::TestParamInfo<AccountCase>& row)
-{
-    return QString::fromUtf8(row.param.name).replace(u' ', u'_').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Statuses, SettingsAccountState, ::testing::ValuesIn(accountCases), accountCaseName);
+INSTANTIATE_TEST_SUITE_P(Statuses, SettingsAccountState, ::testing::ValuesIn(accountCases), test::CaseName());
 
 class SettingsAccountFlow : public ::testing::Test, public SettingsAccount {
 protected:

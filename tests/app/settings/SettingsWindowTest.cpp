@@ -5,8 +5,9 @@
 #include "app/settings/HotKeyRecorderButton.h"
 #include "app/settings/WindowPlacement.h"
 #include "chat/FakeAccountService.h"
-#include "model/QtPrinters.h"
-#include "platform/autostart/XdgAutostartLoginItem.h"
+#include "platform/autostart/XDGAutostartLoginItem.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/WidgetPictures.h"
 
@@ -24,6 +25,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -57,11 +60,6 @@ struct ControlCase {
     // What that action changes in the settings.
     std::function<void(TarnwickSettings&)> expect;
 };
-
-void PrintTo(const ControlCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 void noChange(TarnwickSettings&)
 {
@@ -151,12 +149,7 @@ TEST_P(SettingsControl, WritesThroughWithOneAnnouncement)
     EXPECT_EQ(settingsStore.load(), expected);
 }
 
-std::string controlCaseName(const ::testing::TestParamInfo<ControlCase>& row)
-{
-    return QString::fromUtf8(row.param.name).replace(u' ', u'_').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Controls, SettingsControl, ::testing::ValuesIn(controlCases), controlCaseName);
+INSTANTIATE_TEST_SUITE_P(Controls, SettingsControl, ::testing::ValuesIn(controlCases), test::CaseName());
 
 class SettingsWindow : public ::testing::Test, public SettingsWindowTestBase { };
 
@@ -295,7 +288,7 @@ TEST_F(SettingsWindow, RecordingOrRestoringAShortcutClearsOnlyItsError)
     EXPECT_TRUE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
 }
 
-TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLinesAndHideWhenBlank)
+TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLines)
 {
     const QString longText = u"Shortcut unavailable. Restored previous shortcut. "_s.repeated(6).trimmed();
     controller->setScreenshotShortcutRegistrationError(longText);
@@ -310,13 +303,28 @@ TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLinesAndHideWhenBlank)
     ::test::applyTheme(::test::Theme::dark);
     ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
     ::test::applyTheme(::test::Theme::light);
-
-    for (const std::optional<QString>& blank :
-        {std::optional<QString>(), std::optional(u""_s), std::optional(u" \n\t"_s)}) {
-        controller->setScreenshotShortcutRegistrationError(blank);
-        EXPECT_TRUE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
-    }
 }
+
+struct BlankErrorCase {
+    const char* name;
+    std::optional<QString> error;
+};
+
+class SettingsWindowBlankError : public ::testing::TestWithParam<BlankErrorCase>, public SettingsWindowTestBase { };
+
+TEST_P(SettingsWindowBlankError, HidesTheErrorRow)
+{
+    controller->setScreenshotShortcutRegistrationError(u"Shortcut unavailable."_s);
+    showAndActivate();
+    ASSERT_FALSE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
+    controller->setScreenshotShortcutRegistrationError(GetParam().error);
+    EXPECT_TRUE(find<QWidget>("shortcutErrorLabelRow")->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, SettingsWindowBlankError,
+    ::testing::Values(BlankErrorCase {"none", std::nullopt}, BlankErrorCase {"empty", u""_s},
+        BlankErrorCase {"whiteSpace", u" \n\t"_s}),
+    test::CaseName());
 
 TEST_F(SettingsWindow, ARefusedLoginItemChangeShowsTheErrorAndFlipsTheSwitchBack)
 {
@@ -348,7 +356,7 @@ TEST_F(SettingsWindow, AnAutostartFolderUnderARegularFileShowsTheError)
     test::writeFile(folder.filePath(u"config"_s), "a file, not a folder");
     makeController(
         accountService, [] { return AppConfig(); },
-        std::make_shared<XdgAutostartLoginItem>(
+        std::make_shared<XDGAutostartLoginItem>(
             folder.filePath(u"config/autostart"_s), QStringList(), u"/usr/bin/tarnwick"_s));
     showAndActivate();
     auto* launchAtLogin = find<QCheckBox>("launchAtLoginSwitch");
@@ -438,19 +446,33 @@ TEST(WindowPlacement, CentresButKeepsTheTitleBarOnTheScreen)
     EXPECT_EQ(centredWindowPosition(frame, {100, 50, 400, 300}), QPoint(100, 50));
 }
 
-TEST_F(SettingsWindow, ControlWAndEscapeCloseControlQQuits)
+struct CloseKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 keycode;
+};
+
+class SettingsWindowCloseKey : public ::testing::TestWithParam<CloseKeyCase>, public SettingsWindowTestBase { };
+
+TEST_P(SettingsWindowCloseKey, ClosesTheWindow)
 {
     int closes = 0;
     controller->setOnClose([&closes] { ++closes; });
-    const std::pair<Qt::Key, quint32> closeKeys[] = {{Qt::Key_W, test::xkey::w}, {Qt::Key_Escape, test::xkey::escape}};
-    for (const auto& [key, keycode] : closeKeys) {
-        showAndActivate();
-        find<QWidget>("stylePopup")->setFocus();
-        test::pressKey(key, key == Qt::Key_W ? Qt::ControlModifier : Qt::NoModifier, keycode);
-        EXPECT_FALSE(controller->window()->isVisible());
-    }
-    EXPECT_EQ(closes, 2);
+    showAndActivate();
+    find<QWidget>("stylePopup")->setFocus();
+    test::pressKey(GetParam().key, GetParam().modifiers, GetParam().keycode);
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_EQ(closes, 1);
+}
 
+INSTANTIATE_TEST_SUITE_P(Keys, SettingsWindowCloseKey,
+    ::testing::Values(CloseKeyCase {"ctrlW", Qt::Key_W, Qt::ControlModifier, test::xkey::w},
+        CloseKeyCase {"escape", Qt::Key_Escape, Qt::NoModifier, test::xkey::escape}),
+    test::CaseName());
+
+TEST_F(SettingsWindow, ControlQQuits)
+{
     showAndActivate();
     find<QWidget>("customInstructionsView")->setFocus();
     test::pressKey(Qt::Key_Q, Qt::ControlModifier, test::xkey::q);

@@ -1,7 +1,7 @@
 #include "WelcomeGuideFixture.h"
 #include "app/welcome/WelcomeGuideLayout.h"
 #include "app/welcome/WelcomeGuideViews.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "conversation/assistant/AssistantMessageContentView.h"
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/text/WrappingLabel.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/WidgetPictures.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "conversation/rows/MessageRows.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/WrappingLabel.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/WidgetPictures.h"
 
 #include <QClipboard>

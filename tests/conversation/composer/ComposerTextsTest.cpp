@@ -1,5 +1,5 @@
 #include "conversation/composer/ComposerTexts.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "conversation/coordinator/ConversationCaptureRoute.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QTest>
 #include <QWidget>

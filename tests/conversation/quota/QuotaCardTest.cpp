@@ -1,7 +1,7 @@
 #include "conversation/quota/QuotaExceededCard.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/WrappingLabel.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QLayout>
 #include <QPushButton>

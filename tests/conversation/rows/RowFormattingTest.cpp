@@ -1,5 +1,5 @@
 #include "conversation/rows/RowFormatting.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

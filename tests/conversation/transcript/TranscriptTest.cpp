@@ -10,7 +10,7 @@
 #include "conversation/rows/BubbleView.h"
 #include "conversation/text/MessageTextView.h"
 #include "conversation/text/WrappingLabel.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

@@ -122,7 +122,7 @@ private:
     std::vector<RootEvent> m_events;
 };
 
-xcb_window_t windowId(const QWidget& widget)
+xcb_window_t windowID(const QWidget& widget)
 {
     return static_cast<xcb_window_t>(widget.windowHandle()->winId());
 }
@@ -190,7 +190,7 @@ TEST_F(WindowActivatorX11, RaisesAndFocusesAWindowBehindAnother)
     const std::vector<xcb_window_t> stack(children, children + xcb_query_tree_children_length(tree));
     std::free(tree);
     const auto position = [&stack](xcb_window_t window) { return std::ranges::find(stack, window) - stack.begin(); };
-    EXPECT_GT(position(windowId(behind)), position(windowId(front))) << "children are listed bottom to top";
+    EXPECT_GT(position(windowID(behind)), position(windowID(front))) << "children are listed bottom to top";
 }
 
 TEST_F(WindowActivatorX11, AsksTheWindowManagerWithTheClicksTime)
@@ -204,11 +204,11 @@ TEST_F(WindowActivatorX11, AsksTheWindowManagerWithTheClicksTime)
     clickInto(clicked);
 
     activator.bringToFront(other);
-    const std::vector<ActivationRequest> requests = watcher.requestsFor(windowId(other));
+    const std::vector<ActivationRequest> requests = watcher.requestsFor(windowID(other));
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_EQ(requests[0].source, 2U) << "a direct user action";
     EXPECT_EQ(requests[0].time, *clicked.lastPressTime);
-    EXPECT_EQ(requests[0].currentlyActive, windowId(clicked));
+    EXPECT_EQ(requests[0].currentlyActive, windowID(clicked));
 }
 
 TEST_F(WindowActivatorX11, AsksForAHiddenWindowOnceItIsMapped)
@@ -220,7 +220,7 @@ TEST_F(WindowActivatorX11, AsksForAHiddenWindowOnceItIsMapped)
     hidden.setGeometry(400, 100, 200, 150);
 
     activator.bringToFront(hidden);
-    const xcb_window_t id = windowId(hidden);
+    const xcb_window_t id = windowID(hidden);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.requestsFor(id).empty(); }, liveness));
     const std::vector<RootEvent>& events = watcher.events();
     const auto mapped = std::ranges::find_if(events, [id](const RootEvent& event) {
@@ -244,7 +244,7 @@ TEST_F(WindowActivatorX11, SendsNoRequestWithoutAUserAction)
 
     activator.bringToFront(window);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "Qt's own activation still runs";
-    EXPECT_TRUE(watcher.requestsFor(windowId(window)).empty());
+    EXPECT_TRUE(watcher.requestsFor(windowID(window)).empty());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "platform/desktop/DesktopFileOpener.h"
-#include "model/QtPrinters.h"
 #include "platform/desktop/DesktopMotionPreference.h"
 #include "platform/desktop/RunnableFile.h"
+#include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -4,6 +4,7 @@
 #include "platform/hotkeys/HotKeyService.h"
 #include "platform/hotkeys/TarnwickHotKeyPurpose.h"
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
+#include "support/CaseName.h"
 #include "support/Xdotool.h"
 
 #include <QGuiApplication>
@@ -13,6 +14,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using test::LockState;
 using test::OtherXClient;
@@ -59,7 +62,7 @@ TEST_P(HotKeyServiceLockTest, PressedShortcutReachesItsServiceOnly)
 INSTANTIATE_TEST_SUITE_P(LockStates, HotKeyServiceLockTest,
     testing::Values(LockCase {"none", {false, false}}, LockCase {"numLock", {false, true}},
         LockCase {"capsLock", {true, false}}, LockCase {"capsAndNumLock", {true, true}}),
-    [](const testing::TestParamInfo<LockCase>& row) { return row.param.name; });
+    test::CaseName());
 
 TEST_F(HotKeyServiceTest, HeldShortcutFiresOnce)
 {
@@ -152,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, HotKeyServiceModifierTest,
         ModifierCase {"optionIsAlt", TarnwickHotKey::optionModifier | TarnwickHotKey::shiftModifier, "alt+shift+3"},
         ModifierCase {
             "controlIsSuper", TarnwickHotKey::controlModifier | TarnwickHotKey::commandModifier, "super+ctrl+3"}),
-    [](const testing::TestParamInfo<ModifierCase>& row) { return row.param.name; });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

@@ -1,6 +1,6 @@
 #include "platform/hotkeys/OtherXClient.h"
 
-#include "platform/hotkeys/X11ModifierMap.h"
+#include "platform/hotkeys/X11ModifierMasks.h"
 #include "support/Xdotool.h"
 
 #include <QGuiApplication>
@@ -40,6 +40,11 @@ bool OtherXClient::grabKey(xcb_keycode_t keycode, quint16 modifiers)
 void OtherXClient::ungrabKey(xcb_keycode_t keycode, quint16 modifiers)
 {
     std::free(xcb_request_check(m_connection, xcb_ungrab_key_checked(m_connection, keycode, m_root, modifiers)));
+}
+
+void PrintTo(LockState state, std::ostream* out)
+{
+    *out << "Caps Lock " << (state.capsLock ? "on" : "off") << ", Num Lock " << (state.numLock ? "on" : "off");
 }
 
 LockState currentLockState()

@@ -4,6 +4,8 @@
 
 #include <xcb/xcb.h>
 
+#include <ostream>
+
 namespace tarnwick::test {
 
 // Another program on the X server, with a connection of its own, that can try to take key grabs.
@@ -28,6 +30,7 @@ struct LockState {
     bool capsLock = false;
     bool numLock = false;
 };
+void PrintTo(LockState state, std::ostream* out);
 LockState currentLockState();
 // Presses the lock keys that are needed to reach `state`; true when it was reached.
 bool setLockState(LockState state);

@@ -2,7 +2,8 @@
 #include "platform/hotkeys/OtherXClient.h"
 
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
-#include "platform/hotkeys/X11ModifierMap.h"
+#include "platform/hotkeys/X11ModifierMasks.h"
+#include "support/CaseName.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -11,6 +12,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using Result = X11KeyGrabRegistry::GrabResult;
 using test::OtherXClient;
@@ -183,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(States, PressMatchingTest,
     testing::Values(PressCase {"exact", ctrlShift, 1}, PressCase {"capsLock", ctrlShift | XCB_MOD_MASK_LOCK, 1},
         PressCase {"mouseButtonHeld", ctrlShift | XCB_KEY_BUT_MASK_BUTTON_1, 1},
         PressCase {"extraAlt", ctrlShift | XCB_MOD_MASK_1, 0}, PressCase {"ctrlOnly", XCB_MOD_MASK_CONTROL, 0}),
-    [](const testing::TestParamInfo<PressCase>& row) { return row.param.name; });
+    test::CaseName());
 
 TEST_F(X11KeyGrabRegistryTest, AutoRepeatIsIgnoredUntilTheKeyIsReleased)
 {

@@ -1,10 +1,10 @@
-#include "model/QtPrinters.h"
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/KeychainFailure.h"
 #include "platform/keychain/OwnSessionBus.h"
-#include "platform/keychain/SecretServiceItem.h"
+#include "platform/keychain/QtKeychainItem.h"
 #include "platform/keychain/StandInWallet.h"
 #include "platform/keychain/TestKeyring.h"
+#include "support/QtPrinters.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
 
     test::StandInWallet wallet;
     const QString service = test::uniqueKeychainService();
-    SecretServiceItem item {service, key};
+    QtKeychainItem item {service, key};
 };
 
 TEST_F(KWalletItem, AMissingEntryReadsAsNothingOnceTheWalletWasOpened)

@@ -3,7 +3,7 @@
 // what the read gave.
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/QtKeychainBackend.h"
-#include "platform/keychain/SecretServiceItem.h"
+#include "platform/keychain/QtKeychainItem.h"
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     using namespace Qt::StringLiterals;
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
-    out << (qtkeychainBackend() == KeychainBackend::kwallet ? "kwallet" : "secretService") << ' ';
-    SecretServiceItem item(u"test.tarnwick.probe."_s + QUuid::createUuid().toString(QUuid::Id128), u"default"_s);
+    out << (qtkeychainBackend() == QtKeychainBackend::kwallet ? "kwallet" : "secretService") << ' ';
+    QtKeychainItem item(u"test.tarnwick.probe."_s + QUuid::createUuid().toString(QUuid::Id128), u"default"_s);
     try {
         out << (test::runTask(item.read()) ? "data" : "nothing");
     } catch (const KeychainError& error) {

@@ -1,7 +1,8 @@
-#include "model/QtPrinters.h"
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/OwnSessionBus.h"
 #include "platform/keychain/StandInWallet.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <QProcess>
 
@@ -11,6 +12,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -24,11 +27,6 @@ struct DesktopCase {
     bool walletRunning;
     const char* backend;
 };
-
-void PrintTo(const DesktopCase& desktopCase, std::ostream* out)
-{
-    *out << desktopCase.name;
-}
 
 // What the probe printed: the store it took qtkeychain to use, and what its read gave.
 QStringList probe(const DesktopCase& desktopCase)
@@ -75,28 +73,28 @@ INSTANTIATE_TEST_SUITE_P(Desktops, QtKeychainBackend,
         DesktopCase {"PlasmaFiveWithoutWallet", {{xdgCurrentDesktop, u"KDE"_s}, {kdeSessionVersion, u"5"_s}}, false,
             "secretService"},
         DesktopCase {"PlasmaSix", {{xdgCurrentDesktop, u"KDE"_s}, {kdeSessionVersion, u"6"_s}}, true, "secretService"},
-        DesktopCase {"KdeFour", {{xdgCurrentDesktop, u"KDE"_s}, {kdeSessionVersion, u"4"_s}}, true, "kwallet"},
+        DesktopCase {"KDEFour", {{xdgCurrentDesktop, u"KDE"_s}, {kdeSessionVersion, u"4"_s}}, true, "kwallet"},
         DesktopCase {
             "DesktopList", {{xdgCurrentDesktop, u"ubuntu:KDE"_s}, {kdeSessionVersion, u"5"_s}}, true, "secretService"},
-        DesktopCase {"Gnome",
+        DesktopCase {"GNOME",
             {{xdgCurrentDesktop, u"GNOME"_s}, {kdeSessionVersion, u"5"_s}, {desktopSession, u"kde"_s}}, true,
             "secretService"},
-        DesktopCase {"UnknownDesktopKdeSession",
+        DesktopCase {"UnknownDesktopKDESession",
             {{xdgCurrentDesktop, u"X-Other"_s}, {desktopSession, u"kde"_s}, {kdeSessionVersion, u"5"_s}}, true,
             "kwallet"},
-        DesktopCase {"KdeFourSession", {{desktopSession, u"kde4"_s}}, true, "kwallet"},
+        DesktopCase {"KDEFourSession", {{desktopSession, u"kde4"_s}}, true, "kwallet"},
         DesktopCase {"XfceSession",
             {{desktopSession, u"xfce4"_s}, {kdeFullSession, u"true"_s}, {kdeSessionVersion, u"5"_s}}, true,
             "secretService"},
         DesktopCase {"XubuntuSession",
             {{desktopSession, u"xubuntu"_s}, {kdeFullSession, u"true"_s}, {kdeSessionVersion, u"5"_s}}, true,
             "secretService"},
-        DesktopCase {"GnomeSessionID",
+        DesktopCase {"GNOMESessionID",
             {{gnomeSessionID, u"this-is-deprecated"_s}, {kdeFullSession, u"true"_s}, {kdeSessionVersion, u"5"_s}}, true,
             "secretService"},
-        DesktopCase {"KdeFullSession", {{kdeFullSession, u"true"_s}, {kdeSessionVersion, u"5"_s}}, true, "kwallet"},
+        DesktopCase {"KDEFullSession", {{kdeFullSession, u"true"_s}, {kdeSessionVersion, u"5"_s}}, true, "kwallet"},
         DesktopCase {"NoDesktop", {}, true, "secretService"}),
-    [](const ::testing::TestParamInfo<DesktopCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

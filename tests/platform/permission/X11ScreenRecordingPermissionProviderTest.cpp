@@ -1,4 +1,5 @@
 #include "platform/permission/X11ScreenRecordingPermissionProvider.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -8,6 +9,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 enum class Program { executable, notExecutable, directory, missing };
 
@@ -52,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PermissionTest,
         PermissionCase {"notExecutable", "xcb", Program::notExecutable, false},
         PermissionCase {"directory", "xcb", Program::directory, false},
         PermissionCase {"missing", "xcb", Program::missing, false}),
-    [](const testing::TestParamInfo<PermissionCase>& row) { return row.param.name; });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick
