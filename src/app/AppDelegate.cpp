@@ -1,12 +1,12 @@
 #include "app/AppDelegate.h"
 
-#include "app/StandInConversationCoordinator.h"
 #include "app/TarnwickStatusIcon.h"
 #include "app/WindowShortcutActions.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/update/UpdateConfiguration.h"
 #include "app/welcome/WelcomeGuideWindowController.h"
 #include "chat/ScreenshotCaptureService.h"
+#include "conversation/coordinator/ConversationCoordinator.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/hotkeys/HotKeyService.h"
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
@@ -59,8 +59,11 @@ AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factori
     if (!m_factories.isSystemTrayAvailable)
         m_factories.isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     if (!m_factories.makeCoordinator) {
-        m_factories.makeCoordinator
-            = [](TarnwickSettingsStore&) { return std::make_unique<StandInConversationCoordinator>(); };
+        m_factories.makeCoordinator = [this](TarnwickSettingsStore& store) {
+            return std::make_unique<ConversationCoordinator>(
+                ConversationCoordinator::defaultViewModelFactory([] { return AppConfig::load(); }, store),
+                SurfaceServices {m_screens, m_activationPolicy, m_windowActivator});
+        };
     }
 }
 
@@ -334,7 +337,7 @@ void AppDelegate::showSettings()
                 self->pauseGlobalShortcuts(recording);
         });
     }
-    m_activationPolicy = ActivationPolicy::regular;
+    m_activationPolicy.setActivationPolicy(ActivationPolicy::regular);
     m_settingsWindowController->showWindow();
 }
 
@@ -345,7 +348,7 @@ void AppDelegate::showWelcomeGuide()
         if (!m_welcomeGuideWindowController)
             return;
     }
-    m_activationPolicy = ActivationPolicy::regular;
+    m_activationPolicy.setActivationPolicy(ActivationPolicy::regular);
     m_welcomeGuideWindowController->resetToFirstPage();
     m_welcomeGuideWindowController->showWindow();
 }
@@ -363,7 +366,7 @@ void AppDelegate::updateActivationPolicyAfterAuxiliaryWindowClose(const Auxiliar
     if (m_coordinator->hasVisibleSurfaces() || staysVisible(m_settingsWindowController.get())
         || staysVisible(m_welcomeGuideWindowController.get()))
         return;
-    m_activationPolicy = ActivationPolicy::accessory;
+    m_activationPolicy.setActivationPolicy(ActivationPolicy::accessory);
 }
 
 } // namespace tarnwick

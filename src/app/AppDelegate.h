@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/AuxiliaryWindowControlling.h"
-#include "app/ConversationCoordinating.h"
 #include "app/ShortcutRegistration.h"
 #include "app/update/TarnwickUpdateControlling.h"
-#include "platform/activation/ActivationPolicy.h"
+#include "conversation/coordinator/ConversationCoordinating.h"
+#include "conversation/placement/QtScreens.h"
+#include "platform/activation/ActivationPolicyRecorder.h"
+#include "platform/activation/WindowActivator.h"
 #include "platform/hotkeys/HotKeyRegistering.h"
 #include "platform/hotkeys/TarnwickHotKeyPurpose.h"
 
@@ -55,7 +57,8 @@ public:
         WelcomeGuideWindowControllerFactory makeWelcomeGuideWindowController;
         // Default: whether the desktop has a tray host (QSystemTrayIcon's answer).
         std::function<bool()> isSystemTrayAvailable;
-        // Default: a stand-in without surfaces.
+        // Default: the conversation coordinator over the store, this delegate's screens, activation
+        // policy and window activator, and the event loop's retention timers.
         CoordinatorFactory makeCoordinator;
     };
 
@@ -83,7 +86,7 @@ public:
     QMenu* statusMenu() const { return m_statusMenu.get(); }
     std::optional<QString> captureHotKeyRegistrationError() const { return m_captureRegistration.error(); }
     std::optional<QString> overlayHotKeyRegistrationError() const { return m_overlayRegistration.error(); }
-    ActivationPolicy activationPolicy() const { return m_activationPolicy; }
+    ActivationPolicy activationPolicy() const { return m_activationPolicy.activationPolicy(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +121,10 @@ private:
     Factories m_factories;
     std::unique_ptr<TarnwickUpdateControlling> m_updateController;
     std::unique_ptr<X11KeyGrabRegistry> m_keyGrabRegistry; // before the services that use it
+    // Made first, so that it sees the press of the first shortcut; before the coordinator.
+    WindowActivator m_windowActivator;
+    ActivationPolicyRecorder m_activationPolicy;
+    QtScreens m_screens;
     std::unique_ptr<ConversationCoordinating> m_coordinator;
     ShortcutRegistration m_captureRegistration;
     ShortcutRegistration m_overlayRegistration;
@@ -129,7 +136,6 @@ private:
     QAction* m_quickChatMenuItem = nullptr;
     QAction* m_settingsAction = nullptr;
     QAction* m_quitAction = nullptr;
-    ActivationPolicy m_activationPolicy = ActivationPolicy::accessory;
     bool m_globalShortcutsPaused = false;
 };
 

@@ -38,6 +38,7 @@ public:
     bool waitForExit();
     void kill();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 processId() const { return m_process.processId(); }
     int exitCode() const { return m_process.exitCode(); }
     QString standardError();
 

@@ -1,24 +1,18 @@
 #include "app/welcome/WelcomeGuidePanel.h"
 
 #include "app/welcome/WelcomeGuideLayout.h"
-#include "platform/activation/CompositingManager.h"
+#include "conversation/chrome/FramelessWindowFrame.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
-#include <QPainterPath>
-#include <QRegion>
-#include <QWindow>
 
 namespace tarnwick {
 
 WelcomeGuidePanel::WelcomeGuidePanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_translucent(isCompositingManagerRunning())
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    new FramelessWindowFrame(*this, WelcomeGuideLayout::cornerRadius, FramelessWindowFrame::Resizing::fixed);
     setWindowTitle(QStringLiteral("Welcome Guide"));
-    // Translucent pixels show what lies behind only with a compositor; without one the panel is
-    // opaque and its shape cuts the corners off.
-    setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     // The panel itself is the focus widget: nothing inside takes keys away from it.
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -62,56 +56,6 @@ void WelcomeGuidePanel::closeEvent(QCloseEvent* event)
     if (isVisible() && onClose)
         onClose();
     QWidget::closeEvent(event);
-}
-
-void WelcomeGuidePanel::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // A compositing manager may have started or stopped since the last showing.
-    updateShape();
-}
-
-void WelcomeGuidePanel::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateShape();
-}
-
-void WelcomeGuidePanel::updateShape()
-{
-    if (m_translucent && isCompositingManagerRunning()) {
-        clearMask();
-        return;
-    }
-    QPainterPath outline;
-    const qreal radius = WelcomeGuideLayout::cornerRadius;
-    outline.addRoundedRect(QRectF(rect()), radius, radius);
-    setMask(QRegion(outline.toFillPolygon().toPolygon()));
-}
-
-void WelcomeGuidePanel::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    // The window manager moves the window where it can; by hand otherwise (no window manager).
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void WelcomeGuidePanel::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragOffset && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - *m_dragOffset);
-}
-
-void WelcomeGuidePanel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_dragOffset.reset();
-    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace tarnwick

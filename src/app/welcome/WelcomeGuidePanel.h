@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -33,20 +31,9 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void updateShape();
-
-    // Made with a translucent background: a compositor ran when it was made.
-    bool m_translucent;
     QPointer<QAbstractButton> m_defaultButton;
-    // Where the pointer grabbed the window, while it is moved by hand.
-    std::optional<QPoint> m_dragOffset;
 };
 
 } // namespace tarnwick

@@ -1,31 +1,10 @@
 #include "conversation/overlay/OverlayControlsVisibility.h"
 
-#include <QPointF>
+#include "conversation/overlay/TimingCurves.h"
 
 #include <algorithm>
 
 namespace tarnwick {
-namespace {
-
-// The platform's ease-out and ease-in-ease-out timing curves as cubic Bézier segments.
-QEasingCurve bezier(QPointF first, QPointF second)
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(first, second, QPointF(1.0, 1.0));
-    return curve;
-}
-
-QEasingCurve easeOut()
-{
-    return bezier({0.0, 0.0}, {0.58, 1.0});
-}
-
-QEasingCurve easeInEaseOut()
-{
-    return bezier({0.42, 0.0}, {0.58, 1.0});
-}
-
-} // namespace
 
 OverlayControlsVisibility::OverlayControlsVisibility(
     AnimationClock& clock, std::chrono::milliseconds hideDelay, std::function<void(Presentation)> onPresentationChanged)
@@ -70,7 +49,7 @@ void OverlayControlsVisibility::showAnimated()
     if (alreadyShowing)
         return;
     // A fade-out in progress turns round from where it is.
-    startFade(1.0, easeOut());
+    startFade(1.0, TimingCurves::easeOut());
 }
 
 void OverlayControlsVisibility::scheduleHide()
@@ -85,7 +64,7 @@ void OverlayControlsVisibility::startFadeOut()
 {
     if (!m_presentation.visible)
         return;
-    startFade(0.0, easeInEaseOut());
+    startFade(0.0, TimingCurves::easeInEaseOut());
 }
 
 void OverlayControlsVisibility::startFade(double to, QEasingCurve curve)
