@@ -41,7 +41,7 @@ protected:
     void start(const QString& program = TarnwickProcess::builtProgram())
     {
         QProcessEnvironment environment = m_session.environment();
-        environment.insert(u"TARNWICK_API_BASE_URL"_s, m_backend.baseUrl().toString());
+        environment.insert(u"TARNWICK_API_BASE_URL"_s, m_backend.baseURL().toString());
         environment.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"dev-token"_s);
         m_tarnwick = std::make_unique<TarnwickProcess>(environment, program);
         ASSERT_TRUE(m_tarnwick->waitUntilInTray()) << m_tarnwick->standardError().toStdString();

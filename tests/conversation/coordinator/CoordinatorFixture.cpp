@@ -25,7 +25,7 @@ QString CoordinatorFixture::capturingAt(QPoint anchor) const
         QStringLiteral("xdotool mousemove %1 %2 && cp '%3' \"$3\"")
             .arg(anchor.x())
             .arg(anchor.y())
-            .arg(m_tools.samplePng()));
+            .arg(m_tools.samplePNG()));
 }
 
 QString CoordinatorFixture::failing() const

@@ -4,7 +4,7 @@
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/overlay/ManualAnimationClock.h"
 #include "conversation/text/PlainText.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QCursor>
 #include <QEnterEvent>

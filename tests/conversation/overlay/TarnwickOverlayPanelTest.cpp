@@ -1,8 +1,8 @@
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/placement/GeometryPrinters.h"
 #include "conversation/text/ComposerTextView.h"
-#include "model/QtPrinters.h"
 #include "support/KeyChords.h"
+#include "support/QtPrinters.h"
 
 #include <QTest>
 #include <QVBoxLayout>

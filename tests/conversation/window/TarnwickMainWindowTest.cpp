@@ -2,8 +2,8 @@
 #include "conversation/chrome/FirstMouseButton.h"
 #include "conversation/text/ComposerTextView.h"
 #include "conversation/text/PlainText.h"
-#include "model/QtPrinters.h"
 #include "support/KeyChords.h"
+#include "support/QtPrinters.h"
 
 #include <QKeyEvent>
 #include <QTest>
