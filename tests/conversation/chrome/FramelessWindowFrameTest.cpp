@@ -1,24 +1,19 @@
 #include "conversation/chrome/FramelessWindowFrame.h"
 #include "conversation/placement/GeometryPrinters.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <string>
-
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 struct EdgeCase {
     const char* name;
     QPointF position;
     Qt::Edges expected;
 };
-
-void PrintTo(const EdgeCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class FrameEdges : public testing::TestWithParam<EdgeCase> { };
 
@@ -36,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Points, FrameEdges,
         EdgeCase {"bottomRight", {388, 468}, Qt::RightEdge | Qt::BottomEdge},
         EdgeCase {"topRight", {388, 3}, Qt::RightEdge | Qt::TopEdge},
         EdgeCase {"bottomLeft", {3, 468}, Qt::LeftEdge | Qt::BottomEdge}),
-    [](const testing::TestParamInfo<EdgeCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 struct ResizeCase {
     const char* name;
@@ -44,11 +39,6 @@ struct ResizeCase {
     QPoint delta;
     QRect expected;
 };
-
-void PrintTo(const ResizeCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class FrameResize : public testing::TestWithParam<ResizeCase> { };
 
@@ -69,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Drags, FrameResize,
         ResizeCase {"leftInStopsAtTheMinimumWidthKeepingTheRightEdge", Qt::LeftEdge, {200, 0}, {170, 100, 320, 470}},
         ResizeCase {"topDownStopsAtTheMinimumHeightKeepingTheBottom", Qt::TopEdge, {0, 300}, {100, 210, 390, 360}},
         ResizeCase {"topLeftCornerIn", Qt::LeftEdge | Qt::TopEdge, {30, 40}, {130, 140, 360, 430}}),
-    [](const testing::TestParamInfo<ResizeCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

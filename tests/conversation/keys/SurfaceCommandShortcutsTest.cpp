@@ -1,14 +1,14 @@
 #include "conversation/keys/SurfaceCommandShortcuts.h"
+#include "support/CaseName.h"
 
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <string>
-
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using TarnwickKeyCommands::isCloseWindowShortcut;
 using TarnwickKeyCommands::isCommandShortcut;
@@ -48,11 +48,6 @@ struct ShortcutCase {
     bool closeWindow; // Ctrl+W
 };
 
-void PrintTo(const ShortcutCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class SurfaceCommandShortcuts : public testing::TestWithParam<ShortcutCase> { };
 
 TEST_P(SurfaceCommandShortcuts, TakeExactlyCtrlWithTheLetter)
@@ -83,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SurfaceCommandShortcuts,
         ShortcutCase {"ctrlO_fromTheLetterOnly", {QEvent::KeyPress, 0, ctrl, QStringLiteral("o")}, true, false, false},
         ShortcutCase {"ctrlO_keyUp", letter(QEvent::KeyRelease, Qt::Key_O, ctrl), false, false, false},
         ShortcutCase {"ctrlW_keyUp", letter(QEvent::KeyRelease, Qt::Key_W, ctrl), false, false, false}),
-    [](const testing::TestParamInfo<ShortcutCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick
