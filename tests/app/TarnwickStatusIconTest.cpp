@@ -1,4 +1,5 @@
 #include "app/TarnwickStatusIcon.h"
+#include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 const QColor lightPanel(0xec, 0xec, 0xec);
 const QColor darkPanel(0x2b, 0x2b, 0x2e);
@@ -91,16 +94,25 @@ QImage panelStrip(const QColor& panel)
     return strip;
 }
 
-TEST(TarnwickStatusIcon, PicturesOnLightAndDarkPanels)
+struct PanelCase {
+    const char* name;
+    QColor colour;
+};
+
+class StatusIconPictures : public testing::TestWithParam<PanelCase> {
+    NamedApplication m_name;
+};
+
+TEST_P(StatusIconPictures, EverySizeOnThePanel)
 {
-    const NamedApplication tarnwick;
-    for (const auto& [panel, name] : {std::pair {lightPanel, "light"}, std::pair {darkPanel, "dark"}}) {
-        QLabel label;
-        label.setPixmap(QPixmap::fromImage(panelStrip(panel)));
-        label.resize(label.pixmap().size());
-        ::test::saveWidgetPicture(label, QString::fromLatin1(name));
-    }
+    QLabel label;
+    label.setPixmap(QPixmap::fromImage(panelStrip(GetParam().colour)));
+    label.resize(label.pixmap().size());
+    ::test::saveWidgetPicture(label);
 }
+
+INSTANTIATE_TEST_SUITE_P(Panels, StatusIconPictures,
+    testing::Values(PanelCase {"light", lightPanel}, PanelCase {"dark", darkPanel}), test::CaseName());
 
 } // namespace
 } // namespace tarnwick

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace tarnwick {
 namespace {
 
@@ -260,34 +262,36 @@ TEST_P(UpdateCheckMessageTest, TellsTheOutcome)
 
 const QUrl downloadPage(QStringLiteral("https://tarnwick.example/download"));
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, UpdateCheckMessageTest,
-    testing::Values(MessageCase {"available", UpdateAvailable {u"1.4.0"_s, downloadPage},
-                        {u"Tarnwick 1.4.0 is available"_s,
-                            u"You have version 0.1.0. The download page opens in your browser."_s, downloadPage}},
-        MessageCase {"upToDate", UpToDate {},
-            {u"Tarnwick is up to date"_s, u"Version 0.1.0 is the newest version available."_s, std::nullopt}},
-        MessageCase {"failed", UpdateCheckFailed {u"The update server answered with status 503."_s},
-            {u"Tarnwick could not check for updates"_s, u"The update server answered with status 503."_s,
-                std::nullopt}}),
-    test::CaseName());
+const MessageCase messageCases[] = {
+    {"available", UpdateAvailable {u"1.4.0"_s, downloadPage},
+        {u"Tarnwick 1.4.0 is available"_s, u"You have version 0.1.0. The download page opens in your browser."_s,
+            downloadPage}},
+    {"upToDate", UpToDate {},
+        {u"Tarnwick is up to date"_s, u"Version 0.1.0 is the newest version available."_s, std::nullopt}},
+    {"failed", UpdateCheckFailed {u"The update server answered with status 503."_s},
+        {u"Tarnwick could not check for updates"_s, u"The update server answered with status 503."_s, std::nullopt}},
+};
 
-TEST(UpdateCheckMessageBox, PicturesInLightAndDark)
+INSTANTIATE_TEST_SUITE_P(Outcomes, UpdateCheckMessageTest, testing::ValuesIn(messageCases), test::CaseName());
+
+class UpdateCheckMessagePictures : public testing::TestWithParam<std::tuple<MessageCase, ::test::Theme>> { };
+
+TEST_P(UpdateCheckMessagePictures, BoxOfTheOutcome)
 {
-    for (const auto& [theme, name] :
-        {std::pair {::test::Theme::light, "light"}, std::pair {::test::Theme::dark, "dark"}}) {
-        ::test::applyTheme(theme);
-        for (const auto& [result, outcome] :
-            {std::pair<UpdateCheckResult, const char*> {UpdateAvailable {u"1.4.0"_s, downloadPage}, "available"},
-                std::pair<UpdateCheckResult, const char*> {UpToDate {}, "upToDate"}}) {
-            const std::unique_ptr<QMessageBox> box(
-                makeUpdateCheckMessageBox(updateCheckMessage(result, u"0.1.0"_s), [](const QUrl&) {}));
-            box->setAttribute(Qt::WA_DeleteOnClose, false);
-            box->show();
-            ::test::saveWidgetPicture(*box, QString::fromLatin1(outcome) + u'-' + QString::fromLatin1(name));
-        }
-    }
-    ::test::applyTheme(::test::Theme::light);
+    const auto& [message, theme] = GetParam();
+    ::test::applyTheme(theme);
+    const std::unique_ptr<QMessageBox> box(
+        makeUpdateCheckMessageBox(updateCheckMessage(message.result, u"0.1.0"_s), [](const QUrl&) {}));
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The picture shows the window background a window manager would put behind the box.
+    box->setAutoFillBackground(true);
+    box->show();
+    ::test::saveWidgetPicture(*box);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, UpdateCheckMessagePictures,
+    testing::Combine(testing::ValuesIn(messageCases), testing::Values(::test::Theme::light, ::test::Theme::dark)),
+    test::PrintedName());
 
 TEST(UpdateCheckMessageBox, DownloadOpensThePageAndEverythingIsPlainText)
 {

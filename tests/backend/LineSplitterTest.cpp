@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace tarnwick {
 namespace {
 
@@ -49,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Terminators, LineSplitterTest,
         SplitCase {"lineAcrossChunks", {"da", "ta: ", "x\nnext"}, {"data: x", "next"}},
         SplitCase {"unterminatedRest", {"a\nlast"}, {"a", "last"}}, SplitCase {"nothing", {}, {}},
         SplitCase {"onlyTerminators", {"\r\n"}, {""}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST(LineSplitter, ReplacesInvalidUTF8)
 {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace tarnwick {
 namespace {
 
@@ -115,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, TarnwickAccountActionTest,
         ActionCase {"capitalAnonymous", "free", std::nullopt, "Anonymous", true, Action::none},
         ActionCase {"capitalPro", "pro", "cus_1", "PRO", true, Action::none},
         ActionCase {"otherTier", "team", "cus_1", "team", true, Action::none}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

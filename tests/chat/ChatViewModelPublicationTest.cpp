@@ -6,6 +6,7 @@
 #include "ChatViewModelFixture.h"
 
 #include "model/RawValue.h"
+#include "support/CaseName.h"
 #include "support/RunTask.h"
 #include "support/TestFiles.h"
 
@@ -340,11 +341,8 @@ TEST_P(ChatViewModelPublications, EndingTheConversationAtAnyPublicationLeavesThe
     EXPECT_GT(index, 1) << "the operation published nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOperation, ChatViewModelPublications,
-    ::testing::ValuesIn(ChatViewModelPublications::cases()), [](const ::testing::TestParamInfo<PublicationCase>& row) {
-        return std::string(row.param.operation.name)
-            + (row.param.interference == Interference::closeConversation ? "_Closed" : "_Replaced");
-    });
+INSTANTIATE_TEST_SUITE_P(
+    EveryOperation, ChatViewModelPublications, ::testing::ValuesIn(ChatViewModelPublications::cases()), PrintedName());
 
 } // namespace
 } // namespace tarnwick::test

@@ -1,5 +1,6 @@
 #include "model/TarnwickSettings.h"
 
+#include "support/CaseName.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
@@ -8,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -31,12 +37,32 @@ TEST(AssistantStyle, Instructions)
         "explicitly asks for detail. Use short paragraphs or bullets with real line breaks; do not compress "
         "everything into one paragraph. "_s
             + withAttachments);
-    for (const AssistantStyle style : allCases<AssistantStyle>()) {
-        SCOPED_TRACE(rawValue(style).toStdString());
-        EXPECT_EQ(instructions(style, true).endsWith(closing), style == AssistantStyle::standard);
-        EXPECT_TRUE(instructions(style, false).contains(withoutAttachments));
-    }
 }
+
+// A style named by its stored value ("default", "concise").
+struct StyleCase {
+    std::string name;
+    AssistantStyle style;
+};
+
+std::vector<StyleCase> everyStyle()
+{
+    std::vector<StyleCase> cases;
+    for (const AssistantStyle style : allCases<AssistantStyle>())
+        cases.push_back({rawValue(style).toStdString(), style});
+    return cases;
+}
+
+class EveryAssistantStyle : public testing::TestWithParam<StyleCase> { };
+
+TEST_P(EveryAssistantStyle, ClosesOnlyTheStandardStyleAndSaysWhenThereAreNoAttachments)
+{
+    const AssistantStyle style = GetParam().style;
+    EXPECT_EQ(instructions(style, true).endsWith(closing), style == AssistantStyle::standard);
+    EXPECT_TRUE(instructions(style, false).contains(withoutAttachments));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, EveryAssistantStyle, testing::ValuesIn(everyStyle()), test::CaseName());
 
 TEST(TarnwickSettings, InstructionText)
 {

@@ -33,6 +33,15 @@ struct CaseName {
     }
 };
 
+// Tables of plain values (an enumerator, a theme) whose PrintTo says what they are: the test's name
+// is what PrintTo prints, spelled as testName() spells it.
+struct PrintedName {
+    template <typename Value> std::string operator()(const ::testing::TestParamInfo<Value>& info) const
+    {
+        return testName(QString::fromStdString(::testing::PrintToString(info.param)));
+    }
+};
+
 template <NamedRow Row> void PrintTo(const Row& row, std::ostream* out)
 {
     *out << row.name;

@@ -17,12 +17,6 @@
 
 namespace tarnwick::test {
 
-// The name of a table row's test: the row's `name`.
-template <typename Row> std::string caseName(const testing::TestParamInfo<Row>& row)
-{
-    return row.param.name;
-}
-
 // A permission answered from its fields; "Grant" is counted and may grant it.
 class FakeScreenRecordingPermission final : public ScreenRecordingPermissionProviding {
 public:

@@ -2,6 +2,7 @@
 // and the keys pressed with xdotool.
 #include "WelcomeGuideFixture.h"
 #include "app/AppFakes.h"
+#include "support/CaseName.h"
 #include "support/Xdotool.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 using test::xdotool;
@@ -66,11 +69,6 @@ struct HeldShortcut {
     const char* release;
 };
 
-void PrintTo(const HeldShortcut& held, std::ostream* out)
-{
-    *out << held.name;
-}
-
 class WelcomeGuideHeldShortcut : public WelcomeGuideInTheShell, public testing::WithParamInterface<HeldShortcut> { };
 
 TEST_P(WelcomeGuideHeldShortcut, LightsItsKeycapsUntilReleasedAndActsOnNothing)
@@ -96,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Shortcuts, WelcomeGuideHeldShortcut,
             {u"Ctrl"_s, u"Shift"_s, u"2"_s}, "overlayShortcutRow", {u"Ctrl"_s, u"Shift"_s}, "shift ctrl 2"},
         HeldShortcut {"QuickChat", "ctrl+shift+space", "overlayShortcutRow", {u"Ctrl"_s, u"Shift"_s, u"Space"_s},
             "captureShortcutRow", {u"Ctrl"_s, u"Shift"_s}, "space shift ctrl"}),
-    test::caseName<HeldShortcut>);
+    test::CaseName());
 
 TEST_F(WelcomeGuideInTheShell, OnThePermissionsPageTheShortcutsDoNothing)
 {

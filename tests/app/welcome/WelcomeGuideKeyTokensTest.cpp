@@ -1,6 +1,7 @@
 #include "app/welcome/WelcomeGuideKeyTokens.h"
 #include "WelcomeGuideFixture.h"
 #include "app/welcome/ScreenCaptureStatus.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ void PrintTo(const WelcomeGuideKeyToken& token, std::ostream* out)
 }
 
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 namespace xkey = test::xkey;
@@ -41,11 +44,6 @@ struct TokenRule {
     WelcomeGuideKeyTokens after;
     bool consumed;
 };
-
-void PrintTo(const TokenRule& rule, std::ostream* out)
-{
-    *out << rule.name;
-}
 
 const TokenRule tokenRules[] = {
     {"DisplayedKeyDownWithItsModifiers", defaults, {},
@@ -100,18 +98,13 @@ TEST_P(WelcomeGuideTokenRules, LightAndSwallow)
     EXPECT_EQ(again.consumed, outcome.consumed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, WelcomeGuideTokenRules, testing::ValuesIn(tokenRules), test::caseName<TokenRule>);
+INSTANTIATE_TEST_SUITE_P(Events, WelcomeGuideTokenRules, testing::ValuesIn(tokenRules), test::CaseName());
 
 struct KeycapCase {
     const char* name;
     TarnwickHotKey hotKey;
     QStringList titles;
 };
-
-void PrintTo(const KeycapCase& keycapCase, std::ostream* out)
-{
-    *out << keycapCase.name;
-}
 
 const KeycapCase keycapCases[] = {
     {"DefaultCapture", TarnwickHotKey::defaultCapture(), {u"Ctrl"_s, u"Shift"_s, u"2"_s}},
@@ -132,7 +125,7 @@ TEST_P(WelcomeGuideKeycaps, ModifiersInOrderThenTheKey)
     EXPECT_EQ(titles, GetParam().titles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shortcuts, WelcomeGuideKeycaps, testing::ValuesIn(keycapCases), test::caseName<KeycapCase>);
+INSTANTIATE_TEST_SUITE_P(Shortcuts, WelcomeGuideKeycaps, testing::ValuesIn(keycapCases), test::CaseName());
 
 TEST(WelcomeGuideKeycaps, BothRowsShareTheirModifierKeycaps)
 {
@@ -145,11 +138,6 @@ struct StatusCase {
     const char* platform;
     const char* text;
 };
-
-void PrintTo(const StatusCase& statusCase, std::ostream* out)
-{
-    *out << statusCase.name;
-}
 
 class ScreenCaptureStatusText : public testing::TestWithParam<StatusCase> { };
 
@@ -165,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(States, ScreenCaptureStatusText,
         StatusCase {"ProgramMissingOnX11", false, "xcb", "Unavailable: capture program missing"},
         StatusCase {"Wayland", false, "wayland", "Unavailable: no X11 display"},
         StatusCase {"Offscreen", false, "offscreen", "Unavailable: no X11 display"}),
-    test::caseName<StatusCase>);
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

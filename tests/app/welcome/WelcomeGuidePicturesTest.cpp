@@ -1,5 +1,6 @@
 // Pictures of the guide for a person to look at, in the light and the dark palette.
 #include "WelcomeGuideFixture.h"
+#include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
 #include <QImage>
@@ -9,66 +10,65 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class WelcomeGuidePictures : public test::WelcomeGuideFixture, public testing::Test {
+class WelcomeGuidePictures : public test::WelcomeGuideFixture, public testing::TestWithParam<::test::Theme> {
 protected:
     WelcomeGuidePictures() { makeController(); }
-    ~WelcomeGuidePictures() override { ::test::applyTheme(::test::Theme::light); }
 
-    // Saves the panel (and `detail`, when given) in both palettes.
-    void saveInBothThemes(const QString& name, const char* detail = nullptr)
+    // Saves the panel (and `detail`, when given) in the case's palette.
+    void savePictures(const char* detail = nullptr)
     {
-        for (const auto& [theme, themeName] :
-            {std::pair {::test::Theme::light, u"light"_s}, std::pair {::test::Theme::dark, u"dark"_s}}) {
-            ::test::applyTheme(theme);
-            settle();
-            const QString path = ::test::saveWidgetPicture(*guide->window(), name + u'-' + themeName);
-            // The corners outside the rounded panel stay transparent.
-            EXPECT_EQ(QImage(path).pixelColor(1, 1).alpha(), 0) << path.toStdString();
-            if (detail)
-                ::test::saveWidgetPicture(*find<QWidget>(detail), name + u"-row-"_s + themeName);
-        }
+        ::test::applyTheme(GetParam());
+        settle();
+        const QString path = ::test::saveWidgetPicture(*guide->window());
+        // The corners outside the rounded panel stay transparent.
+        EXPECT_EQ(QImage(path).pixelColor(1, 1).alpha(), 0) << path.toStdString();
+        if (detail)
+            ::test::saveWidgetPicture(*find<QWidget>(detail), u"row"_s);
     }
 };
 
-TEST_F(WelcomeGuidePictures, ShortcutsPage)
+TEST_P(WelcomeGuidePictures, ShortcutsPage)
 {
     openGuide();
-    saveInBothThemes(u"shortcuts"_s);
+    savePictures();
 }
 
-TEST_F(WelcomeGuidePictures, LitCaptureKeycaps)
+TEST_P(WelcomeGuidePictures, LitCaptureKeycaps)
 {
     openGuide();
     heldModifiers = Qt::ControlModifier | Qt::ShiftModifier;
     guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
-    saveInBothThemes(u"lit"_s, "captureShortcutRow");
+    savePictures("captureShortcutRow");
     EXPECT_EQ(litKeycaps("captureShortcutRow").size(), 3);
 }
 
-TEST_F(WelcomeGuidePictures, EveryModifierWidensThePanel)
+TEST_P(WelcomeGuidePictures, EveryModifierWidensThePanel)
 {
     saveSettings([](TarnwickSettings& settings) {
         settings.captureHotKey = {19, 0x1B00};
         settings.overlayHotKey = {43, 0x900};
     });
     openGuide();
-    saveInBothThemes(u"wide"_s);
+    savePictures();
 }
 
-TEST_F(WelcomeGuidePictures, PermissionsPageGranted)
+TEST_P(WelcomeGuidePictures, PermissionsPageGranted)
 {
     openGuide();
     turnToPermissionsPage();
-    saveInBothThemes(u"granted"_s);
+    savePictures();
 }
 
-TEST_F(WelcomeGuidePictures, PermissionsPageUnavailable)
+TEST_P(WelcomeGuidePictures, PermissionsPageUnavailable)
 {
     permission->granted = false;
     openGuide();
     turnToPermissionsPage();
-    saveInBothThemes(u"unavailable"_s);
+    savePictures();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, WelcomeGuidePictures, testing::Values(::test::Theme::light, ::test::Theme::dark), test::PrintedName());
 
 } // namespace
 } // namespace tarnwick

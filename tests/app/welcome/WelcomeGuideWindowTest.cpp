@@ -1,6 +1,7 @@
 #include "WelcomeGuideFixture.h"
 #include "app/welcome/WelcomeGuideLayout.h"
 #include "app/welcome/WelcomeGuideViews.h"
+#include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -47,11 +50,6 @@ struct FitCase {
     TarnwickHotKey capture;
     TarnwickHotKey overlay;
 };
-
-void PrintTo(const FitCase& fitCase, std::ostream* out)
-{
-    *out << fitCase.name;
-}
 
 class WelcomeGuideFit : public WelcomeGuide, public testing::WithParamInterface<FitCase> { };
 
@@ -98,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Shortcuts, WelcomeGuideFit,
     testing::Values(FitCase {"Defaults", TarnwickHotKey::defaultCapture(), TarnwickHotKey::defaultOverlay()},
         FitCase {"EveryModifier", {49, 0x1B00}, {19, 0x1B00}},
         FitCase {"UnnamedKeyAndFunctionKey", {43, 0x900}, {111, 0x1000}}),
-    test::caseName<FitCase>);
+    test::CaseName());
 
 TEST_F(WelcomeGuide, HeldKeysLightTheirKeycapsAndReleasesDarkenThem)
 {
@@ -215,11 +213,6 @@ struct CloseCase {
     std::function<void(test::WelcomeGuideFixture&)> close;
 };
 
-void PrintTo(const CloseCase& closeCase, std::ostream* out)
-{
-    *out << closeCase.name;
-}
-
 class WelcomeGuideClosing : public WelcomeGuide, public testing::WithParamInterface<CloseCase> { };
 
 TEST_P(WelcomeGuideClosing, HidesThePanelAndTellsTheOwner)
@@ -252,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, WelcomeGuideClosing,
                 guide.turnToPermissionsPage();
                 guide.press(Qt::Key_Return, test::xkey::returnKey);
             }}),
-    test::caseName<CloseCase>);
+    test::CaseName());
 
 TEST_F(WelcomeGuide, ReopeningShowsTheFirstPageAndAnOpenGuideStaysWhereItIs)
 {
@@ -317,11 +310,6 @@ struct PermissionCase {
     const char* status;
 };
 
-void PrintTo(const PermissionCase& permissionCase, std::ostream* out)
-{
-    *out << permissionCase.name;
-}
-
 class WelcomeGuidePermission : public test::WelcomeGuideFixture, public testing::TestWithParam<PermissionCase> { };
 
 TEST_P(WelcomeGuidePermission, TheCaptureRowSaysWhetherCaptureWorks)
@@ -341,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(States, WelcomeGuidePermission,
     testing::Values(PermissionCase {"Granted", true, "xcb", "Granted"},
         PermissionCase {"ProgramMissing", false, "xcb", "Unavailable: capture program missing"},
         PermissionCase {"NoX11Display", false, "wayland", "Unavailable: no X11 display"}),
-    test::caseName<PermissionCase>);
+    test::CaseName());
 
 TEST_F(WelcomeGuide, GrantThatOpensNothingChangesNothingVisible)
 {

@@ -1,6 +1,7 @@
 #include "conversation/chrome/ChromeColour.h"
 #include "conversation/chrome/ChromePalette.h"
 #include "conversation/chrome/ConversationChrome.h"
+#include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
 #include <QApplication>
@@ -9,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace tarnwick {
 namespace {
 
-using test::Theme;
+using test::PrintTo;
+
+using ::test::Theme;
 
 QColor withAlpha(QColor colour, qreal alpha)
 {
@@ -29,18 +30,12 @@ struct ResolutionCase {
     QColor (*expected)(const QPalette& palette);
 };
 
-// Test names and failure messages show the case by its name.
-void PrintTo(const ResolutionCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class ChromeColourResolution : public testing::TestWithParam<std::tuple<ResolutionCase, Theme>> { };
 
 TEST_P(ChromeColourResolution, ResolvesFromThePalette)
 {
     const auto& [row, theme] = GetParam();
-    const QPalette palette = test::palette(theme);
+    const QPalette palette = ::test::palette(theme);
     EXPECT_EQ(row.colour.resolved(palette).name(QColor::HexArgb), row.expected(palette).name(QColor::HexArgb));
 }
 
@@ -70,19 +65,17 @@ const ResolutionCase resolutionCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Colours, ChromeColourResolution,
     testing::Combine(testing::ValuesIn(resolutionCases), testing::Values(Theme::light, Theme::dark)),
-    [](const testing::TestParamInfo<std::tuple<ResolutionCase, Theme>>& row) {
-        return std::string(std::get<0>(row.param).name) + (std::get<1>(row.param) == Theme::light ? "_light" : "_dark");
-    });
+    test::PrintedName());
 
 TEST(ChromeColour, TellsDarkPalettesFromLightOnes)
 {
-    EXPECT_FALSE(isDarkPalette(test::palette(Theme::light)));
-    EXPECT_TRUE(isDarkPalette(test::palette(Theme::dark)));
+    EXPECT_FALSE(isDarkPalette(::test::palette(Theme::light)));
+    EXPECT_TRUE(isDarkPalette(::test::palette(Theme::dark)));
 }
 
 TEST(ChromeColour, ResolvesInThePalettesCurrentColourGroup)
 {
-    QPalette palette = test::palette(Theme::light);
+    QPalette palette = ::test::palette(Theme::light);
     palette.setCurrentColorGroup(QPalette::Disabled);
     EXPECT_EQ(
         ChromeColour(SemanticColour::label).resolved(palette), palette.color(QPalette::Disabled, QPalette::WindowText));
@@ -98,7 +91,7 @@ TEST(PaletteBinding, ResolvesTheBoundRoleNow)
 {
     BoundLabel bound;
     bindPaletteRole(*bound.label, QPalette::WindowText, SemanticColour::secondaryLabel);
-    const QPalette light = test::palette(Theme::light);
+    const QPalette light = ::test::palette(Theme::light);
     EXPECT_EQ(bound.label->palette().color(QPalette::Active, QPalette::WindowText),
         withAlpha(light.color(QPalette::Active, QPalette::WindowText), 0.55));
     EXPECT_EQ(bound.label->palette().color(QPalette::Disabled, QPalette::WindowText),
@@ -112,15 +105,15 @@ TEST(PaletteBinding, FollowsAThemeChangeWithoutBeingBoundAgain)
     bindPaletteRole(*bound.label, QPalette::WindowText, SemanticColour::secondaryLabel);
     bindPaletteRole(*bound.label, QPalette::PlaceholderText, SemanticColour::placeholderText);
 
-    test::applyTheme(Theme::dark);
-    const QPalette dark = test::palette(Theme::dark);
+    ::test::applyTheme(Theme::dark);
+    const QPalette dark = ::test::palette(Theme::dark);
     EXPECT_EQ(bound.label->palette().color(QPalette::WindowText), withAlpha(dark.color(QPalette::WindowText), 0.55));
     EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText), dark.color(QPalette::PlaceholderText));
     // Roles nobody bound still come from the theme.
     EXPECT_EQ(bound.label->palette().color(QPalette::Window), dark.color(QPalette::Window));
 
-    test::applyTheme(Theme::light);
-    const QPalette light = test::palette(Theme::light);
+    ::test::applyTheme(Theme::light);
+    const QPalette light = ::test::palette(Theme::light);
     EXPECT_EQ(bound.label->palette().color(QPalette::WindowText), withAlpha(light.color(QPalette::WindowText), 0.55));
     EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText), light.color(QPalette::PlaceholderText));
 }
@@ -129,9 +122,9 @@ TEST(PaletteBinding, FollowsItsParentsPalette)
 {
     BoundLabel bound;
     bindPaletteRole(*bound.label, QPalette::WindowText, SemanticColour::label);
-    bound.parent.setPalette(test::palette(Theme::dark));
+    bound.parent.setPalette(::test::palette(Theme::dark));
     EXPECT_EQ(
-        bound.label->palette().color(QPalette::WindowText), test::palette(Theme::dark).color(QPalette::WindowText));
+        bound.label->palette().color(QPalette::WindowText), ::test::palette(Theme::dark).color(QPalette::WindowText));
 }
 
 TEST(PaletteBinding, BindingARoleAgainReplacesItsColour)

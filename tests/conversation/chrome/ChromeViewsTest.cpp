@@ -4,6 +4,7 @@
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/text/ComposerTextView.h"
 #include "conversation/text/MessageTextView.h"
+#include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
 #include <QCoreApplication>
@@ -17,12 +18,12 @@
 namespace tarnwick {
 namespace {
 
-using test::Theme;
+using ::test::Theme;
 
 // The colour the widget shows at `point`, from a rendering at the device pixel ratio.
 QColor shownColour(QWidget& widget, QPoint point)
 {
-    const QImage image = test::renderWidget(widget);
+    const QImage image = ::test::renderWidget(widget);
     const qreal ratio = image.devicePixelRatio();
     return image.pixelColor(QPoint(static_cast<int>(point.x() * ratio), static_cast<int>(point.y() * ratio)));
 }
@@ -124,10 +125,10 @@ std::unique_ptr<QWidget> chromeGallery()
 TEST(ChromeViews, LightAndDarkPictures)
 {
     const std::unique_ptr<QWidget> gallery = chromeGallery();
-    test::saveWidgetPicture(*gallery, QStringLiteral("light"));
+    ::test::saveWidgetPicture(*gallery, QStringLiteral("light"));
     // The same widgets, not rebuilt, after a theme change.
-    test::applyTheme(Theme::dark);
-    test::saveWidgetPicture(*gallery, QStringLiteral("dark"));
+    ::test::applyTheme(Theme::dark);
+    ::test::saveWidgetPicture(*gallery, QStringLiteral("dark"));
 }
 
 TEST(ChromeViews, AChromeViewFollowsAThemeChangeWithoutBeingRebuilt)
@@ -135,10 +136,11 @@ TEST(ChromeViews, AChromeViewFollowsAThemeChangeWithoutBeingRebuilt)
     ConversationComposerChromeView chrome;
     chrome.resize(200, 48);
     const QPoint centre(100, 24);
-    const auto expected
-        = [](Theme theme) { return ConversationChrome::underWindowBackgroundMaterial.resolved(test::palette(theme)); };
+    const auto expected = [](Theme theme) {
+        return ConversationChrome::underWindowBackgroundMaterial.resolved(::test::palette(theme));
+    };
     EXPECT_TRUE(near(shownColour(chrome, centre), expected(Theme::light)));
-    test::applyTheme(Theme::dark);
+    ::test::applyTheme(Theme::dark);
     EXPECT_TRUE(near(shownColour(chrome, centre), expected(Theme::dark)))
         << shownColour(chrome, centre).name(QColor::HexArgb).toStdString();
 }
@@ -148,28 +150,31 @@ TEST(ChromeViews, ComposerChromeIsRoundedWithAFaintBorder)
     ConversationComposerChromeView chrome;
     chrome.resize(200, 48);
     EXPECT_EQ(shownColour(chrome, QPoint(0, 0)).alpha(), 0) << "the corner lies outside the rounding";
-    const QPalette light = test::palette(Theme::light);
+    const QPalette light = ::test::palette(Theme::light);
     const QColor fill = ConversationChrome::underWindowBackgroundMaterial.resolved(light);
     const QColor border = ChromeColour(SemanticColour::separator, 0.12).resolved(light);
     EXPECT_TRUE(near(shownColour(chrome, QPoint(100, 0)), over(border, fill)));
 }
 
-TEST(ChromeViews, CloseChromeStaysACircleAtAnySize)
+class CloseChromeSide : public testing::TestWithParam<int> { };
+
+TEST_P(CloseChromeSide, StaysACircle)
 {
-    for (const int side : {16, 40}) {
-        OverlayCloseButtonChromeView chrome;
-        chrome.resize(side, side);
-        EXPECT_EQ(shownColour(chrome, QPoint(1, 1)).alpha(), 0) << side;
-        EXPECT_EQ(shownColour(chrome, QPoint(side - 2, side - 2)).alpha(), 0) << side;
-        EXPECT_GT(shownColour(chrome, QPoint(side / 2, side / 2)).alpha(), 0) << side;
-    }
+    const int side = GetParam();
+    OverlayCloseButtonChromeView chrome;
+    chrome.resize(side, side);
+    EXPECT_EQ(shownColour(chrome, QPoint(1, 1)).alpha(), 0);
+    EXPECT_EQ(shownColour(chrome, QPoint(side - 2, side - 2)).alpha(), 0);
+    EXPECT_GT(shownColour(chrome, QPoint(side / 2, side / 2)).alpha(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, CloseChromeSide, testing::Values(16, 40), test::PrintedName());
 
 TEST(ChromeViews, HoverDarkensTheCloseChromeAndFillsTheUtilityChrome)
 {
     OverlayCloseButtonChromeView close;
     close.resize(16, 16);
-    const QPalette light = test::palette(Theme::light);
+    const QPalette light = ::test::palette(Theme::light);
     EXPECT_TRUE(near(shownColour(close, QPoint(8, 8)), ChromeColour(SemanticColour::label, 0.32).resolved(light)));
     close.setHover(true);
     EXPECT_TRUE(near(shownColour(close, QPoint(8, 8)), ChromeColour(SemanticColour::label, 0.44).resolved(light)));
@@ -198,8 +203,8 @@ TEST(ChromeViews, MainWindowBackgroundIsTheWindowColour)
 {
     MainWindowBackgroundView root;
     root.resize(100, 100);
-    test::applyTheme(Theme::dark);
-    EXPECT_EQ(shownColour(root, QPoint(0, 0)), test::palette(Theme::dark).color(QPalette::Window));
+    ::test::applyTheme(Theme::dark);
+    EXPECT_EQ(shownColour(root, QPoint(0, 0)), ::test::palette(Theme::dark).color(QPalette::Window));
 }
 
 TEST(ChromeViews, OverlayRootReportsThePointerEnteringAndLeaving)
@@ -225,9 +230,9 @@ TEST(FirstMouseButtonLook, DrawsItsSymbolInItsTintFromThePalette)
     EXPECT_EQ(shownColour(button, onCircle), QColor(0xff, 0x3b, 0x30));
     EXPECT_EQ(shownColour(button, QPoint(14, 14)).alpha(), 0) << "the stop square is cut out";
     button.setTint(SemanticColour::label);
-    EXPECT_EQ(shownColour(button, onCircle), test::palette(Theme::light).color(QPalette::WindowText));
-    test::applyTheme(Theme::dark);
-    EXPECT_EQ(shownColour(button, onCircle), test::palette(Theme::dark).color(QPalette::WindowText));
+    EXPECT_EQ(shownColour(button, onCircle), ::test::palette(Theme::light).color(QPalette::WindowText));
+    ::test::applyTheme(Theme::dark);
+    EXPECT_EQ(shownColour(button, onCircle), ::test::palette(Theme::dark).color(QPalette::WindowText));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "conversation/composer/ComposerHeights.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,14 @@ void PrintTo(const ComposerHeights& heights, std::ostream* out)
 
 namespace {
 
+using test::PrintTo;
+
 struct HeightCase {
     const char* name;
     int content;
     bool chip;
     ComposerHeights expected;
 };
-
-void PrintTo(const HeightCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class ComposerHeightTable : public testing::TestWithParam<HeightCase> { };
 
@@ -44,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Composer, ComposerHeightTable,
         HeightCase {"OnePixelOverTheMaximum", 181, false, {180, 200, true}},
         HeightCase {"OnePixelOverTheMaximumWithChip", 181, true, {180, 234, true}},
         HeightCase {"FarOverTheMaximum", 2000, false, {180, 200, true}}),
-    [](const testing::TestParamInfo<HeightCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "conversation/coordinator/ConversationCaptureRoute.h"
+#include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
 #include <QTest>
@@ -6,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using Kind = ConversationRouteSnapshot::SurfaceKind;
 using ConversationCaptureRoutes::ExistingSurface;
@@ -35,11 +36,6 @@ struct RouteCase {
     std::vector<ConversationRouteSnapshot> snapshots;
     ConversationCaptureRoute expected;
 };
-
-void PrintTo(const RouteCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class CaptureRouting : public testing::TestWithParam<RouteCase> { };
 
@@ -69,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, CaptureRouting,
             "hiddenOverlayIsReplaced", {overlay(false, false), mainWindow("main-1", true, false)}, NewOverlay {}},
         RouteCase {"hiddenOverlayAndKeyMainWindow", {overlay(false, false), mainWindow("main-1", true, true)},
             existing("main-1")}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST(RouteSnapshot, SeesWindowsAsTheyAre)
 {

@@ -1,17 +1,18 @@
 #include "conversation/drop/AttachmentDragDrop.h"
+#include "support/CaseName.h"
 
 #include <QImage>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
 #include <memory>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace AttachmentDragDrop;
 
@@ -26,9 +27,9 @@ std::unique_ptr<QMimeData> uriList(const QList<QUrl>& urls)
     return data;
 }
 
-std::unique_ptr<QMimeData> fileManagerCopy(bool withUriList)
+std::unique_ptr<QMimeData> fileManagerCopy(bool withURIList)
 {
-    auto data = withUriList ? uriList({picture, notes}) : std::make_unique<QMimeData>();
+    auto data = withURIList ? uriList({picture, notes}) : std::make_unique<QMimeData>();
     data->setData(QString::fromUtf16(gnomeCopiedFilesType), "copy\n" + picture.toEncoded() + "\n" + notes.toEncoded());
     return data;
 }
@@ -40,12 +41,6 @@ struct DragCase {
     QList<QUrl> files;
     bool accepted;
 };
-
-// Test names and failure messages show the case by its name.
-void PrintTo(const DragCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class DropTest : public testing::TestWithParam<DragCase> { };
 
@@ -91,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Drags, DropTest,
         DragCase {"moveOnly", [] { return uriList({picture}); }, Qt::MoveAction, {picture}, false},
         DragCase {"linkOnly", [] { return uriList({picture}); }, Qt::LinkAction, {picture}, false},
         DragCase {"nothing", [] { return std::make_unique<QMimeData>(); }, Qt::CopyAction, {}, false}),
-    [](const testing::TestParamInfo<DragCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST(DropSnapshot, KeepsTheFilesAndTheImageAfterTheDragIsGone)
 {

@@ -3,6 +3,7 @@
 #include "conversation/drop/AttachmentDragDrop.h"
 #include "conversation/text/ComposerTextView.h"
 #include "conversation/text/MessageTextView.h"
+#include "support/CaseName.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -16,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <tuple>
 
 namespace tarnwick {
 namespace {
@@ -48,7 +51,28 @@ AttachmentHandler handlerFor(const std::shared_ptr<ImportOwner>& owner)
 }
 
 enum class Root { overlay, mainWindow };
+
+void PrintTo(Root root, std::ostream* out)
+{
+    *out << (root == Root::overlay ? "overlay" : "main window");
+}
+
 enum class Over { rootMargin, transcriptMessage, composer };
+
+void PrintTo(Over over, std::ostream* out)
+{
+    switch (over) {
+    case Over::rootMargin:
+        *out << "root margin";
+        return;
+    case Over::transcriptMessage:
+        *out << "transcript message";
+        return;
+    case Over::composer:
+        *out << "composer";
+        return;
+    }
+}
 
 // A conversation surface as later surfaces build it: a root holding a transcript (a scroll area
 // with a message) above a composer. Only the root and the composer take drops.
@@ -150,9 +174,10 @@ DragOutcome drag(Surface& surface, Over over, const QMimeData& data, Qt::DropAct
     return outcome;
 }
 
-class SurfaceDrop : public testing::TestWithParam<Root> {
+// A surface of one kind with its drop handler, and files to drag onto it.
+class SurfaceDropFixture : public testing::Test {
 protected:
-    void SetUp() override
+    void prepare(Root root)
     {
         ASSERT_TRUE(m_files.isValid() && m_attachments.isValid());
         QImage image(8, 6, QImage::Format_ARGB32);
@@ -163,7 +188,7 @@ protected:
         notes.write("notes\n");
         notes.close();
         m_owner = std::make_shared<ImportOwner>(m_attachments.path());
-        m_surface = std::make_unique<Surface>(GetParam());
+        m_surface = std::make_unique<Surface>(root);
         m_surface->install(handlerFor(m_owner));
     }
 
@@ -184,6 +209,19 @@ protected:
     QTemporaryDir m_attachments;
     std::shared_ptr<ImportOwner> m_owner;
     std::unique_ptr<Surface> m_surface;
+};
+
+class SurfaceDrop : public SurfaceDropFixture, public testing::WithParamInterface<Root> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare(GetParam())); }
+};
+
+// One place on a surface of one kind, for drags that no place takes.
+class SurfacePlace : public SurfaceDropFixture, public testing::WithParamInterface<std::tuple<Root, Over>> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare(std::get<0>(GetParam()))); }
+
+    Over over() const { return std::get<1>(GetParam()); }
 };
 
 TEST_P(SurfaceDrop, ALocalPictureOnTheRootBecomesAnAttachment)
@@ -240,30 +278,6 @@ TEST_P(SurfaceDrop, AWebLinkIsRefusedOnTheComposer)
     EXPECT_EQ(m_surface->composer->toPlainText(), QString());
 }
 
-TEST_P(SurfaceDrop, PlainTextIsRefusedOnTheComposerAndTheRoot)
-{
-    auto data = std::make_unique<QMimeData>();
-    data->setText(path(QStringLiteral("shot.png")));
-    for (const Over over : {Over::composer, Over::rootMargin}) {
-        const DragOutcome outcome = drag(*m_surface, over, *data, Qt::CopyAction | Qt::MoveAction);
-        EXPECT_FALSE(outcome.entered);
-        EXPECT_FALSE(outcome.dropped);
-    }
-    EXPECT_EQ(m_owner->calls, 0);
-    EXPECT_EQ(m_surface->composer->toPlainText(), QString());
-}
-
-TEST_P(SurfaceDrop, AMoveOnlyDragIsRefused)
-{
-    const auto data = files({QStringLiteral("shot.png")});
-    for (const Over over : {Over::composer, Over::rootMargin, Over::transcriptMessage}) {
-        const DragOutcome outcome = drag(*m_surface, over, *data, Qt::MoveAction);
-        EXPECT_FALSE(outcome.entered);
-        EXPECT_FALSE(outcome.dropped);
-    }
-    EXPECT_EQ(m_owner->calls, 0);
-}
-
 TEST_P(SurfaceDrop, ADropAfterTheHandlersOwnerIsGoneIsRefused)
 {
     const auto data = files({QStringLiteral("shot.png")});
@@ -292,10 +306,41 @@ TEST_P(SurfaceDrop, AnUnsupportedFileIsTakenWithAnErrorForTheSurface)
     EXPECT_EQ(m_owner->errors, QStringList {QStringLiteral("tool.exe is not a supported attachment type.")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roots, SurfaceDrop, testing::Values(Root::overlay, Root::mainWindow), [](const testing::TestParamInfo<Root>& row) {
-        return std::string(row.param == Root::overlay ? "overlay" : "mainWindow");
-    });
+INSTANTIATE_TEST_SUITE_P(Roots, SurfaceDrop, testing::Values(Root::overlay, Root::mainWindow), test::PrintedName());
+
+class PlainTextDrop : public SurfacePlace { };
+
+TEST_P(PlainTextDrop, IsRefused)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(path(QStringLiteral("shot.png")));
+    const DragOutcome outcome = drag(*m_surface, over(), *data, Qt::CopyAction | Qt::MoveAction);
+    EXPECT_FALSE(outcome.entered);
+    EXPECT_FALSE(outcome.dropped);
+    EXPECT_EQ(m_owner->calls, 0);
+    EXPECT_EQ(m_surface->composer->toPlainText(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PlainTextDrop,
+    testing::Combine(
+        testing::Values(Root::overlay, Root::mainWindow), testing::Values(Over::composer, Over::rootMargin)),
+    test::PrintedName());
+
+class MoveOnlyDrag : public SurfacePlace { };
+
+TEST_P(MoveOnlyDrag, IsRefused)
+{
+    const auto data = files({QStringLiteral("shot.png")});
+    const DragOutcome outcome = drag(*m_surface, over(), *data, Qt::MoveAction);
+    EXPECT_FALSE(outcome.entered);
+    EXPECT_FALSE(outcome.dropped);
+    EXPECT_EQ(m_owner->calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, MoveOnlyDrag,
+    testing::Combine(testing::Values(Root::overlay, Root::mainWindow),
+        testing::Values(Over::composer, Over::rootMargin, Over::transcriptMessage)),
+    test::PrintedName());
 
 } // namespace
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "conversation/icons/ConversationSymbol.h"
+#include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
 #include <QFile>
@@ -7,24 +8,35 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace tarnwick {
 namespace {
 
-std::string nameOf(ConversationSymbol symbol)
+using test::PrintTo;
+
+// A symbol named by its desktop symbol name ("arrow.up.circle.fill").
+struct SymbolCase {
+    std::string name;
+    ConversationSymbol symbol;
+};
+
+std::vector<SymbolCase> everySymbol()
 {
-    std::string name = symbolFile(symbol).section(u'/', -1).chopped(4).toStdString();
-    std::replace(name.begin(), name.end(), '.', '_');
-    return name;
+    std::vector<SymbolCase> cases;
+    for (const ConversationSymbol symbol : allConversationSymbols)
+        cases.push_back({symbolFile(symbol).section(u'/', -1).chopped(4).toStdString(), symbol});
+    return cases;
 }
 
-class EverySymbol : public testing::TestWithParam<ConversationSymbol> { };
+class EverySymbol : public testing::TestWithParam<SymbolCase> { };
 
-TEST_P(EverySymbol, IsOneOfOurSquareSvgFiles)
+TEST_P(EverySymbol, IsOneOfOurSquareSVGFiles)
 {
-    QFile file(symbolFile(GetParam()));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << symbolFile(GetParam()).toStdString();
+    QFile file(symbolFile(GetParam().symbol));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << symbolFile(GetParam().symbol).toStdString();
     QSvgRenderer renderer(file.readAll());
     ASSERT_TRUE(renderer.isValid());
     EXPECT_EQ(renderer.viewBoxF().width(), renderer.viewBoxF().height());
@@ -33,7 +45,7 @@ TEST_P(EverySymbol, IsOneOfOurSquareSvgFiles)
 TEST_P(EverySymbol, RendersInTheTintAtTheDevicePixelRatio)
 {
     const QColor tint(0x20, 0x80, 0xd0);
-    const QPixmap pixmap = symbolPixmap(GetParam(), 22, tint, 2);
+    const QPixmap pixmap = symbolPixmap(GetParam().symbol, 22, tint, 2);
     EXPECT_EQ(pixmap.size(), QSize(44, 44));
     EXPECT_EQ(pixmap.devicePixelRatio(), 2);
     const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -50,8 +62,7 @@ TEST_P(EverySymbol, RendersInTheTintAtTheDevicePixelRatio)
     EXPECT_GT(drawn, 20) << "the glyph shows";
 }
 
-INSTANTIATE_TEST_SUITE_P(Symbols, EverySymbol, testing::ValuesIn(allConversationSymbols),
-    [](const testing::TestParamInfo<ConversationSymbol>& row) { return nameOf(row.param); });
+INSTANTIATE_TEST_SUITE_P(Symbols, EverySymbol, testing::ValuesIn(everySymbol()), test::CaseName());
 
 TEST(ConversationSymbols, FileNamesAreTheDesktopSymbolNames)
 {
@@ -73,12 +84,6 @@ struct CutOutCase {
     QPoint cutOut;
 };
 
-// Test names and failure messages show the case by its name.
-void PrintTo(const CutOutCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class FilledSymbol : public testing::TestWithParam<CutOutCase> { };
 
 // A filled symbol is one colour: its inner glyph is a hole, so it shows whatever is behind.
@@ -94,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Symbols, FilledSymbol,
         CutOutCase {"stop", ConversationSymbol::stopCircleFill, {12, 4}, {12, 12}},
         CutOutCase {"xmark", ConversationSymbol::xmarkCircleFill, {12, 4}, {12, 12}},
         CutOutCase {"exclamationmark", ConversationSymbol::exclamationmarkCircleFill, {12, 4}, {12, 10}}),
-    [](const testing::TestParamInfo<CutOutCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST(ConversationSymbols, ABoxFitsAGlyphOfThePointSize)
 {
@@ -103,24 +108,27 @@ TEST(ConversationSymbols, ABoxFitsAGlyphOfThePointSize)
 }
 
 // Every symbol large, in the label colour of a light and a dark palette, for a person to judge.
-TEST(ConversationSymbols, SheetPictures)
+class SymbolSheet : public testing::TestWithParam<::test::Theme> { };
+
+TEST_P(SymbolSheet, Pictures)
 {
-    for (const test::Theme theme : {test::Theme::light, test::Theme::dark}) {
-        const QPalette palette = test::palette(theme);
-        QWidget sheet;
-        sheet.resize(13 * 56 + 8, 64);
-        sheet.setAutoFillBackground(true);
-        sheet.setPalette(palette);
-        int x = 8;
-        for (const ConversationSymbol symbol : allConversationSymbols) {
-            auto* cell = new QLabel(&sheet);
-            cell->setPixmap(symbolPixmap(symbol, 48, palette.color(QPalette::WindowText), 1));
-            cell->setGeometry(x, 8, 48, 48);
-            x += 56;
-        }
-        test::saveWidgetPicture(sheet, theme == test::Theme::light ? QStringLiteral("light") : QStringLiteral("dark"));
+    const QPalette palette = ::test::palette(GetParam());
+    QWidget sheet;
+    sheet.resize(static_cast<int>(std::size(allConversationSymbols)) * 56 + 8, 64);
+    sheet.setAutoFillBackground(true);
+    sheet.setPalette(palette);
+    int x = 8;
+    for (const ConversationSymbol symbol : allConversationSymbols) {
+        auto* cell = new QLabel(&sheet);
+        cell->setPixmap(symbolPixmap(symbol, 48, palette.color(QPalette::WindowText), 1));
+        cell->setGeometry(x, 8, 48, 48);
+        x += 56;
     }
+    ::test::saveWidgetPicture(sheet);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, SymbolSheet, testing::Values(::test::Theme::light, ::test::Theme::dark), test::PrintedName());
 
 } // namespace
 } // namespace tarnwick

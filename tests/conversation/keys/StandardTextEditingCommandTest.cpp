@@ -1,6 +1,7 @@
 #include "conversation/keys/StandardTextEditingCommand.h"
 #include "conversation/text/ComposerTextView.h"
 #include "conversation/text/MessageTextView.h"
+#include "support/CaseName.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <optional>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using Command = StandardTextEditingCommand;
 using TarnwickKeyCommands::standardTextEditingCommand;
@@ -33,12 +34,6 @@ struct RecognitionCase {
     bool capsLock;
     std::optional<Command> expected;
 };
-
-// Test names and failure messages show the case by its name.
-void PrintTo(const RecognitionCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class EditingShortcutRecognition : public testing::TestWithParam<RecognitionCase> { };
 
@@ -88,8 +83,7 @@ const RecognitionCase recognitionCases[] = {
     {"ctrlShiftZ_keyUp", QEvent::KeyRelease, Qt::Key_Z, ctrlShift, u"\x1a", false, std::nullopt},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, EditingShortcutRecognition, testing::ValuesIn(recognitionCases),
-    [](const testing::TestParamInfo<RecognitionCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, EditingShortcutRecognition, testing::ValuesIn(recognitionCases), test::CaseName());
 
 // The targets a command can meet: an editable composer, a read-only message, a line edit, a plain
 // widget and a widget that offers an editing slot.
@@ -114,12 +108,6 @@ struct PerformCase {
     const char16_t* textAfter;
     const char16_t* clipboardAfter;
 };
-
-// Test names and failure messages show the case by its name.
-void PrintTo(const PerformCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class PerformingACommand : public testing::TestWithParam<PerformCase> {
 protected:
@@ -206,8 +194,7 @@ const PerformCase performCases[] = {
     {"slotWidgetHasNoPaste", Command::paste, Target::slotWidget, false, u"", u""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Targets, PerformingACommand, testing::ValuesIn(performCases),
-    [](const testing::TestParamInfo<PerformCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, PerformingACommand, testing::ValuesIn(performCases), test::CaseName());
 
 TEST(PerformingUndo, UndoesAndRedoesTypingInTheComposerUntilNothingIsLeft)
 {

@@ -3,14 +3,15 @@
 #include "conversation/placement/GeometryPrinters.h"
 #include "conversation/placement/MainWindowPlacement.h"
 #include "conversation/placement/OverlayPanelPlacement.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
-
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 // Qt coordinates: y grows downwards. A laptop panel with a 25 px top bar, and a taller monitor to
 // its right, raised by 180 px, with a 40 px panel at its bottom.
@@ -18,26 +19,26 @@ const ScreenGeometry laptop {QRect(0, 0, 1440, 900), QRect(0, 25, 1440, 875)};
 const ScreenGeometry monitor {QRect(1440, -180, 1920, 1080), QRect(1440, -180, 1920, 1040)};
 const QSize panel(390, 470);
 
-test::FakeScreens screensOf(std::vector<ScreenGeometry> all, QPointF pointer, std::optional<std::size_t> main = 0)
+::test::FakeScreens screensOf(std::vector<ScreenGeometry> all, QPointF pointer, std::optional<std::size_t> main = 0)
 {
-    test::FakeScreens screens;
+    ::test::FakeScreens screens;
     screens.all = std::move(all);
     screens.pointer = pointer;
     screens.mainIndex = main;
     return screens;
 }
 
-test::FakeScreens desk(QPointF pointer = {700, 400}, std::optional<std::size_t> main = 0)
+::test::FakeScreens desk(QPointF pointer = {700, 400}, std::optional<std::size_t> main = 0)
 {
     return screensOf({laptop, monitor}, pointer, main);
 }
 
-test::FakeScreens oneScreen(QRect frame)
+::test::FakeScreens oneScreen(QRect frame)
 {
     return screensOf({{frame, frame}}, QPointF(frame.center()));
 }
 
-test::FakeScreens noScreens()
+::test::FakeScreens noScreens()
 {
     return screensOf({}, {700, 400}, std::nullopt);
 }
@@ -49,11 +50,6 @@ struct PlacementCase {
     QRect expected;
 };
 
-void PrintTo(const PlacementCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class Placement : public testing::TestWithParam<PlacementCase> { };
 
 TEST_P(Placement, Places)
@@ -62,13 +58,8 @@ TEST_P(Placement, Places)
     EXPECT_EQ(row.place(), row.expected);
 }
 
-std::string caseName(const testing::TestParamInfo<PlacementCase>& row)
-{
-    return row.param.name;
-}
-
 PlacementCase overlay(
-    const char* name, test::FakeScreens screens, std::optional<QPointF> anchor, QRect expected, QSize size = panel)
+    const char* name, ::test::FakeScreens screens, std::optional<QPointF> anchor, QRect expected, QSize size = panel)
 {
     return {name, [=] { return OverlayPanelPlacement::targetFrame(screens, size, anchor); }, expected};
 }
@@ -101,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(OverlayTargetFrame, Placement,
         overlay("screenLowerThanPanelPlusMarginsKeepsTheTopEdge", oneScreen({0, 0, 1440, 480}), QPointF(720, 240),
             {525, 12, 390, 470}),
         overlay("smallScreenBottomCentre", oneScreen({0, 0, 400, 480}), std::nullopt, {-2, 12, 390, 470})),
-    caseName);
+    test::CaseName());
 
 PlacementCase textSession(
-    const char* name, test::FakeScreens screens, QRect panelFrame, bool preserving, QRect expected)
+    const char* name, ::test::FakeScreens screens, QRect panelFrame, bool preserving, QRect expected)
 {
     return {name, [=] { return ConversationCoordinatorPlacement::textSessionFrame(screens, panelFrame, preserving); },
         expected};
@@ -122,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(TextSessionFrame, Placement,
             "pointerOnNoScreenUsesTheMainScreen", desk({-50, -50}, 1), {0, 0, 390, 470}, false, {2205, 378, 390, 470}),
         textSession("noScreensUseTheFallbackFrame", noScreens(), {0, 0, 390, 470}, true, {525, 418, 390, 470}),
         textSession("thePanelKeepsItsSize", desk({700, 400}), {0, 0, 320, 360}, false, {560, 528, 320, 360})),
-    caseName);
+    test::CaseName());
 
-PlacementCase mainWindow(const char* name, test::FakeScreens screens, std::optional<QRect> frame, QRect expected)
+PlacementCase mainWindow(const char* name, ::test::FakeScreens screens, std::optional<QRect> frame, QRect expected)
 {
     return {name, [=] { return MainWindowPlacement::contentRect(frame, screens); }, expected};
 }
@@ -143,11 +134,11 @@ INSTANTIATE_TEST_SUITE_P(MainWindowContentRect, Placement,
             {1452, 300, 390, 470}),
         mainWindow("frameTallerThanTheScreenKeepsTheTopEdge", desk(), QRect(100, 100, 500, 1000), {100, 37, 500, 1000}),
         mainWindow("noScreensUseTheFallbackFrame", noScreens(), std::nullopt, {525, 215, 390, 470})),
-    caseName);
+    test::CaseName());
 
 TEST(OverlayPanelPlacement, FindsTheScreenContainingAPoint)
 {
-    const test::FakeScreens screens = desk();
+    const ::test::FakeScreens screens = desk();
     EXPECT_EQ(OverlayPanelPlacement::screen(screens, std::nullopt), std::nullopt);
     EXPECT_EQ(OverlayPanelPlacement::screen(screens, QPointF(0, 0)), laptop);
     EXPECT_EQ(OverlayPanelPlacement::screen(screens, QPointF(1439.5, 899.5)), laptop);

@@ -1,14 +1,15 @@
 #include "conversation/quickactions/SlashCommand.h"
+#include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 struct SlashCase {
     const char* name;
@@ -16,11 +17,6 @@ struct SlashCase {
     std::optional<QString> query;
     std::optional<QString> rest;
 };
-
-void PrintTo(const SlashCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class SlashCommandTable : public testing::TestWithParam<SlashCase> { };
 
@@ -46,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Composer, SlashCommandTable,
         SlashCase {"SurrogatePairBeforeTheSlash", u"\U0001F600/tr"_s, std::nullopt, std::nullopt},
         SlashCase {"Empty", u""_s, std::nullopt, std::nullopt},
         SlashCase {"OnlyBlanks", u" \n "_s, std::nullopt, std::nullopt}),
-    [](const testing::TestParamInfo<SlashCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "conversation/quota/QuotaExceededCard.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/WrappingLabel.h"
+#include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
 #include <QLayout>
@@ -8,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 std::optional<TarnwickQuotaSnapshot> tier(const QString& name)
 {
@@ -102,10 +105,7 @@ TEST_P(QuotaCard, WordingAndStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(WordingTimesStatus, QuotaCard,
-    testing::Combine(testing::ValuesIn(wordings), testing::ValuesIn(statuses)),
-    [](const testing::TestParamInfo<std::tuple<WordingCase, StatusCase>>& testCase) {
-        return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param).name;
-    });
+    testing::Combine(testing::ValuesIn(wordings), testing::ValuesIn(statuses)), test::PrintedName());
 
 TEST(QuotaCardLayout, LongTextsStayWithinTheirLinesAndTheButtonKeepsItsTitle)
 {

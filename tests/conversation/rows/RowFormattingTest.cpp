@@ -1,23 +1,15 @@
 #include "conversation/rows/RowFormatting.h"
+#include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace tarnwick {
 namespace {
 
+using test::PrintTo;
 using namespace RowFormatting;
 using namespace Qt::StringLiterals;
-
-// A parameterised test's name from its case's `name` member.
-struct CaseName {
-    template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& info) const
-    {
-        return info.param.name;
-    }
-};
 
 struct PreviewCase {
     const char* name;
@@ -40,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Thumbnails, ImagePreviewSize,
         PreviewCase {"TallLimitedByHeight", QSizeF(300, 900), QSize(72, 180)},
         PreviewCase {"ExactlyTheBox", QSizeF(280, 180), QSize(280, 180)},
         PreviewCase {"ZeroSizeThumbnail", QSizeF(0, 0), QSize(72, 54)}),
-    CaseName());
+    test::CaseName());
 
 struct DetailCase {
     const char* name;
@@ -62,15 +54,15 @@ TEST_P(AttachmentDetail, TypeWordMiddleDotAndSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(FileNames, AttachmentDetail,
-    testing::Values(DetailCase {"Pdf", u"report.pdf"_s, u"application/pdf"_s, 12'345, u"PDF \u00b7 12 KB"_s},
+    testing::Values(DetailCase {"PDF", u"report.pdf"_s, u"application/pdf"_s, 12'345, u"PDF \u00b7 12 KB"_s},
         DetailCase {"MixedCaseExtension", u"notes.Md"_s, u"text/markdown"_s, 999, u"MD \u00b7 999 bytes"_s},
         DetailCase {
-            "NoExtensionKeepsMimeType", u"Makefile"_s, u"text/x-makefile"_s, 1, u"text/x-makefile \u00b7 1 byte"_s},
+            "NoExtensionKeepsMIMEType", u"Makefile"_s, u"text/x-makefile"_s, 1, u"text/x-makefile \u00b7 1 byte"_s},
         DetailCase {"DotFileHasNoExtension", u".bashrc"_s, u"text/plain"_s, 2'048, u"text/plain \u00b7 2 KB"_s},
         DetailCase {"TrailingDotHasNoExtension", u"draft."_s, u"application/octet-stream"_s, 0,
             u"application/octet-stream \u00b7 Zero KB"_s},
         DetailCase {"LastPartOfSeveral", u"archive.tar.gz"_s, u"application/gzip"_s, 1'234'567, u"GZ \u00b7 1.2 MB"_s}),
-    CaseName());
+    test::CaseName());
 
 struct ByteCase {
     const char* name;
@@ -93,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ByteCount,
         ByteCase {"MegabytesOneDecimal", 1'234'567, u"1.2 MB"_s},
         ByteCase {"GigabytesTwoDecimals", 1'234'567'890, u"1.23 GB"_s},
         ByteCase {"WholeGigabytes", 5'000'000'000, u"5 GB"_s}),
-    CaseName());
+    test::CaseName());
 
 struct ErrorCase {
     const char* name;
@@ -112,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ErrorCap,
     testing::Values(ErrorCase {"Short", u"The network connection was lost."_s, u"The network connection was lost."_s},
         ErrorCase {"ExactlyTheCap", QString(2000, u'x'), QString(2000, u'x')},
         ErrorCase {"OneOver", QString(2001, u'x'), QString(2000, u'x') + u"..."_s},
-        ErrorCase {"HtmlPage", u"<html><body>"_s + QString(5000, u'a') + u"</body></html>"_s,
+        ErrorCase {"HTMLPage", u"<html><body>"_s + QString(5000, u'a') + u"</body></html>"_s,
             u"<html><body>"_s + QString(1988, u'a') + u"..."_s},
         ErrorCase {
             "NeverSplitsASurrogatePair", QString(1999, u'x') + u"\U0001F600tail"_s, QString(1999, u'x') + u"..."_s}),
-    CaseName());
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "conversation/text/ComposerTextView.h"
+#include "support/CaseName.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -8,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
 #include <vector>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 // What the composer asked of its owner while keys were pressed.
 struct Calls {
@@ -56,12 +57,6 @@ struct KeyCase {
     bool markedTextAfter = false;
     int cursorBlockAfter = -1; // -1: not checked
 };
-
-// Test names and failure messages show the case by its name.
-void PrintTo(const KeyCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 void compose(ComposerTextView& composer, const QString& preedit)
 {
@@ -195,8 +190,7 @@ const KeyCase keyCases[] = {
         true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, ComposerKeys, testing::ValuesIn(keyCases),
-    [](const testing::TestParamInfo<KeyCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ComposerKeys, testing::ValuesIn(keyCases), test::CaseName());
 
 } // namespace
 } // namespace tarnwick

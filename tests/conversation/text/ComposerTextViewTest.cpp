@@ -1,6 +1,7 @@
 #include "conversation/text/ComposerTextView.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/ConversationChromeViews.h"
+#include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@
 namespace tarnwick {
 namespace {
 
-using test::Theme;
+using ::test::Theme;
 
 class ComposerPaste : public testing::Test {
 protected:
@@ -123,9 +124,9 @@ TEST(ComposerText, AppliesThePixelSizeAndFollowsTheTheme)
     composer.applyTextAppearance(17.6);
     EXPECT_EQ(composer.font().pixelSize(), 18);
     EXPECT_EQ(composer.document()->defaultFont().pixelSize(), 18);
-    EXPECT_EQ(composer.palette().color(QPalette::Text), test::palette(Theme::light).color(QPalette::WindowText));
-    test::applyTheme(Theme::dark);
-    const QPalette dark = test::palette(Theme::dark);
+    EXPECT_EQ(composer.palette().color(QPalette::Text), ::test::palette(Theme::light).color(QPalette::WindowText));
+    ::test::applyTheme(Theme::dark);
+    const QPalette dark = ::test::palette(Theme::dark);
     EXPECT_EQ(composer.palette().color(QPalette::Text), dark.color(QPalette::WindowText));
     EXPECT_EQ(composer.palette().color(QPalette::PlaceholderText), dark.color(QPalette::PlaceholderText));
 }
@@ -166,49 +167,49 @@ TEST(ComposerText, APlaceholderTooWideEndsAfterItsLastWholeWord)
 }
 
 // The composer as it sits in its chrome: empty with its placeholder, then with text.
-TEST(ComposerText, PlaceholderPictures)
-{
-    for (const Theme theme : {Theme::light, Theme::dark}) {
-        test::applyTheme(theme);
-        QWidget window;
-        window.setAutoFillBackground(true);
-        window.resize(400, 130);
-        auto* chrome = new ConversationComposerChromeView(&window);
-        chrome->setGeometry(12, 8, 376, 48);
-        auto* composer = new ComposerTextView(chrome);
-        composer->applyTextAppearance(13);
-        composer->setPlaceholder(QStringLiteral("Ask anything \u00b7 Ctrl+Shift+2 to attach screenshot"));
-        composer->setGeometry(12, 10, 352, 28);
-        auto* typed = new ConversationComposerChromeView(&window);
-        typed->setGeometry(12, 68, 376, 48);
-        auto* filled = new ComposerTextView(typed);
-        filled->applyTextAppearance(13);
-        filled->setPlaceholder(QStringLiteral("hidden while there is text"));
-        filled->setText(QStringLiteral("What does this error mean?"));
-        filled->setGeometry(12, 10, 352, 28);
-        const QString name = theme == Theme::light ? QStringLiteral("light") : QStringLiteral("dark");
-        test::saveWidgetPicture(window, name);
+class ComposerTextPictures : public testing::TestWithParam<Theme> { };
 
-        // The placeholder shows in its colour while the composer is empty, and not over text.
-        const QPalette palette = test::palette(theme);
-        const auto shows = [](const QImage& image, const QColor& colour) {
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor shown = image.pixelColor(x, y);
-                    if (std::abs(shown.red() - colour.red()) <= 2 && std::abs(shown.green() - colour.green()) <= 2
-                        && std::abs(shown.blue() - colour.blue()) <= 2 && std::abs(shown.alpha() - colour.alpha()) <= 2)
-                        return true;
-                }
+TEST_P(ComposerTextPictures, PlaceholderShowsOnlyWhileEmpty)
+{
+    ::test::applyTheme(GetParam());
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(400, 130);
+    auto* chrome = new ConversationComposerChromeView(&window);
+    chrome->setGeometry(12, 8, 376, 48);
+    auto* composer = new ComposerTextView(chrome);
+    composer->applyTextAppearance(13);
+    composer->setPlaceholder(QStringLiteral("Ask anything \u00b7 Ctrl+Shift+2 to attach screenshot"));
+    composer->setGeometry(12, 10, 352, 28);
+    auto* typed = new ConversationComposerChromeView(&window);
+    typed->setGeometry(12, 68, 376, 48);
+    auto* filled = new ComposerTextView(typed);
+    filled->applyTextAppearance(13);
+    filled->setPlaceholder(QStringLiteral("hidden while there is text"));
+    filled->setText(QStringLiteral("What does this error mean?"));
+    filled->setGeometry(12, 10, 352, 28);
+    ::test::saveWidgetPicture(window);
+
+    // The placeholder shows in its colour while the composer is empty, and not over text.
+    const QPalette palette = ::test::palette(GetParam());
+    const auto shows = [](const QImage& image, const QColor& colour) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor shown = image.pixelColor(x, y);
+                if (std::abs(shown.red() - colour.red()) <= 2 && std::abs(shown.green() - colour.green()) <= 2
+                    && std::abs(shown.blue() - colour.blue()) <= 2 && std::abs(shown.alpha() - colour.alpha()) <= 2)
+                    return true;
             }
-            return false;
-        };
-        EXPECT_TRUE(shows(test::renderWidget(*composer), palette.color(QPalette::PlaceholderText)))
-            << name.toStdString();
-        const QImage withPlaceholder = test::renderWidget(*filled);
-        filled->setPlaceholder(QString());
-        EXPECT_EQ(test::renderWidget(*filled), withPlaceholder) << name.toStdString();
-    }
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows(::test::renderWidget(*composer), palette.color(QPalette::PlaceholderText)));
+    const QImage withPlaceholder = ::test::renderWidget(*filled);
+    filled->setPlaceholder(QString());
+    EXPECT_EQ(::test::renderWidget(*filled), withPlaceholder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Themes, ComposerTextPictures, testing::Values(Theme::light, Theme::dark), test::PrintedName());
 
 } // namespace
 } // namespace tarnwick

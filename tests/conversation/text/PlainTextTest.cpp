@@ -1,4 +1,6 @@
 #include "conversation/text/PlainText.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <QTextDocument>
 
@@ -6,6 +8,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 // What a tooltip shows: Qt reads it as rich text when it looks like markup.
 QString shownText(const QString& toolTip)
@@ -18,12 +22,27 @@ QString shownText(const QString& toolTip)
     return document.toPlainText();
 }
 
-TEST(PlainToolTip, ShowsTextExactlyAsItIs)
+struct ToolTipCase {
+    const char* name;
+    QString text;
+};
+
+class PlainToolTip : public testing::TestWithParam<ToolTipCase> { };
+
+TEST_P(PlainToolTip, ShowsTextExactlyAsItIs)
 {
-    for (const QString& text : {QStringLiteral("<b>report</b>.pdf"), QStringLiteral("a &amp; b"),
-             QStringLiteral("Open in Main Window (Ctrl+O)"), QStringLiteral("x < y > z")}) {
-        EXPECT_EQ(shownText(plainToolTip(text)), text) << text.toStdString();
-    }
+    EXPECT_EQ(shownText(plainToolTip(GetParam().text)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PlainToolTip,
+    testing::Values(ToolTipCase {"markup", QStringLiteral("<b>report</b>.pdf")},
+        ToolTipCase {"entity", QStringLiteral("a &amp; b")},
+        ToolTipCase {"shortcut in parentheses", QStringLiteral("Open in Main Window (Ctrl+O)")},
+        ToolTipCase {"angle brackets", QStringLiteral("x < y > z")}),
+    test::CaseName());
+
+TEST(EmptyToolTip, StaysEmpty)
+{
     EXPECT_EQ(plainToolTip(QString()), QString());
 }
 

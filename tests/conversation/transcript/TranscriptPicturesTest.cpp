@@ -4,6 +4,7 @@
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/quota/QuotaExceededCard.h"
 #include "conversation/rows/MessageRows.h"
+#include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
 #include <QCoreApplication>
@@ -95,10 +96,7 @@ ChatViewState everyRowKind()
     return state;
 }
 
-class TranscriptPictures : public testing::TestWithParam<Theme> {
-protected:
-    static QString themeName() { return GetParam() == Theme::light ? u"light"_s : u"dark"_s; }
-};
+class TranscriptPictures : public testing::TestWithParam<Theme> { };
 
 TEST_P(TranscriptPictures, EveryRowKind)
 {
@@ -108,7 +106,7 @@ TEST_P(TranscriptPictures, EveryRowKind)
     ASSERT_TRUE(test::waitForAnswerResources(*picture.transcript));
     fitToRows(picture);
     ASSERT_TRUE(test::waitForAnswerResources(*picture.transcript));
-    EXPECT_FALSE(::test::saveWidgetPicture(*picture.surface, themeName()).isEmpty());
+    EXPECT_FALSE(::test::saveWidgetPicture(*picture.surface).isEmpty());
 }
 
 TEST_P(TranscriptPictures, OverlayTopInsetAndStreamingAnswer)
@@ -126,7 +124,7 @@ TEST_P(TranscriptPictures, OverlayTopInsetAndStreamingAnswer)
                                     test::assistantMessage(answerText.left(answerText.indexOf(u"| Region"_s)))}),
         13);
     ASSERT_TRUE(test::waitForAnswerResources(*transcript));
-    EXPECT_FALSE(::test::saveWidgetPicture(*surface, themeName()).isEmpty());
+    EXPECT_FALSE(::test::saveWidgetPicture(*surface).isEmpty());
 }
 
 TEST_P(TranscriptPictures, QuotaCardInEveryStatus)
@@ -151,11 +149,10 @@ TEST_P(TranscriptPictures, QuotaCardInEveryStatus)
     }
     surface.resize(surfaceWidth, surface.heightForWidth(surfaceWidth));
     surface.show();
-    EXPECT_FALSE(::test::saveWidgetPicture(surface, themeName()).isEmpty());
+    EXPECT_FALSE(::test::saveWidgetPicture(surface).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, TranscriptPictures, testing::Values(Theme::light, Theme::dark),
-    [](const testing::TestParamInfo<Theme>& theme) { return theme.param == Theme::light ? "Light" : "Dark"; });
+INSTANTIATE_TEST_SUITE_P(Themes, TranscriptPictures, testing::Values(Theme::light, Theme::dark), test::PrintedName());
 
 } // namespace
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopFileOpener.h"
 #include "platform/desktop/DesktopMotionPreference.h"
 #include "platform/desktop/RunnableFile.h"
+#include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 // A file manager on the test session's bus, on a connection of its own like another process.
 class FileManagerStandIn final : public QObject {
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Files, NeverRuns,
                 7)
                 + QByteArray(64, '\0'),
             readWrite, true}),
-    [](const testing::TestParamInfo<RunnableCase>& testCase) { return std::string(testCase.param.name); });
+    test::CaseName());
 
 TEST_F(Opener, ALinkToADesktopEntryIsShownInItsFolder)
 {
