@@ -2,6 +2,7 @@
 
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
+#include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/MarkdownSegments.h"
 
 #include <QAbstractTextDocumentLayout>

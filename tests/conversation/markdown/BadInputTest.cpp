@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
         BadInput {"nested quotes", repeated(u">"_s, 10'000) + u" deep"_s},
         BadInput {"one long line", repeated(u"word "_s, 200'000)},
         BadInput {"invalid UTF-8", QString::fromUtf8("bad \xff\xfe bytes \xc3")},
-        BadInput {"nested brackets", repeated(u"["_s, 5'000) + u"x"_s + repeated(u"]"_s, 5'000)}),
+        BadInput {"nested brackets", repeated(u"["_s, 5'000) + u"x"_s + repeated(u"]"_s, 5'000)},
+        // md4c 0.4.8 reports the end of a link it never opened for these.
+        BadInput {"image address with a bracket", u"![]([)]()"_s},
+        BadInput {
+            "quoted README badge", u"[![build](http://127.0.0.1:9/badge/a[1)](https://ci.example.test) status *ok*"_s}),
     test::NamedCase());
 
 class TexBombTest : public testing::Test {

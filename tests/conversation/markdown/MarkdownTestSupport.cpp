@@ -9,6 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace tarnwick::test {
 
 void pinWidgetLook()

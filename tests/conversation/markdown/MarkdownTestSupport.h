@@ -9,8 +9,12 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Failures show texts as text, not as bytes.
+void PrintTo(const QString& text, std::ostream* os);
 
 namespace tarnwick::test {
 

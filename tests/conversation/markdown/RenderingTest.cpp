@@ -5,6 +5,7 @@
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
+#include "conversation/markdown/MarkdownDocumentProperties.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QTextFormat>
+
+namespace tarnwick {
+
+// What a rendered answer keeps in its document for the view to read back.
+
+// Block property: how deeply the block sits in quotes (the view draws one bar per level).
+constexpr int QuoteDepthProperty = QTextFormat::UserProperty + 0x100;
+// Image property: a formula's TeX with its delimiters, which copying puts in its place.
+constexpr int MathSourceProperty = QTextFormat::UserProperty + 0x101;
+
+} // namespace tarnwick

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QTextCharFormat>
+
+namespace tarnwick {
+
+struct MarkdownStyle {
+    QFont font; // body font, pixel size = the chat font size
+    QFont codeFont;
+    QPalette palette;
+    qreal maximumImageWidth = 0; // 0: images keep their own width
+};
+
+// The formats every part of a rendering starts from, derived once from the style.
+struct MarkdownFormats {
+    explicit MarkdownFormats(const MarkdownStyle& style);
+
+    qreal em = 13; // the body font's pixel size
+    QTextCharFormat text;
+    // Inline code and formula sources: the code font on the code background.
+    QTextCharFormat code;
+    // Between the base and the text colour: code spans, table heads.
+    QColor codeBackground;
+    QColor quoteText;
+};
+
+} // namespace tarnwick
