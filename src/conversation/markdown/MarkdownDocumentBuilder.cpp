@@ -289,6 +289,7 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         m_table.setHead(false);
         break;
     case MD_BLOCK_TR:
+        leaveTableCell();
         m_table.enterRow();
         break;
     case MD_BLOCK_TH:
@@ -338,11 +339,14 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
     case MD_BLOCK_TD:
         leaveTableCell();
         break;
+    case MD_BLOCK_TR:
+        leaveTableCell();
+        m_table.leaveRow();
+        break;
     case MD_BLOCK_DOC:
     case MD_BLOCK_HR:
     case MD_BLOCK_THEAD:
     case MD_BLOCK_TBODY:
-    case MD_BLOCK_TR:
         break;
     }
 }
@@ -426,6 +430,8 @@ void MarkdownDocumentBuilder::insertText(const QString& text)
     const QTextCharFormat format = currentFormat();
     ensureBlock();
     m_cursor.insertText(text, format);
+    if (m_cell == Cell::Shown)
+        m_table.noteCellText(text, format);
 }
 
 void MarkdownDocumentBuilder::afterFrame()
@@ -499,6 +505,8 @@ void MarkdownDocumentBuilder::insertImage(const QUrl& source)
     format.setWidth(size.width());
     format.setHeight(size.height());
     m_cursor.insertImage(format);
+    if (m_cell == Cell::Shown)
+        m_table.noteCellWidth(size.width());
 }
 
 std::vector<RenderedCodeBlock> appendMarkdown(QTextDocument& document, const QString& markdown,

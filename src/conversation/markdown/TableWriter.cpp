@@ -1,8 +1,51 @@
 #include "conversation/markdown/TableWriter.h"
 
+#include <QFontMetricsF>
 #include <QTextTable>
 
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
 namespace tarnwick {
+
+namespace {
+
+constexpr qreal cellPaddingEm = 0.4;
+constexpr qreal minimumColumnEm = 2.0;
+constexpr qreal bottomMarginEm = 0.8;
+
+// Widths that fit `available`: columns narrower than an even share keep their natural width, the
+// others share what is left in proportion to theirs.
+QList<qreal> fittedWidths(const QList<qreal>& natural, qreal available)
+{
+    QList<qreal> widths = natural;
+    QList<qsizetype> open(natural.size());
+    std::iota(open.begin(), open.end(), 0);
+    qreal remaining = available;
+    while (!open.isEmpty()) {
+        const qreal share = remaining / static_cast<qreal>(open.size());
+        QList<qsizetype> wide;
+        for (const qsizetype column : open) {
+            if (natural[column] <= share)
+                remaining -= natural[column];
+            else
+                wide.append(column);
+        }
+        if (wide.size() == open.size()) {
+            const qreal wideTotal = std::accumulate(
+                wide.begin(), wide.end(), 0.0, [&](qreal sum, qsizetype column) { return sum + natural[column]; });
+            for (const qsizetype column : wide)
+                widths[column] = natural[column] * remaining / wideTotal;
+            break;
+        }
+        open = wide;
+    }
+    return widths;
+}
+
+} // namespace
 
 TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats)
     : m_style(style),
@@ -10,53 +53,122 @@ TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& form
 {
 }
 
-void TableWriter::begin(QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent)
+void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent,
+    std::optional<TableColumns> columns)
 {
-    if (m_table) {
+    if (m_columns > 0 || m_nested > 0) {
         ++m_nested;
         return;
     }
-    const int rows = detail ? static_cast<int>(detail->head_row_count + detail->body_row_count) : 0;
-    const int columns = detail ? static_cast<int>(detail->col_count) : 0;
+    const unsigned reported = detail ? detail->col_count : 0;
+    m_truncated = reported > maximumColumns;
+    m_columns = static_cast<int>(std::min<unsigned>(reported, maximumColumns)) + (m_truncated ? 1 : 0);
+    const qint64 rows = detail ? qint64(detail->head_row_count) + qint64(detail->body_row_count) : 0;
+    m_declaredRows = static_cast<int>(std::min<qint64>(rows, std::numeric_limits<int>::max()));
+    m_start = cursor;
+    m_leftIndent = leftIndent;
+    m_chunk = nullptr;
+    m_chunkCount = 0;
     m_row = -1;
+    m_chunkRow = -1;
     m_column = -1;
     m_head = false;
-    if (rows <= 0 || columns <= 0)
-        return;
+    m_rowStarted = false;
+    m_naturalWidths = QList<qreal>(m_columns, 0);
+    m_presetColumns = std::move(columns);
+    m_measuredColumns = m_presetColumns;
+    m_cellCount = 0;
+}
+
+QTextTableFormat TableWriter::chunkFormat() const
+{
     QTextTableFormat format;
-    format.setBorder(1);
-    format.setBorderBrush(m_style.palette.color(QPalette::Mid));
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    // Cells draw the borders: one chunk's last row and the next one's first then share a line.
+    format.setBorder(0);
     format.setBorderCollapse(true);
     format.setCellSpacing(0);
-    format.setCellPadding(0.4 * m_formats.em);
-    format.setLeftMargin(leftIndent);
-    format.setBottomMargin(0.8 * m_formats.em);
-    m_table = cursor.insertTable(rows, columns, format);
+    format.setCellPadding(cellPaddingEm * m_formats.em);
+    format.setLeftMargin(m_leftIndent);
+    format.setTopMargin(0);
+    format.setBottomMargin(0);
+    if (m_measuredColumns) {
+        format.setWidth(m_measuredColumns->tableWidth);
+        format.setColumnWidthConstraints(m_measuredColumns->widths);
+    }
+    return format;
+}
+
+void TableWriter::startChunk()
+{
+    QTextCursor at = m_start;
+    if (m_chunk) {
+        if (m_chunkCount == 1 && !m_presetColumns)
+            applyColumns();
+        at = QTextCursor(m_chunk->document());
+        at.setPosition(m_chunk->lastPosition() + 1);
+    }
+    const int rows = std::clamp(m_declaredRows - m_row, 1, rowsPerChunk);
+    m_chunk = at.insertTable(rows, m_columns, chunkFormat());
+    ++m_chunkCount;
+    m_chunkRow = -1;
 }
 
 void TableWriter::enterRow()
 {
-    if (m_nested > 0)
+    if (m_nested > 0 || m_columns == 0)
         return;
+    leaveRow();
     ++m_row;
+    ++m_chunkRow;
+    if (!m_chunk || m_chunkRow >= rowsPerChunk) {
+        startChunk();
+        m_chunkRow = 0;
+    } else if (m_chunkRow >= m_chunk->rows()) {
+        m_chunk->appendRows(1);
+    }
+    m_rowStarted = true;
     m_column = -1;
+    const bool firstOfContinuation = m_chunkRow == 0 && (m_chunkCount > 1 || m_presetColumns);
+    QTextTableCellFormat cellFormat;
+    cellFormat.setBorder(1);
+    cellFormat.setBorderBrush(m_style.palette.color(QPalette::Mid));
+    cellFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    if (firstOfContinuation)
+        cellFormat.setTopBorder(0);
+    if (m_head)
+        cellFormat.setBackground(m_formats.codeBackground);
+    for (int column = 0; column < m_columns; ++column)
+        m_chunk->cellAt(m_chunkRow, column).setFormat(cellFormat);
+    if (m_truncated && m_head)
+        m_chunk->cellAt(m_chunkRow, m_columns - 1).firstCursorPosition().insertText(u"\u2026"_s, cellTextFormat());
+}
+
+void TableWriter::leaveRow()
+{
+    if (!m_rowStarted || !m_chunk)
+        return;
+    m_rowStarted = false;
+    int empty = 0;
+    while (empty < m_columns) {
+        const QTextTableCell cell = m_chunk->cellAt(m_chunkRow, m_columns - 1 - empty);
+        if (cell.firstPosition() != cell.lastPosition())
+            break;
+        ++empty;
+    }
+    // A short row ends in one empty cell, not in one per missing column.
+    if (empty >= 2)
+        m_chunk->mergeCells(m_chunkRow, m_columns - empty, 1, empty);
+    m_cellCount += m_columns - std::max(empty - 1, 0);
 }
 
 std::optional<QTextCursor> TableWriter::enterCell(MD_ALIGN align)
 {
-    if (m_nested > 0)
+    if (m_nested > 0 || !m_rowStarted)
         return std::nullopt;
     ++m_column;
-    if (!m_table || m_row < 0 || m_row >= m_table->rows() || m_column >= m_table->columns())
+    if (m_column >= m_columns - (m_truncated ? 1 : 0))
         return std::nullopt;
-    QTextTableCell cell = m_table->cellAt(m_row, m_column);
-    if (m_head) {
-        QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-        cellFormat.setBackground(m_formats.codeBackground);
-        cell.setFormat(cellFormat);
-    }
-    QTextCursor cursor = cell.firstCursorPosition();
+    QTextCursor cursor = m_chunk->cellAt(m_chunkRow, m_column).firstCursorPosition();
     QTextBlockFormat blockFormat;
     blockFormat.setAlignment(align == MD_ALIGN_CENTER ? Qt::AlignHCenter
             : align == MD_ALIGN_RIGHT                 ? Qt::AlignRight
@@ -73,13 +185,63 @@ QTextCharFormat TableWriter::cellTextFormat() const
     return format;
 }
 
+void TableWriter::noteCellText(const QString& text, const QTextCharFormat& format)
+{
+    if (m_chunkCount == 1 && !m_presetColumns)
+        noteCellWidth(QFontMetricsF(format.font()).horizontalAdvance(text));
+}
+
+void TableWriter::noteCellWidth(qreal width)
+{
+    if (m_chunkCount != 1 || m_presetColumns || m_column < 0 || m_column >= m_naturalWidths.size())
+        return;
+    // A cell's runs add up; wrapped text is measured as if on one line.
+    m_naturalWidths[m_column] += width;
+}
+
+TableColumns TableWriter::measuredColumns() const
+{
+    const qreal em = m_formats.em;
+    QList<qreal> natural;
+    for (const qreal width : m_naturalWidths)
+        natural.append(std::max(minimumColumnEm * em, width + 2 * cellPaddingEm * em + 1));
+    const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
+    const qreal available = m_style.maximumImageWidth - m_leftIndent;
+    const QList<qreal> widths = available > 1 && total > available ? fittedWidths(natural, available) : natural;
+    const qreal shown = std::accumulate(widths.begin(), widths.end(), 0.0);
+    TableColumns columns;
+    columns.tableWidth = QTextLength(
+        QTextLength::PercentageLength, available > 1 ? std::min(100.0, 100.0 * shown / available) : 100.0);
+    for (const qreal width : widths)
+        columns.widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * width / shown));
+    return columns;
+}
+
+void TableWriter::applyColumns()
+{
+    m_measuredColumns = measuredColumns();
+    m_chunk->setFormat(chunkFormat());
+}
+
 bool TableWriter::end()
 {
     if (m_nested > 0) {
         --m_nested;
         return false;
     }
-    return std::exchange(m_table, nullptr) != nullptr;
+    leaveRow();
+    const int columns = std::exchange(m_columns, 0);
+    if (!m_chunk || columns == 0)
+        return false;
+    if (m_chunkCount == 1 && !m_presetColumns)
+        applyColumns();
+    if (m_chunkRow + 1 < m_chunk->rows())
+        m_chunk->removeRows(m_chunkRow + 1, m_chunk->rows() - m_chunkRow - 1);
+    QTextTableFormat last = m_chunk->format();
+    last.setBottomMargin(bottomMarginEm * m_formats.em);
+    m_chunk->setFormat(last);
+    m_chunk = nullptr;
+    return true;
 }
 
 } // namespace tarnwick
