@@ -1,13 +1,15 @@
 // Feeds arbitrary input to what turns an answer into a document. The first byte picks the target:
 //   0x01       the rest encodes a sequence of md4c events, in any order, for the document builder;
 //   0x02       the rest is highlighter output, read into token runs;
-//   otherwise  the whole input is an answer: preprocessing, cutting into segments and the document
-//              builder; rendering the segments one after the other must give the same document as
-//              rendering the whole text at once.
+//   otherwise  the whole input is an answer: preprocessing, cutting into segments and rendering.
+//              The answer streamed in pieces must end as the answer rendered at once, and that as
+//              the whole text rendered in one piece, without segments.
 // Documents are laid out, so an input that costs too much shows as a time-out.
 #include "conversation/markdown/AssistantMarkdownView.h"
 #include "conversation/markdown/HighlightedCode.h"
 #include "conversation/markdown/MarkdownDocumentBuilder.h"
+#include "conversation/markdown/MarkdownPreprocessor.h"
+#include "conversation/markdown/MarkdownRenderer.h"
 #include "conversation/markdown/MarkdownSegments.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -96,31 +98,57 @@ qreal laidOutHeight(QTextDocument& document)
     return document.documentLayout()->documentSize().height();
 }
 
+void renderFully(MarkdownRenderer& renderer, const QString& text, const MarkdownStyle& style)
+{
+    renderer.show(text, style);
+    while (renderer.hasMoreToRender())
+        renderer.renderMore();
+}
+
 void renderAnswer(const QByteArray& bytes)
 {
     const QString text = QString::fromUtf8(bytes);
-    const AssistantMarkdownView::Preprocessed preprocessed = AssistantMarkdownView::preprocessed(text);
-    if (preprocessed.markdown != AssistantMarkdownView::preprocessedMarkdown(text))
-        fail("the two forms of preprocessing differ", text);
-    const QStringList segments = markdownSegments(preprocessed.markdown);
-    if (segments.join(u'\n') != preprocessed.markdown)
-        fail("the segments do not add up to the text", preprocessed.markdown);
+    const QString preprocessed = AssistantMarkdownView::preprocessedMarkdown(text);
+    // Where the text is cut while it streams in: a few places spread over it.
+    std::vector<qsizetype> cuts;
+    for (qsizetype part = 1; part < 8; ++part)
+        cuts.push_back(text.size() * part / 8 + (bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % 5));
+
+    MarkdownPreprocessor preprocessor;
+    for (const qsizetype cut : cuts)
+        preprocessor.update(text.left(cut));
+    const MarkdownPreprocessor::Update last = preprocessor.update(text);
+    if (preprocessor.text() != preprocessed)
+        fail("preprocessing while streaming differs from preprocessing at once", text);
 
     const MarkdownStyle style = fuzzStyle();
     FixedResources resources;
-    QTextDocument bySegments;
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        const bool last = i + 1 == segments.size();
-        appendMarkdown(bySegments, segments[i], style, resources,
-            last && preprocessed.endsInOpenBlock ? LastBlock::StillOpen : LastBlock::Closed);
+    QTextDocument atOnce;
+    MarkdownRenderer renderer(atOnce, resources);
+    renderFully(renderer, text, style);
+
+    QTextDocument streamed;
+    MarkdownRenderer streaming(streamed, resources);
+    for (const qsizetype cut : cuts) {
+        streaming.show(text.left(cut), style);
+        if (cut % 2 == 0)
+            streaming.renderMore();
     }
+    renderFully(streaming, text, style);
+    if (streamed.toPlainText() != atOnce.toPlainText())
+        fail("a streamed answer differs from the same answer rendered at once", preprocessed);
+    if (laidOutHeight(streamed) != laidOutHeight(atOnce))
+        fail("a streamed answer differs in height from the same answer rendered at once", preprocessed);
+
+    // Segments render as the whole text does.
+    const bool endsInOpenBlock = last.mathOpen || markdownSegments(preprocessed).endsInOpenFence;
     QTextDocument whole;
-    appendMarkdown(whole, preprocessed.markdown, style, resources,
-        preprocessed.endsInOpenBlock ? LastBlock::StillOpen : LastBlock::Closed);
-    if (bySegments.toPlainText() != whole.toPlainText())
-        fail("rendering segment by segment differs from rendering at once", preprocessed.markdown);
-    if (laidOutHeight(bySegments) != laidOutHeight(whole))
-        fail("segment by segment and at once differ in height", preprocessed.markdown);
+    appendMarkdown(whole, preprocessed, style, resources,
+        {endsInOpenBlock ? LastBlock::StillOpen : LastBlock::Closed, false, std::nullopt, false});
+    if (whole.toPlainText() != atOnce.toPlainText())
+        fail("rendering segment by segment differs from rendering at once", preprocessed);
+    if (laidOutHeight(whole) != laidOutHeight(atOnce))
+        fail("segment by segment and at once differ in height", preprocessed);
 }
 
 // Reads the input a byte at a time; zeros once it is used up.

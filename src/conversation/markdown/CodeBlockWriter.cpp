@@ -5,11 +5,22 @@
 #include "conversation/markdown/Md4cParsing.h"
 
 #include <QHash>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextFrame>
 
 using namespace Qt::StringLiterals;
 
 namespace tarnwick {
+
+namespace {
+
+bool isDark(const MarkdownStyle& style)
+{
+    return style.palette.color(QPalette::Base).lightness() < 128;
+}
+
+} // namespace
 
 CodeBlockWriter::CodeBlockWriter(
     const MarkdownStyle& style, const MarkdownFormats& formats, MarkdownResources& resources)
@@ -60,15 +71,58 @@ RenderedCodeBlock CodeBlockWriter::insert(QTextCursor& cursor, qreal leftIndent,
     const QString language = m_language ? m_language->trimmed() : QString();
     const std::optional<QList<HighlightSpan>> spans
         = !stillOpen && !language.isEmpty() ? m_resources.highlight(language, code) : std::nullopt;
-    insertLines(lines, code, spans.value_or(QList<HighlightSpan> {}));
+    insertLines(lines, code, spans.value_or(QList<HighlightSpan> {}), plain, isDark(m_style));
     return {frame, leftIndent, AssistantCodeBlockStyle::languageLabel(m_language), code};
 }
 
-void CodeBlockWriter::insertLines(QTextCursor& cursor, const QString& code, const QList<HighlightSpan>& spans) const
+QString CodeBlockWriter::codeOf(const QString& markdown)
 {
-    QTextCharFormat plain = m_formats.text;
-    plain.setFont(m_style.codeFont);
-    const bool dark = m_style.palette.color(QPalette::Base).lightness() < 128;
+    struct Collector {
+        int blocks = 0;
+        bool inCode = false;
+        QString code;
+        void enterBlock(MD_BLOCKTYPE type, const void*) { inCode = type == MD_BLOCK_CODE && blocks++ == 0; }
+        void leaveBlock(MD_BLOCKTYPE type)
+        {
+            if (type == MD_BLOCK_CODE)
+                inCode = false;
+        }
+        void enterSpan(MD_SPANTYPE, const void*) { }
+        void leaveSpan(MD_SPANTYPE) { }
+        void text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size)
+        {
+            if (inCode)
+                code += type == MD_TEXT_NULLCHAR ? QString(QChar::ReplacementCharacter)
+                                                 : QString::fromUtf8(text, static_cast<qsizetype>(size));
+        }
+        bool stopped() const { return blocks > 0 && !inCode; }
+    } collector;
+    parseMarkdown(markdown.toUtf8(), collector);
+    if (collector.code.endsWith(u'\n'))
+        collector.code.chop(1);
+    return collector.code;
+}
+
+void CodeBlockWriter::replaceLines(RenderedCodeBlock& block, int line, const QString& code, const MarkdownStyle& style)
+{
+    const QTextBlock first = block.frame->firstCursorPosition().block();
+    const QTextBlock from = block.frame->document()->findBlockByNumber(first.blockNumber() + line);
+    if (!from.isValid() || from.position() > block.frame->lastPosition())
+        return;
+    QTextCursor cursor(from);
+    cursor.setPosition(block.frame->lastPosition(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QTextCharFormat plain = MarkdownFormats(style).text;
+    plain.setFont(style.codeFont);
+    QStringList lines = block.code.split(u'\n').first(line);
+    lines.append(code);
+    block.code = lines.join(u'\n');
+    insertLines(cursor, code, {}, plain, isDark(style));
+}
+
+void CodeBlockWriter::insertLines(QTextCursor& cursor, const QString& code, const QList<HighlightSpan>& spans,
+    const QTextCharFormat& plain, bool dark)
+{
     QHash<QString, QTextCharFormat> scopeFormats;
     const auto formatOf = [&](const QString& scope) -> const QTextCharFormat& {
         auto found = scopeFormats.find(scope);

@@ -39,8 +39,14 @@ public:
     // highlighted nor asks for highlighting.
     RenderedCodeBlock insert(QTextCursor& cursor, qreal leftIndent, bool stillOpen);
 
+    // The code of the first code block md4c reads in `markdown`, as insert() would lay it in.
+    static QString codeOf(const QString& markdown);
+    // Lays `code` into the frame of `block` in place of its lines from `line` on, unhighlighted.
+    static void replaceLines(RenderedCodeBlock& block, int line, const QString& code, const MarkdownStyle& style);
+
 private:
-    void insertLines(QTextCursor& cursor, const QString& code, const QList<HighlightSpan>& spans) const;
+    static void insertLines(QTextCursor& cursor, const QString& code, const QList<HighlightSpan>& spans,
+        const QTextCharFormat& plain, bool dark);
 
     const MarkdownStyle& m_style;
     const MarkdownFormats& m_formats;

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +54,8 @@ struct CodeBlockCounter {
 
 } // namespace
 
-MarkdownDocumentBuilder::MarkdownDocumentBuilder(
-    QTextDocument& document, const MarkdownStyle& style, MarkdownResources& resources, int openCodeBlock)
+MarkdownDocumentBuilder::MarkdownDocumentBuilder(QTextDocument& document, const MarkdownStyle& style,
+    MarkdownResources& resources, int openCodeBlock, MarkdownRun run)
     : m_document(document),
       m_style(style),
       m_resources(resources),
@@ -63,6 +64,7 @@ MarkdownDocumentBuilder::MarkdownDocumentBuilder(
       m_code(style, m_formats, resources),
       m_math(document, m_formats, resources),
       m_table(style, m_formats),
+      m_run(std::move(run)),
       m_openCodeBlock(openCodeBlock)
 {
     // setPosition, not movePosition: moving to the end would lay out the last block.
@@ -74,7 +76,7 @@ MarkdownDocumentBuilder::MarkdownDocumentBuilder(
 
 void MarkdownDocumentBuilder::enterBlock(MD_BLOCKTYPE type, const void* detail)
 {
-    m_blocks.push_back({type, m_spans.size(), m_headingLevel});
+    m_blocks.push_back({type, m_spans.size(), m_headingLevel, m_cell});
     beginBlock(type, detail);
 }
 
@@ -163,7 +165,7 @@ void MarkdownDocumentBuilder::endSpan(const OpenSpan& span)
     case MD_SPAN_LATEXMATH:
     case MD_SPAN_LATEXMATH_DISPLAY: {
         const std::optional<QString> tex = m_math.endSpan();
-        if (!tex || m_code.collecting() || m_imageDepth > 0 || m_cell == Cell::Hidden)
+        if (!tex || m_code.collecting() || m_imageDepth > 0 || dropsContent())
             break;
         const QTextCharFormat format = currentFormat();
         ensureBlock();
@@ -187,7 +189,7 @@ void MarkdownDocumentBuilder::text(MD_TEXTTYPE type, QStringView text)
         m_code.addText(type == MD_TEXT_NULLCHAR ? QStringView(replacement) : text);
         return;
     }
-    if (m_imageDepth > 0 || m_cell == Cell::Hidden)
+    if (m_imageDepth > 0 || dropsContent())
         return; // alternative text of an image is not shown, nor text of a cell left out
     switch (type) {
     case MD_TEXT_LATEXMATH:
@@ -213,7 +215,7 @@ void MarkdownDocumentBuilder::text(MD_TEXTTYPE type, QStringView text)
     }
 }
 
-std::vector<RenderedCodeBlock> MarkdownDocumentBuilder::finish()
+AppendedMarkdown MarkdownDocumentBuilder::finish()
 {
     closeSpansAbove(0);
     while (!m_blocks.empty()) {
@@ -221,13 +223,16 @@ std::vector<RenderedCodeBlock> MarkdownDocumentBuilder::finish()
         m_blocks.pop_back();
         endBlock(block);
     }
-    if (m_blockFresh && m_cursor.block().length() <= 1 && m_cursor.block().previous().isValid()) {
-        // The empty block that must follow a trailing frame takes no room.
-        QTextBlockFormat format;
-        format.setLineHeight(0, QTextBlockFormat::FixedHeight);
-        m_cursor.setBlockFormat(format);
+    if (m_blockFresh && m_cursor.block().previous().isValid())
+        collapseEmptyBlock(m_cursor);
+    QTextTable* lastChunk = m_table.lastChunk();
+    if (m_run.tableGoesOn && lastChunk && lastChunk->lastPosition() + 2 == m_document.characterCount()) {
+        QTextTableFormat format = lastChunk->format();
+        format.setBottomMargin(0);
+        lastChunk->setFormat(format);
     }
-    return std::move(m_codeBlocks);
+    m_appended.tableCells = m_table.cellCount();
+    return std::move(m_appended);
 }
 
 void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
@@ -252,6 +257,8 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         m_blockOpen = false;
         break;
     case MD_BLOCK_HR: {
+        if (dropsContent())
+            break;
         QTextBlockFormat format;
         format.setProperty(
             QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
@@ -276,11 +283,7 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         m_blockOpen = false;
         break;
     case MD_BLOCK_TABLE:
-        if (m_blockFresh && m_cursor.block().length() <= 1) {
-            // Tables go after the current block; an empty one before them takes no room.
-            m_cursor.setBlockFormat(QTextBlockFormat());
-        }
-        m_table.begin(m_cursor, detailAs<MD_BLOCK_TABLE_DETAIL>(detail), indent());
+        beginTable(detailAs<MD_BLOCK_TABLE_DETAIL>(detail));
         break;
     case MD_BLOCK_THEAD:
         m_table.setHead(true);
@@ -289,7 +292,6 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         m_table.setHead(false);
         break;
     case MD_BLOCK_TR:
-        leaveTableCell();
         m_table.enterRow();
         break;
     case MD_BLOCK_TH:
@@ -315,7 +317,7 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
         m_blockOpen = false;
         break;
     case MD_BLOCK_LI:
-        if (!m_pendingMarker.isEmpty())
+        if (!m_pendingMarker.isEmpty() && !dropsContent())
             ensureBlock(); // an empty item still shows its marker
         m_blockOpen = false;
         break;
@@ -331,16 +333,17 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
         m_blockOpen = false;
         break;
     case MD_BLOCK_TABLE:
-        leaveTableCell();
-        if (m_table.end())
+        m_cell = block.outerCell;
+        if (m_table.end()) {
+            m_appended.lastTableColumns = m_table.columns();
             afterFrame();
+        }
         break;
     case MD_BLOCK_TH:
     case MD_BLOCK_TD:
-        leaveTableCell();
+        m_cell = block.outerCell;
         break;
     case MD_BLOCK_TR:
-        leaveTableCell();
         m_table.leaveRow();
         break;
     case MD_BLOCK_DOC:
@@ -451,9 +454,17 @@ QString MarkdownDocumentBuilder::listMarker()
     return bulletMarkers[(m_lists.size() - 1) % std::size(bulletMarkers)];
 }
 
+void MarkdownDocumentBuilder::beginTable(const MD_BLOCK_TABLE_DETAIL* detail)
+{
+    // Tables go after the current block; an empty one before them takes no room.
+    if (m_blockFresh)
+        collapseEmptyBlock(m_cursor);
+    const bool continued = m_tables++ == 0 && m_run.continuesTable;
+    m_table.begin(m_cursor, detail, indent(), continued, continued ? m_run.tableColumns : std::nullopt);
+}
+
 void MarkdownDocumentBuilder::enterTableCell(MD_ALIGN align)
 {
-    leaveTableCell();
     const std::optional<QTextCursor> cell = m_table.enterCell(align);
     if (!cell) {
         m_cell = Cell::Hidden;
@@ -464,16 +475,15 @@ void MarkdownDocumentBuilder::enterTableCell(MD_ALIGN align)
     m_cell = Cell::Shown;
 }
 
-void MarkdownDocumentBuilder::leaveTableCell()
-{
-    m_cell = Cell::None;
-}
-
 void MarkdownDocumentBuilder::endCodeBlock()
 {
     if (!m_code.collecting())
         return;
     const bool stillOpen = m_codeBlockIndex++ == m_openCodeBlock;
+    if (dropsContent()) {
+        m_code.takeCode();
+        return;
+    }
     if (m_code.isMath()) {
         QTextBlockFormat format = paragraphFormat();
         format.setAlignment(Qt::AlignHCenter);
@@ -484,14 +494,18 @@ void MarkdownDocumentBuilder::endCodeBlock()
         m_blockOpen = false;
         return;
     }
-    m_codeBlocks.push_back(m_code.insert(m_cursor, indent(), stillOpen));
+    if (m_blockFresh)
+        collapseEmptyBlock(m_cursor);
+    m_appended.codeBlocks.push_back(m_code.insert(m_cursor, indent(), stillOpen));
     afterFrame();
 }
 
 void MarkdownDocumentBuilder::insertImage(const QUrl& source)
 {
+    if (m_code.collecting() || dropsContent())
+        return;
     const std::optional<QImage> image = m_resources.image(source);
-    if (!image || image->isNull() || m_code.collecting() || m_cell == Cell::Hidden)
+    if (!image || image->isNull())
         return;
     ensureBlock();
     const QUrl name(u"tarnwick-image:%1"_s.arg(qHash(source.toString())));
@@ -509,18 +523,18 @@ void MarkdownDocumentBuilder::insertImage(const QUrl& source)
         m_table.noteCellWidth(size.width());
 }
 
-std::vector<RenderedCodeBlock> appendMarkdown(QTextDocument& document, const QString& markdown,
-    const MarkdownStyle& style, MarkdownResources& resources, LastBlock lastBlock)
+AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
+    MarkdownResources& resources, const MarkdownRun& run)
 {
     const QByteArray utf8 = markdown.toUtf8();
     int openCodeBlock = -1;
-    if (lastBlock == LastBlock::StillOpen) {
+    if (run.lastBlock == LastBlock::StillOpen) {
         // An open fence runs to the end of the text, so it is the last code block.
         CodeBlockCounter counter;
         parseMarkdown(utf8, counter);
         openCodeBlock = counter.count - 1;
     }
-    MarkdownDocumentBuilder builder(document, style, resources, openCodeBlock);
+    MarkdownDocumentBuilder builder(document, style, resources, openCodeBlock, run);
     parseMarkdown(utf8, builder);
     return builder.finish();
 }

@@ -12,6 +12,7 @@
 
 #include <md4c.h>
 
+#include <optional>
 #include <vector>
 
 class QTextDocument;
@@ -19,6 +20,26 @@ class QTextDocument;
 namespace tarnwick {
 
 enum class LastBlock { Closed, StillOpen };
+
+// How a run of Markdown fits between the runs rendered before and after it.
+struct MarkdownRun {
+    // Its last code or math block is still being written: it shows its source and asks for no
+    // highlighting or typesetting (every update of a streaming answer would ask again).
+    LastBlock lastBlock = LastBlock::Closed;
+    // Its first table goes on with one laid in by the run before: its header row is not shown, and
+    // it takes the columns of that table when they are known.
+    bool continuesTable = false;
+    std::optional<TableColumns> tableColumns;
+    // Its last table goes on in the next run: no space below it.
+    bool tableGoesOn = false;
+};
+
+// What a run added to the document.
+struct AppendedMarkdown {
+    std::vector<RenderedCodeBlock> codeBlocks; // in document order
+    std::optional<TableColumns> lastTableColumns;
+    int tableCells = 0;
+};
 
 // Turns md4c's events into document content appended at the end of a document. Paragraphs,
 // headings, lists, quotes, rules, spans and images are laid in here; tables, code blocks and
@@ -31,8 +52,8 @@ class MarkdownDocumentBuilder {
 public:
     // `openCodeBlock`: the index of a code block still being written, which shows its source and
     // asks for no highlighting or typesetting; -1 for none.
-    MarkdownDocumentBuilder(
-        QTextDocument& document, const MarkdownStyle& style, MarkdownResources& resources, int openCodeBlock = -1);
+    MarkdownDocumentBuilder(QTextDocument& document, const MarkdownStyle& style, MarkdownResources& resources,
+        int openCodeBlock = -1, MarkdownRun run = {});
 
     void enterBlock(MD_BLOCKTYPE type, const void* detail);
     void leaveBlock(MD_BLOCKTYPE type);
@@ -43,14 +64,16 @@ public:
     void text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size);
     bool stopped() const { return false; }
 
-    // Closes whatever is still open; the code blocks added, in document order.
-    std::vector<RenderedCodeBlock> finish();
+    // Closes whatever is still open.
+    AppendedMarkdown finish();
 
 private:
+    enum class Cell { None, Shown, Hidden };
     struct OpenBlock {
         MD_BLOCKTYPE type;
         std::size_t spans; // open spans when it began: those it holds close with it
         int outerHeading;
+        Cell outerCell;
     };
     struct OpenSpan {
         MD_SPANTYPE type;
@@ -78,9 +101,11 @@ private:
     void afterFrame();
     QString listMarker();
     void enterTableCell(MD_ALIGN align);
-    void leaveTableCell();
     void endCodeBlock();
     void insertImage(const QUrl& source);
+    void beginTable(const MD_BLOCK_TABLE_DETAIL* detail);
+    // Inside a table, content goes into cells only (md4c reports none elsewhere).
+    bool dropsContent() const { return m_cell == Cell::Hidden || (m_table.active() && m_cell == Cell::None); }
 
     QTextDocument& m_document;
     const MarkdownStyle& m_style;
@@ -93,7 +118,9 @@ private:
     std::vector<OpenBlock> m_blocks;
     std::vector<OpenSpan> m_spans;
     std::vector<ListState> m_lists;
-    std::vector<RenderedCodeBlock> m_codeBlocks;
+    MarkdownRun m_run;
+    int m_tables = 0;
+    AppendedMarkdown m_appended;
     QString m_pendingMarker;
     bool m_blockFresh = true; // the cursor's block is empty and takes the next content
     bool m_blockOpen = false; // inline content goes on in the cursor's block
@@ -102,15 +129,12 @@ private:
     int m_imageDepth = 0;
     int m_codeBlockIndex = 0;
     int m_openCodeBlock = -1;
-    enum class Cell { None, Shown, Hidden } m_cell = Cell::None;
+    Cell m_cell = Cell::None;
     QTextCharFormat m_cellFormat;
 };
 
 // Appends the rendering of `markdown` (GitHub dialect with LaTeX math spans) to the document.
-// Returns the code blocks it added, in document order. A last code or math block that is still
-// open shows its source and asks for no highlighting or typesetting: while an answer streams,
-// every update would ask again for a new prefix.
-std::vector<RenderedCodeBlock> appendMarkdown(QTextDocument& document, const QString& markdown,
-    const MarkdownStyle& style, MarkdownResources& resources, LastBlock lastBlock = LastBlock::Closed);
+AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
+    MarkdownResources& resources, const MarkdownRun& run = {});
 
 } // namespace tarnwick

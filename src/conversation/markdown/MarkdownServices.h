@@ -45,8 +45,7 @@ public:
     std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) override;
 
     const MarkdownServices& services() const { return m_services; }
-    // How many lookups so far answered "not yet"; a rendering made while it grew waits for more.
-    quint64 pendingLookups() const { return m_pendingLookups; }
+    quint64 pendingLookups() const override { return m_pendingLookups; }
 
 Q_SIGNALS:
     // Something that was pending has arrived or failed.

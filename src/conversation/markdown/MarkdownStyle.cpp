@@ -1,5 +1,8 @@
 #include "conversation/markdown/MarkdownStyle.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+
 namespace tarnwick {
 
 namespace {
@@ -23,6 +26,15 @@ MarkdownFormats::MarkdownFormats(const MarkdownStyle& style)
     code = text;
     code.setFont(style.codeFont);
     code.setBackground(codeBackground);
+}
+
+void collapseEmptyBlock(QTextCursor& cursor)
+{
+    if (cursor.block().length() > 1)
+        return;
+    QTextBlockFormat format;
+    format.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    cursor.setBlockFormat(format);
 }
 
 } // namespace tarnwick

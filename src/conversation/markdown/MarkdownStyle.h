@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QTextCharFormat>
 
+class QTextCursor;
+
 namespace tarnwick {
 
 struct MarkdownStyle {
@@ -26,5 +28,9 @@ struct MarkdownFormats {
     QColor codeBackground;
     QColor quoteText;
 };
+
+// Gives the empty block at `cursor` no height: the block that must sit between two frames, or
+// after the last one, takes no room.
+void collapseEmptyBlock(QTextCursor& cursor);
 
 } // namespace tarnwick

@@ -54,7 +54,7 @@ TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& form
 }
 
 void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent,
-    std::optional<TableColumns> columns)
+    bool continued, std::optional<TableColumns> columns)
 {
     if (m_columns > 0 || m_nested > 0) {
         ++m_nested;
@@ -63,7 +63,7 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
     const unsigned reported = detail ? detail->col_count : 0;
     m_truncated = reported > maximumColumns;
     m_columns = static_cast<int>(std::min<unsigned>(reported, maximumColumns)) + (m_truncated ? 1 : 0);
-    const qint64 rows = detail ? qint64(detail->head_row_count) + qint64(detail->body_row_count) : 0;
+    const qint64 rows = detail ? (continued ? 0 : qint64(detail->head_row_count)) + qint64(detail->body_row_count) : 0;
     m_declaredRows = static_cast<int>(std::min<qint64>(rows, std::numeric_limits<int>::max()));
     m_start = cursor;
     m_leftIndent = leftIndent;
@@ -75,9 +75,9 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
     m_head = false;
     m_rowStarted = false;
     m_naturalWidths = QList<qreal>(m_columns, 0);
+    m_continued = continued;
     m_presetColumns = std::move(columns);
     m_measuredColumns = m_presetColumns;
-    m_cellCount = 0;
 }
 
 QTextTableFormat TableWriter::chunkFormat() const
@@ -106,6 +106,7 @@ void TableWriter::startChunk()
             applyColumns();
         at = QTextCursor(m_chunk->document());
         at.setPosition(m_chunk->lastPosition() + 1);
+        collapseEmptyBlock(at);
     }
     const int rows = std::clamp(m_declaredRows - m_row, 1, rowsPerChunk);
     m_chunk = at.insertTable(rows, m_columns, chunkFormat());
@@ -118,6 +119,9 @@ void TableWriter::enterRow()
     if (m_nested > 0 || m_columns == 0)
         return;
     leaveRow();
+    // A table that goes on with one laid in before shows only its body rows.
+    if (m_head && m_continued)
+        return;
     ++m_row;
     ++m_chunkRow;
     if (!m_chunk || m_chunkRow >= rowsPerChunk) {
@@ -128,7 +132,7 @@ void TableWriter::enterRow()
     }
     m_rowStarted = true;
     m_column = -1;
-    const bool firstOfContinuation = m_chunkRow == 0 && (m_chunkCount > 1 || m_presetColumns);
+    const bool firstOfContinuation = m_chunkRow == 0 && (m_chunkCount > 1 || m_continued);
     QTextTableCellFormat cellFormat;
     cellFormat.setBorder(1);
     cellFormat.setBorderBrush(m_style.palette.color(QPalette::Mid));
@@ -145,7 +149,7 @@ void TableWriter::enterRow()
 
 void TableWriter::leaveRow()
 {
-    if (!m_rowStarted || !m_chunk)
+    if (m_nested > 0 || !m_rowStarted || !m_chunk)
         return;
     m_rowStarted = false;
     int empty = 0;
@@ -240,7 +244,7 @@ bool TableWriter::end()
     QTextTableFormat last = m_chunk->format();
     last.setBottomMargin(bottomMarginEm * m_formats.em);
     m_chunk->setFormat(last);
-    m_chunk = nullptr;
+    m_lastChunk = std::exchange(m_chunk, nullptr);
     return true;
 }
 

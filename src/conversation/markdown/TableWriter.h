@@ -35,9 +35,9 @@ public:
 
     TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats);
 
-    // Starts a table whose rows go after the block of `cursor`. `columns`: widths to use instead of
-    // those measured from the first chunk (for a table that continues one laid in before).
-    void begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent,
+    // Starts a table whose rows go after the block of `cursor`. A table that goes on with one laid
+    // in before leaves its header row out; `columns` are widths to use instead of measured ones.
+    void begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent, bool continued = false,
         std::optional<TableColumns> columns = std::nullopt);
     bool active() const { return m_columns > 0 && m_nested == 0; }
     void setHead(bool head) { m_head = head; }
@@ -52,9 +52,11 @@ public:
     void noteCellWidth(qreal width);
     // Ends the table; true when one was laid in, so that the text goes on after it.
     bool end();
+    // The last chunk laid in, if any.
+    QTextTable* lastChunk() const { return m_lastChunk; }
     // The column widths the table was given; nothing before the first row.
     const std::optional<TableColumns>& columns() const { return m_measuredColumns; }
-    // Cells laid in so far, for the cost of a rendering.
+    // Cells laid in so far by all tables, for the cost of a rendering.
     int cellCount() const { return m_cellCount; }
 
 private:
@@ -69,9 +71,11 @@ private:
     qreal m_leftIndent = 0;
     int m_columns = 0; // shown, the marker column included
     bool m_truncated = false;
+    bool m_continued = false;
     int m_declaredRows = 0;
     int m_nested = 0; // tables begun inside this one: md4c never nests them
     QTextTable* m_chunk = nullptr;
+    QTextTable* m_lastChunk = nullptr;
     int m_chunkCount = 0;
     int m_row = -1; // in the whole table
     int m_chunkRow = -1; // in the current chunk

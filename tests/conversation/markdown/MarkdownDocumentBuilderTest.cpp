@@ -59,6 +59,7 @@ Step text(const char16_t* text, MD_TEXTTYPE type = MD_TEXT_NORMAL)
 }
 
 const MD_BLOCK_TABLE_DETAIL oneByOneTable {1, 1, 0};
+const MD_BLOCK_TABLE_DETAIL twoByTwoTable {2, 0, 2};
 const MD_BLOCK_H_DETAIL headingLevelZero {0};
 const MD_BLOCK_H_DETAIL headingLevelNinetyNine {99};
 
@@ -134,13 +135,19 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ScriptedEventsTest,
                 enter(MD_BLOCK_TABLE, &oneByOneTable), enter(MD_BLOCK_TR), enter(MD_BLOCK_TD), text(u"inner"),
                 leave(MD_BLOCK_TABLE), text(u"outer"), leave(MD_BLOCK_TABLE)},
             u"\nouter\n"_s},
+        ScriptedCase {"text outside the cells of a table",
+            {enter(MD_BLOCK_TABLE, &twoByTwoTable), enter(MD_BLOCK_TR), enter(MD_BLOCK_TD), leave(MD_BLOCK_TR),
+                text(u"between rows"), enter(MD_BLOCK_P), text(u"a paragraph"), enter(MD_BLOCK_CODE), text(u"code"),
+                leave(MD_BLOCK_CODE), enter(MD_BLOCK_HR), enter(MD_BLOCK_TR), enter(MD_BLOCK_TD), text(u"cell"),
+                leave(MD_BLOCK_TABLE)},
+            u"\n\ncell\n\n"_s},
         ScriptedCase {"details missing or out of range",
             {enter(MD_BLOCK_UL), enter(MD_BLOCK_OL), enter(MD_BLOCK_LI), enter(MD_BLOCK_H, &headingLevelZero),
                 text(u"h"), leave(MD_BLOCK_H), enter(MD_BLOCK_H, &headingLevelNinetyNine), text(u"i"),
                 leave(MD_BLOCK_H), enter(MD_BLOCK_TABLE), enter(MD_BLOCK_TD), enter(MD_BLOCK_CODE), text(u"code"),
                 leave(MD_BLOCK_CODE), open(MD_SPAN_A), open(MD_SPAN_IMG), close(MD_SPAN_IMG), close(MD_SPAN_A),
                 leave(MD_BLOCK_TABLE), leave(MD_BLOCK_OL), leave(MD_BLOCK_UL)},
-            u"1.\th\ni\ncode\n"_s},
+            u"1.\th\ni"_s},
         ScriptedCase {"image alternative text stays hidden across a broken end",
             {enter(MD_BLOCK_P), open(MD_SPAN_IMG), text(u"alt"), open(MD_SPAN_IMG), close(MD_SPAN_A),
                 close(MD_SPAN_IMG), text(u"still alt"), close(MD_SPAN_IMG), text(u"shown")},
