@@ -29,9 +29,22 @@ namespace {
 
 constexpr qreal layoutWidth = 320;
 
-[[noreturn]] void fail(const char* what, const QString& detail)
+// Non-printing characters as escapes, so that a report shows what differs.
+QString visible(const QString& text)
 {
-    std::fprintf(stderr, "markdown_fuzzer: %s\n%s\n", what, qPrintable(detail.left(2000)));
+    QString shown;
+    for (const QChar c : text.left(2000))
+        shown += c == u'\n' ? u"\\n\n"_s
+            : c.isPrint()   ? QString(c)
+                            : u"\\u"_s + QString::number(c.unicode(), 16).rightJustified(4, u'0');
+    return shown;
+}
+
+[[noreturn]] void fail(const char* what, const QString& input, const QString& got = {}, const QString& expected = {})
+{
+    std::fprintf(stderr, "markdown_fuzzer: %s\ninput:\n%s\n", what, qPrintable(visible(input)));
+    if (!got.isEmpty() || !expected.isEmpty())
+        std::fprintf(stderr, "got:\n%s\nexpected:\n%s\n", qPrintable(visible(got)), qPrintable(visible(expected)));
     std::abort();
 }
 
@@ -136,7 +149,8 @@ void renderAnswer(const QByteArray& bytes)
     }
     renderFully(streaming, text, style);
     if (streamed.toPlainText() != atOnce.toPlainText())
-        fail("a streamed answer differs from the same answer rendered at once", preprocessed);
+        fail("a streamed answer differs from the same answer rendered at once", preprocessed, streamed.toPlainText(),
+            atOnce.toPlainText());
     if (laidOutHeight(streamed) != laidOutHeight(atOnce))
         fail("a streamed answer differs in height from the same answer rendered at once", preprocessed);
 
@@ -146,7 +160,8 @@ void renderAnswer(const QByteArray& bytes)
     appendMarkdown(whole, preprocessed, style, resources,
         {endsInOpenBlock ? LastBlock::StillOpen : LastBlock::Closed, false, std::nullopt, false});
     if (whole.toPlainText() != atOnce.toPlainText())
-        fail("rendering segment by segment differs from rendering at once", preprocessed);
+        fail("rendering segment by segment differs from rendering at once", preprocessed, atOnce.toPlainText(),
+            whole.toPlainText());
     if (laidOutHeight(whole) != laidOutHeight(atOnce))
         fail("segment by segment and at once differ in height", preprocessed);
 }

@@ -70,8 +70,6 @@ MarkdownDocumentBuilder::MarkdownDocumentBuilder(QTextDocument& document, const 
     // setPosition, not movePosition: moving to the end would lay out the last block.
     m_cursor.setPosition(m_document.characterCount() - 1);
     m_blockFresh = isReusable(m_cursor.block());
-    if (m_blockFresh)
-        m_cursor.setBlockCharFormat(m_formats.text);
 }
 
 void MarkdownDocumentBuilder::enterBlock(MD_BLOCKTYPE type, const void* detail)

@@ -115,13 +115,15 @@ std::optional<Fence> fenceOpening(QStringView text)
     return Fence {text[0], run};
 }
 
+// md4c 0.4.8 takes a fence line followed by a tab for code, not for the end of the fence.
 bool closesFence(QStringView text, const Fence& fence)
 {
     text = withoutIndentation(text);
     qsizetype run = 0;
     while (run < text.size() && text[run] == fence.character)
         ++run;
-    return run >= fence.length && isBlank(text.sliced(run));
+    const QStringView rest = text.sliced(run);
+    return run >= fence.length && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == u' '; });
 }
 
 bool isAtxHeading(QStringView line)

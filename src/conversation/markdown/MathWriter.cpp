@@ -48,8 +48,9 @@ void MathWriter::insertInline(QTextCursor& cursor, const QString& tex, bool disp
 
 void MathWriter::insertDisplay(QTextCursor& cursor, const QString& tex, bool stillOpen)
 {
+    // The source stays one block: its lines break within it.
     if (stillOpen || !insertImage(cursor, tex, true, m_formats.text))
-        cursor.insertText(tex, sourceFormat(m_formats.text));
+        cursor.insertText(QString(tex).replace(u'\n', QChar::LineSeparator), sourceFormat(m_formats.text));
 }
 
 QTextCharFormat MathWriter::sourceFormat(const QTextCharFormat& around) const
