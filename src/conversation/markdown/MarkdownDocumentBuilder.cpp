@@ -294,6 +294,7 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         break;
     case MD_BLOCK_TH:
     case MD_BLOCK_TD:
+        ++m_reportedCells;
         enterTableCell(detail ? detailAs<MD_BLOCK_TD_DETAIL>(detail)->align : MD_ALIGN_DEFAULT);
         break;
     case MD_BLOCK_DOC:
@@ -532,9 +533,24 @@ AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown
         parseMarkdown(utf8, counter);
         openCodeBlock = counter.count - 1;
     }
+    const int start = document.characterCount() - 1;
     MarkdownDocumentBuilder builder(document, style, resources, openCodeBlock, run);
+    builder.setCellBudget(cellsPerByte * utf8.size() + 1024);
     parseMarkdown(utf8, builder);
-    return builder.finish();
+    AppendedMarkdown appended = builder.finish();
+    if (!builder.stopped())
+        return appended;
+    QTextCursor laid(&document);
+    laid.setPosition(start);
+    laid.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);
+    laid.removeSelectedText();
+    MarkdownDocumentBuilder plain(document, style, resources);
+    for (const QString& line : markdown.split(u'\n')) {
+        plain.enterBlock(MD_BLOCK_P, nullptr);
+        plain.text(MD_TEXT_NORMAL, line);
+        plain.leaveBlock(MD_BLOCK_P);
+    }
+    return plain.finish();
 }
 
 } // namespace tarnwick

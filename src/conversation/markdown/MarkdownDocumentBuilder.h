@@ -12,6 +12,7 @@
 
 #include <md4c.h>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -62,7 +63,9 @@ public:
     void text(MD_TEXTTYPE type, QStringView text);
     // The same, for md4c's UTF-8.
     void text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size);
-    bool stopped() const { return false; }
+    // True once md4c has reported more table cells than `cellBudget` allows.
+    bool stopped() const { return m_reportedCells > m_cellBudget; }
+    void setCellBudget(qint64 cells) { m_cellBudget = cells; }
 
     // Closes whatever is still open.
     AppendedMarkdown finish();
@@ -130,11 +133,17 @@ private:
     int m_codeBlockIndex = 0;
     int m_openCodeBlock = -1;
     Cell m_cell = Cell::None;
+    qint64 m_reportedCells = 0;
+    qint64 m_cellBudget = std::numeric_limits<qint64>::max();
     QTextCharFormat m_cellFormat;
 };
 
 // Appends the rendering of `markdown` (GitHub dialect with LaTeX math spans) to the document.
+// md4c fills every row of a table up to the columns of its delimiter row, so a few kilobytes can
+// make it report millions of cells: a text that makes it report more than `cellsPerByte` cells
+// per byte shows as plain text instead.
 AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
     MarkdownResources& resources, const MarkdownRun& run = {});
+constexpr qint64 cellsPerByte = 8;
 
 } // namespace tarnwick

@@ -32,8 +32,8 @@ struct MarkdownServices {
     static const MarkdownServices& shared();
 };
 
-// The document's view of the services, with the most recent drawn formulas and parsed highlighting
-// kept for reuse, each up to a memory budget.
+// The document's view of the services, with the most recent drawn formulas kept for reuse up to a
+// memory budget (the services keep their own results).
 class ServiceResources : public QObject, public MarkdownResources {
     Q_OBJECT
 
@@ -55,7 +55,6 @@ private:
     MarkdownServices m_services;
     quint64 m_pendingLookups = 0;
     QCache<QString, std::optional<QImage>> m_mathImages;
-    QCache<QString, std::optional<QList<HighlightSpan>>> m_highlights;
 };
 
 } // namespace tarnwick

@@ -27,12 +27,14 @@ void quietScriptCompiler(QLoggingCategory* category)
 
 } // namespace
 
-ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit, QObject* parent)
+ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit,
+    ScriptOutputReader reader, QObject* parent)
     : QObject(parent),
-      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function))),
+      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function), std::move(reader))),
       m_results(resultBudgetBytes)
 {
     qRegisterMetaType<std::optional<QString>>();
+    qRegisterMetaType<ScriptValue>();
     static std::once_flag quieted;
     std::call_once(quieted, [] { previousLoggingFilter = QLoggingCategory::installFilter(quietScriptCompiler); });
     m_worker->moveToThread(&m_thread);
@@ -73,20 +75,23 @@ ScriptService::Result ScriptService::lookup(const QString& text, const QString& 
     return Result {};
 }
 
-void ScriptService::onFinished(const QString& key, const std::optional<QString>& text)
+void ScriptService::onFinished(const QString& key, const std::optional<QString>& text, const ScriptValue& value)
 {
     m_watchdog.stop();
-    remember(key, text ? Result {State::Ready, *text} : Result {State::Failed, {}});
+    remember(key, text ? Result {State::Ready, *text, value.value} : Result {State::Failed, {}, {}}, value.bytes);
     Q_EMIT resultReady();
 }
 
-void ScriptService::remember(const QString& key, Result result)
+void ScriptService::remember(const QString& key, Result result, qsizetype valueBytes)
 {
-    const auto cost
-        = [&] { return (key.size() + result.text.size()) * qsizetype(sizeof(QChar)) + qsizetype(sizeof(Result)); };
+    const auto cost = [&] {
+        return (key.size() + result.text.size()) * qsizetype(sizeof(QChar)) + valueBytes + qsizetype(sizeof(Result));
+    };
     // A result over the whole budget would not be kept, and every lookup would run the call again.
-    if (cost() > m_results.maxCost())
-        result = Result {State::Failed, {}};
+    if (cost() > m_results.maxCost()) {
+        result = Result {State::Failed, {}, {}};
+        valueBytes = 0;
+    }
     m_results.insert(key, new Result(std::move(result)), cost());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversation/markdown/ScriptWorker.h"
+
 #include <QCache>
 #include <QObject>
 #include <QString>
@@ -12,8 +14,6 @@
 
 namespace tarnwick {
 
-class ScriptWorker;
-
 // One bundled script run in its own JavaScript engine on a worker thread. The engine starts with
 // the first call; results (text, or none when the script returned null or failed) are cached by
 // their arguments, the most recent up to a memory budget. A call that runs past the time limit is interrupted and
@@ -25,12 +25,14 @@ public:
     enum class State { Pending, Failed, Ready };
     struct Result {
         State state = State::Pending;
-        QString text;
+        QString text; // the output, when the service has no reader
+        QVariant value; // what the reader made of the output
     };
 
-    // `function` is a global function of the script taking (text, option).
+    // `function` is a global function of the script taking (text, option). With a reader, outputs
+    // are read on the worker thread and results carry what it made of them.
     ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit = std::chrono::seconds(5),
-        QObject* parent = nullptr);
+        ScriptOutputReader reader = {}, QObject* parent = nullptr);
     ~ScriptService() override;
 
     // The result for these arguments when known; otherwise Pending, and the call is queued.
@@ -41,14 +43,14 @@ Q_SIGNALS:
     void resultReady();
 
 private:
-    void onFinished(const QString& key, const std::optional<QString>& text);
+    void onFinished(const QString& key, const std::optional<QString>& text, const ScriptValue& value);
 
     QThread m_thread;
     ScriptWorker* m_worker = nullptr;
     QTimer m_watchdog;
     quint64 m_lastCall = 0;
     quint64 m_timedCall = 0;
-    void remember(const QString& key, Result result);
+    void remember(const QString& key, Result result, qsizetype valueBytes = 0);
 
     QCache<QString, Result> m_results;
 };

@@ -25,5 +25,35 @@ TEST(HighlightedCodeTest, OutputThatDoesNotSpellTheCodeIsRefused)
     EXPECT_TRUE(highlightSpans(u"plain &amp; simple"_s, u"plain & simple"_s));
 }
 
+// Code the way a model writes it, and the output highlight.js gives for it.
+std::pair<QString, QString> codeAndOutput(qsizetype length)
+{
+    QString code;
+    QString html;
+    for (int line = 0; code.size() < length; ++line) {
+        code += u"    if (value%1 < limit && flag) { total += value%1; } // step %1\n"_s.arg(line);
+        html += u"    <span class=\"hljs-keyword\">if</span> (value%1 &lt; limit &amp;&amp; flag) { total += "
+                u"value%1; } <span class=\"hljs-comment\">// step %1</span>\n"_s.arg(line);
+    }
+    return {code, html};
+}
+
+TEST(HighlightedCodeTest, LargeOutputIsReadInOnePass)
+{
+    // 400,000 characters took about a minute when every plain run searched the rest of the output.
+    const auto [code, html] = codeAndOutput(400'000);
+    const auto spans = highlightSpans(html, code);
+    ASSERT_TRUE(spans);
+    ASSERT_EQ(spans->size() % 2, 0);
+    EXPECT_EQ(code.sliced(spans->at(0).start, spans->at(0).length), u"if"_s);
+    EXPECT_EQ(code.sliced(spans->at(1).start, spans->at(1).length), u"// step 0"_s);
+    EXPECT_EQ(code.sliced(spans->last().start, 5), u"// st"_s);
+}
+
+TEST(HighlightedCodeTest, EntityWithoutItsEndIsRefusedAtOnce)
+{
+    EXPECT_FALSE(highlightSpans(u"a &amp b"_s + u"x"_s.repeated(100'000), u"a & b"_s));
+}
+
 } // namespace
 } // namespace tarnwick

@@ -87,7 +87,10 @@ TEST_F(StreamingTest, StillOpenBlocksAskForNothingUntilTheyClose)
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     writeCountingScripts(QDir(directory.path()));
-    const MarkdownServices services = MarkdownServices::make(directory.path());
+    MarkdownServices services = MarkdownServices::make(directory.path());
+    // Without a reader, so that the counting call's text comes through.
+    services.highlighter = std::make_shared<ScriptService>(
+        QDir(directory.path()).filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s);
     AssistantMarkdownContentView view(services);
     view.resize(600, 1);
     QString answer = u"Some code:\n\n```python\n"_s;

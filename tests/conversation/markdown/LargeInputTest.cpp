@@ -1,0 +1,125 @@
+#include "DocumentInspection.h"
+#include "MarkdownTestSupport.h"
+#include "support/RunTask.h"
+
+#include "conversation/markdown/AssistantMarkdownContentView.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+namespace {
+
+// Only catches a hang: the inputs below took seconds to minutes before.
+constexpr std::chrono::seconds liveness {10};
+
+// A header of `columns` cells, a delimiter row as wide, then `rows` one-cell lines: md4c fills
+// every line up to the header's width.
+QString craftedTable(int columns, int rows, const QString& linePrefix = {})
+{
+    return linePrefix + u"x|"_s.repeated(columns) + u'\n' + linePrefix + u"---|"_s.repeated(columns)
+        + (u'\n' + linePrefix + u"a"_s).repeated(rows);
+}
+
+QString tableOfRows(int rows)
+{
+    QString table = u"| id | name | value |\n|---|---|---:|"_s;
+    for (int row = 0; row < rows; ++row)
+        table += u"\n| %1 | item %1 | %2 |"_s.arg(row).arg(row * 7);
+    return table;
+}
+
+int tableRowCount(const QTextDocument& document)
+{
+    int rows = 0;
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            rows += table->rows();
+    }
+    return rows;
+}
+
+struct LargeInput {
+    const char* name;
+    QString markdown;
+    int tableRows; // rows shown, -1 for no table
+};
+
+void PrintTo(const LargeInput& input, std::ostream* os)
+{
+    *os << input.name;
+}
+
+class LargeInputTest : public testing::TestWithParam<LargeInput> {
+protected:
+    void SetUp() override { test::pinWidgetLook(); }
+};
+
+TEST_P(LargeInputTest, RendersWithinBoundsAndCompletely)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(600, 1);
+    view.update(GetParam().markdown, 13);
+    test::spinUntil([&] { return !view.rendersMore(); }, liveness);
+    const int rows = tableRowCount(*view.document());
+    if (GetParam().tableRows < 0) {
+        EXPECT_EQ(rows, 0);
+    } else {
+        EXPECT_EQ(rows, GetParam().tableRows);
+    }
+    EXPECT_GT(view.lastMeasured().height, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LargeInputTest,
+    testing::Values(LargeInput {"crafted table of 8 KB", craftedTable(1000, 1000), 1001},
+        // Where md4c's table cannot be cut into pieces, reading it stops and the text shows as it is.
+        LargeInput {"crafted table of 8 KB in a list item", u"- item\n\n"_s + craftedTable(1000, 1000, u"  "_s), -1},
+        LargeInput {"crafted table of 8 KB after a rule", u"***\n"_s + craftedTable(1000, 1000), -1},
+        LargeInput {"table of 5,000 rows", tableOfRows(5000), 5001}),
+    test::NamedCase());
+
+TEST(LargeTableTest, LaysOutInSeveralTurns)
+{
+    test::pinWidgetLook();
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(600, 1);
+    view.update(tableOfRows(5000), 13);
+    EXPECT_TRUE(view.rendersMore()) << "the whole table was laid out in one turn";
+    const int firstTurn = tableRowCount(*view.document());
+    EXPECT_GT(firstTurn, 0);
+    EXPECT_LT(firstTurn, 5001);
+    test::spinUntil([&] { return !view.rendersMore(); }, liveness);
+    EXPECT_EQ(tableRowCount(*view.document()), 5001);
+}
+
+TEST(LargeTableTest, WideTableShowsSixteenColumnsAndAMarker)
+{
+    test::pinWidgetLook();
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(600, 1);
+    QString header;
+    QString delimiter;
+    QString row;
+    for (int column = 1; column <= 20; ++column) {
+        header += u"| h%1 "_s.arg(column);
+        delimiter += u"|---"_s;
+        row += u"| c%1 "_s.arg(column);
+    }
+    view.update(header + u"|\n"_s + delimiter + u"|\n"_s + row + u"|\n| short |"_s, 13);
+    QTextTable* table = test::firstTable(*view.document());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), 17);
+    EXPECT_EQ(table->cellAt(0, 15).firstCursorPosition().block().text(), u"h16"_s);
+    EXPECT_EQ(table->cellAt(0, 16).firstCursorPosition().block().text(), u"\u2026"_s);
+    EXPECT_EQ(table->cellAt(1, 15).firstCursorPosition().block().text(), u"c16"_s);
+    // A short row ends in one empty cell spanning the rest.
+    EXPECT_EQ(table->cellAt(2, 1).columnSpan(), 16);
+}
+
+} // namespace
+} // namespace tarnwick
