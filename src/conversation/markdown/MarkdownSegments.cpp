@@ -126,6 +126,20 @@ bool closesFence(QStringView text, const Fence& fence)
     return run >= fence.length && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == u' '; });
 }
 
+// md4c 0.4.8 ends fenced code in a list item or a quote at an unindented line that starts with the
+// same fence character, and reads that line as text (or nothing, when it could close the fence),
+// not as a new fence.
+bool startsLikeFence(QStringView line, const Fence& fence)
+{
+    if (indentation(line) > 3)
+        return false;
+    const QStringView text = withoutIndentation(line);
+    qsizetype run = 0;
+    while (run < text.size() && text[run] == fence.character)
+        ++run;
+    return run >= 3;
+}
+
 bool isAtxHeading(QStringView line)
 {
     qsizetype level = 0;
@@ -302,6 +316,8 @@ struct MarkdownSegmenter::State {
     bool continueTable(const QString& line, std::vector<MarkdownSegment>& closed);
     bool startTable(const QString& line);
     static void readNormal(const QString& line, bool previousBlank, std::vector<Reading>& next);
+    static void readAfterContainerFence(
+        const QString& line, const Reading& fence, bool previousBlank, std::vector<Reading>& next);
     void advance(const QString& line);
 };
 
@@ -329,7 +345,12 @@ void MarkdownSegmenter::State::process(const QString& line, std::vector<Markdown
     const bool atTopLevel = allReadings({Reading::Kind::Normal, Reading::Kind::ContainerFence});
     bool cut = !gaveUp && openTextLines > 0 && cutBeforeNext;
     if (!gaveUp && openTextLines > 0 && !blank && unindented && atTopLevel) {
-        if (previousBlank && !continuesContainer(line))
+        const bool endsContainerFence = std::any_of(readings.begin(), readings.end(), [&line](const Reading& r) {
+            return r.kind == Reading::Kind::ContainerFence && startsLikeFence(line, r.fence);
+        });
+        if (endsContainerFence)
+            cut = false;
+        else if (previousBlank && !continuesContainer(line))
             cut = true;
         else if (fenceOpening(line))
             cut = true;
@@ -425,6 +446,20 @@ void MarkdownSegmenter::State::readNormal(const QString& line, bool previousBlan
         next.push_back({Reading::Kind::Table, {}, 0, false});
 }
 
+// A line that ends fenced code in a list item or a quote by standing outside it.
+void MarkdownSegmenter::State::readAfterContainerFence(
+    const QString& line, const Reading& fence, bool previousBlank, std::vector<Reading>& next)
+{
+    if (startsLikeFence(line, fence.fence)) {
+        next.push_back({});
+        // A shorter run than the fence's may open a new fence instead.
+        if (const std::optional<Fence> opening = fenceOpening(line); opening && opening->length < fence.fence.length)
+            next.push_back({Reading::Kind::TopFence, *opening, 0, false});
+        return;
+    }
+    readNormal(line, previousBlank, next);
+}
+
 void MarkdownSegmenter::State::advance(const QString& line)
 {
     std::vector<Reading> next;
@@ -444,13 +479,13 @@ void MarkdownSegmenter::State::advance(const QString& line)
                 next.push_back(reading);
             } else if (reading.quoted) {
                 if (!withoutIndentation(line).startsWith(u'>') || indentation(line) > 3)
-                    readNormal(line, previousBlank, next);
+                    readAfterContainerFence(line, reading, previousBlank, next);
                 else if (closesFence(lineContent(line).text, reading.fence))
                     next.push_back({});
                 else
                     next.push_back(reading);
             } else if (indentation(line) == 0) {
-                readNormal(line, previousBlank, next);
+                readAfterContainerFence(line, reading, previousBlank, next);
             } else if (closesFence(line, reading.fence)) {
                 if (indentation(line) == reading.column) {
                     next.push_back({});

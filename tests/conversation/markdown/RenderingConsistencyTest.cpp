@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
             u"%1\n%2\n%3\n|short row"_s.arg(u"|h"_s.repeated(20), u"|---"_s.repeated(20), u"|c"_s.repeated(20))},
         ConsistencyCase {"table rows that look like blocks", u"| a |\n|---|\n| 1 |\n```\n# x\n    y\n\nafter"_s},
         ConsistencyCase {"unclosed fence at the end", u"Text\n\n```js\nlet a = 1;\nlet b = 2;"_s},
+        // md4c 0.4.8 reads an unindented line of the same fence character after fenced code in a list
+        // item as text, not as a new fence.
+        ConsistencyCase {"fence line after a list item's fence", u"+ ```\n$$"_s},
+        ConsistencyCase {"fence line after a blank in a list item's fence", u"+ ```\n\n$$\nx"_s},
         ConsistencyCase {"reference definition", u"[x]\n\n```\ncode\n```\n\n[x]: https://example.com"_s}),
     test::NamedCase());
 
