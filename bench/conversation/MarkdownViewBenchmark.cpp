@@ -1,18 +1,27 @@
-// Prints how long the answer view takes to follow a streaming answer, and what the math engine
-// costs to start and per formula.
+// Prints what the answer view costs: math engine start-up and formulas; answers streamed in
+// 100-character steps into a view shown and painted inside a scroll area (median update of the
+// first and last quarter, painting included, and the longest single event-loop block); crafted and
+// very large tables rendered at once; highlighting of large code read and laid in.
 #include "StreamingAnswer.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
+#include "conversation/markdown/HighlightedCode.h"
+#include "conversation/markdown/MarkdownDocumentBuilder.h"
 #include "conversation/markdown/MarkdownServices.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -32,13 +41,8 @@ double residentMegabytes()
     return 0;
 }
 
-// Waits for one formula's result and returns the milliseconds it took.
-double typeset(ScriptService& math, const QString& tex)
+double millisecondsOf(const QElapsedTimer& timer)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (math.lookup(tex, QString()).state == ScriptService::State::Pending)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -48,12 +52,156 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Waits for one formula's result and returns the milliseconds it took.
+double typeset(ScriptService& math, const QString& tex)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (math.lookup(tex, QString()).state == ScriptService::State::Pending)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return millisecondsOf(timer);
+}
+
+// An answer view in a scroll area that follows the end of the answer, as a transcript does.
+class Transcript {
+public:
+    explicit Transcript(const MarkdownServices& services) : m_view(new AssistantMarkdownContentView(services))
+    {
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        layout->addWidget(m_view);
+        layout->addStretch();
+        m_area.setWidget(content);
+        m_area.setWidgetResizable(true);
+        m_area.resize(660, 480);
+        m_area.show();
+        settle();
+    }
+
+    AssistantMarkdownContentView& view() { return *m_view; }
+
+    // Runs the event loop until nothing is left to do; the longest pass, in milliseconds.
+    double settle()
+    {
+        double longest = 0;
+        for (int idle = 0; idle < 2;) {
+            QElapsedTimer pass;
+            pass.start();
+            QCoreApplication::processEvents();
+            m_area.verticalScrollBar()->setValue(m_area.verticalScrollBar()->maximum());
+            longest = std::max(longest, millisecondsOf(pass));
+            idle = m_view->rendersMore() ? 0 : idle + 1;
+        }
+        return longest;
+    }
+
+private:
+    QScrollArea m_area;
+    AssistantMarkdownContentView* m_view;
+};
+
+struct StreamFigures {
+    double firstQuarter = 0;
+    double lastQuarter = 0;
+    double longestBlock = 0;
+};
+
+// Streams `answer` in 100-character steps; each update is timed with the layout and painting it
+// causes.
+StreamFigures stream(const MarkdownServices& services, const QString& answer)
+{
+    Transcript transcript(services);
+    std::vector<double> updates;
+    double longest = 0;
+    for (qsizetype length = 100; length < answer.size() + 100; length += 100) {
+        QElapsedTimer timer;
+        timer.start();
+        QElapsedTimer call;
+        call.start();
+        transcript.view().update(answer.left(length), 13);
+        longest = std::max(longest, millisecondsOf(call));
+        longest = std::max(longest, transcript.settle());
+        updates.push_back(millisecondsOf(timer));
+    }
+    const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
+    return {median({updates.begin(), updates.begin() + quarter}), median({updates.end() - quarter, updates.end()}),
+        longest};
+}
+
+struct RenderFigures {
+    double total = 0;
+    double longestBlock = 0;
+};
+
+// Shows `answer` at once and waits until it is laid in completely.
+RenderFigures renderAtOnce(const MarkdownServices& services, const QString& answer)
+{
+    Transcript transcript(services);
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer call;
+    call.start();
+    transcript.view().update(answer, 13);
+    double longest = millisecondsOf(call);
+    longest = std::max(longest, transcript.settle());
+    return {millisecondsOf(total), longest};
+}
+
+QString codeBlock(qsizetype length)
+{
+    QString code = u"```cpp\n"_s;
+    for (int line = 0; code.size() < length; ++line)
+        code += u"    int value%1 = compute(value%1 * 2 + 1); // keeps the running total\n"_s.arg(line);
+    return code + u"```\n"_s;
+}
+
+QString tableOfRows(int rows)
+{
+    QString table = u"| id | name | value |\n|---|---|---:|\n"_s;
+    for (int row = 0; row < rows; ++row)
+        table += u"| %1 | item %1 | %2 |\n"_s.arg(row).arg(row * 7);
+    return table;
+}
+
+QString craftedTable(int columns)
+{
+    return u"x|"_s.repeated(columns) + u'\n' + u"---|"_s.repeated(columns) + u"\na"_s.repeated(columns);
+}
+
+// Code and the output highlight.js gives for it.
+std::pair<QString, QString> highlightedCode(qsizetype length)
+{
+    QString code;
+    QString html;
+    for (int line = 0; code.size() < length; ++line) {
+        code += u"    if (value%1 < limit && flag) { total += value%1; } // step %1\n"_s.arg(line);
+        html += u"    <span class=\"hljs-keyword\">if</span> (value%1 &lt; limit &amp;&amp; flag) { total += "
+                u"value%1; } <span class=\"hljs-comment\">// step %1</span>\n"_s.arg(line);
+    }
+    return {code, html};
+}
+
+// Hands out prepared highlighting, nothing else.
+class PreparedHighlighting : public MarkdownResources {
+public:
+    explicit PreparedHighlighting(QList<HighlightSpan> spans) : m_spans(std::move(spans)) { }
+    std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
+    std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
+    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return m_spans; }
+
+private:
+    QList<HighlightSpan> m_spans;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    QApplication::setFont(font);
     const MarkdownServices services
         = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s));
 
@@ -67,35 +215,68 @@ int main(int argc, char** argv)
     std::printf("math per formula: median %.1f ms over %zu formulas\n", median(perFormula), perFormula.size());
 
     const QString answer = test::streamingAnswer(20'000);
-    {
-        // Warm the caches: every formula and code block of the answer typeset once.
-        AssistantMarkdownContentView warm(services);
-        warm.resize(640, 1);
-        warm.update(answer, 13);
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Warm the caches: every formula and code block of the answer typeset once.
+    renderAtOnce(services, answer);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    std::printf("streamed in 100-character steps into a shown view in a scroll area (update, layout, painting)\n");
+    const std::pair<const char*, QString> streams[] = {
+        {"20 kB answer", answer},
+        {"20 kB code block", codeBlock(20'000)},
+        {"1,000-row table", tableOfRows(1000)},
+    };
+    for (const auto& [name, text] : streams) {
+        const StreamFigures figures = stream(services, text);
+        std::printf("  %-17s first quarter median %5.2f ms, last quarter median %5.2f ms (%.2fx), longest block "
+                    "%5.1f ms\n",
+            name, figures.firstQuarter, figures.lastQuarter, figures.lastQuarter / figures.firstQuarter,
+            figures.longestBlock);
     }
 
-    AssistantMarkdownContentView view(services);
-    view.resize(640, 1);
-    std::vector<double> times;
-    for (qsizetype length = 100; length < answer.size() + 100; length += 100) {
-        QElapsedTimer timer;
-        timer.start();
-        view.update(answer.left(length), 13);
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        QCoreApplication::processEvents();
+    std::printf("rendered at once until complete\n");
+    for (const int columns : {256, 512, 1024}) {
+        const QString table = craftedTable(columns);
+        const RenderFigures figures = renderAtOnce(services, table);
+        std::printf("  crafted table of %4.1f kB: %7.1f ms in all (%5.1f ms per kB), longest block %5.1f ms\n",
+            static_cast<double>(table.size()) / 1024, figures.total,
+            figures.total * 1024 / static_cast<double>(table.size()), figures.longestBlock);
     }
-    const std::size_t quarter = times.size() / 4;
-    const std::vector<double> first(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(quarter));
-    const std::vector<double> last(times.end() - static_cast<std::ptrdiff_t>(quarter), times.end());
-    std::printf("streaming %lld characters in steps of 100 (%zu updates)\n", static_cast<long long>(answer.size()),
-        times.size());
-    std::printf(
-        "  update median %.2f ms, worst %.2f ms\n", median(times), *std::max_element(times.begin(), times.end()));
-    std::printf("  first quarter median %.2f ms, last quarter median %.2f ms (at the end of the answer)\n",
-        median(first), median(last));
+    for (const int columns : {256, 1024}) {
+        const QString table = u"- item\n\n"_s + craftedTable(columns).replace(u"\n"_s, u"\n  "_s).prepend(u"  "_s);
+        const RenderFigures figures = renderAtOnce(services, table);
+        std::printf("  crafted table of %4.1f kB in a list item: %7.1f ms in all, longest block %5.1f ms\n",
+            static_cast<double>(table.size()) / 1024, figures.total, figures.longestBlock);
+    }
+    for (const int rows : {600, 5000}) {
+        const RenderFigures figures = renderAtOnce(services, tableOfRows(rows));
+        std::printf(
+            "  table of %d rows: %7.1f ms in all, longest block %5.1f ms\n", rows, figures.total, figures.longestBlock);
+    }
+
+    std::printf("highlighting read (on the highlighter's thread) and laid in with its layout (on the GUI thread)\n");
+    QFont code(u"DejaVu Sans Mono"_s);
+    code.setPixelSize(11);
+    const MarkdownStyle style {font, code, app.palette(), 640};
+    for (const qsizetype length : {50'000, 100'000, 200'000, 400'000}) {
+        const auto [source, html] = highlightedCode(length);
+        QElapsedTimer read;
+        read.start();
+        const std::optional<QList<HighlightSpan>> spans = highlightSpans(html, source);
+        const double readMs = millisecondsOf(read);
+        PreparedHighlighting resources(spans.value_or(QList<HighlightSpan> {}));
+        QTextDocument document;
+        document.setTextWidth(640);
+        QElapsedTimer laid;
+        laid.start();
+        appendMarkdown(document, u"```cpp\n"_s + source + u"```\n"_s, style, resources);
+        const double insertMs = millisecondsOf(laid);
+        document.documentLayout()->documentSize();
+        std::printf("  %3lld k characters, %6lld runs: read %6.1f ms, laid in %6.1f ms, with layout %7.1f ms\n",
+            static_cast<long long>(length / 1000), static_cast<long long>(spans ? spans->size() : 0), readMs, insertMs,
+            millisecondsOf(laid));
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -47,6 +48,9 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(m_lastMeasured.height));
+    // The text stays where it is when the view grows with it: only the new part is painted.
+    setAttribute(Qt::WA_StaticContents);
+    viewport()->setAttribute(Qt::WA_StaticContents);
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, &AssistantMarkdownContentView::openLink);
@@ -57,6 +61,12 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     connect(&m_placeButtons, &QTimer::timeout, this, &AssistantMarkdownContentView::placeCopyButtons);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, &m_placeButtons,
         qOverload<>(&QTimer::start));
+    // Qt 6.4's layout reports a change as reaching from the document's first frame to its end, so
+    // one streamed line would paint every visible code block and table again: the view repaints
+    // from where the rendering began to change instead.
+    disconnect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, nullptr, nullptr);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+        &AssistantMarkdownContentView::repaintLaidOut);
     m_rerender.setSingleShot(true);
     m_rerender.setInterval(0);
     connect(&m_resources, &ServiceResources::changed, &m_rerender, qOverload<>(&QTimer::start));
@@ -126,6 +136,8 @@ void AssistantMarkdownContentView::renderMore()
 
 void AssistantMarkdownContentView::afterRendering()
 {
+    if (const std::optional<int> changed = m_renderer.takeFirstChangedPosition())
+        m_changedFrom = changed;
     m_firstUnplacedButton = std::min(m_firstUnplacedButton, m_renderer.takeFirstChangedCodeBlock());
     syncCopyButtons();
     if (m_renderer.hasMoreToRender())
@@ -267,21 +279,37 @@ void AssistantMarkdownContentView::placeCopyButtons()
     }
 }
 
-void AssistantMarkdownContentView::paintQuoteBars(QPainter& painter) const
+void AssistantMarkdownContentView::paintQuoteBars(QPainter& painter, const QRectF& dirty) const
 {
     const QAbstractTextDocumentLayout* layout = document()->documentLayout();
     const qreal em = std::max<qreal>(1, m_fontSize);
     QColor bar = palette().color(QPalette::Mid);
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    // Only the blocks in the area being painted.
+    const int first = layout->hitTest(QPointF(0, dirty.top()), Qt::FuzzyHit);
+    for (QTextBlock block = document()->findBlock(std::max(first, 0)); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.top() > dirty.bottom())
+            break;
         const int depth = block.blockFormat().intProperty(QuoteDepthProperty);
         if (depth <= 0)
             continue;
-        const QRectF rect = layout->blockBoundingRect(block);
         // The bars sit at the left of each quote level's indentation.
         const qreal quoteLeft = block.blockFormat().leftMargin() - depth * em;
         for (int level = 0; level < depth; ++level)
             painter.fillRect(QRectF(quoteLeft + level * em, rect.top(), 0.25 * em, rect.height()), bar);
     }
+}
+
+void AssistantMarkdownContentView::repaintLaidOut(QRectF area)
+{
+    if (m_changedFrom) {
+        const QTextBlock block = document()->findBlock(std::min(*m_changedFrom, document()->characterCount() - 1));
+        area.setTop(std::max(area.top(), document()->documentLayout()->blockBoundingRect(block).top()));
+    }
+    area.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRect visible = area.intersected(QRectF(viewport()->rect())).toAlignedRect();
+    if (!visible.isEmpty())
+        viewport()->update(visible);
 }
 
 void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
@@ -292,26 +320,37 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
         const QAbstractTextDocumentLayout* layout = document()->documentLayout();
         const QFont body = fontOfSize(font(), m_fontSize);
         const std::vector<RenderedCodeBlock>& blocks = m_renderer.codeBlocks();
+        const QRectF dirty
+            = QRectF(event->rect()).translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const RenderedCodeBlock& block = blocks[i];
             const QRectF box
                 = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent);
+            if (!box.intersects(dirty))
+                continue;
             AssistantCodeBlockStyle::paintBox(painter, box, palette());
             const qreal buttonWidth = i < m_copyButtons.size() ? m_copyButtons[i]->sizeHint().width() : 0;
             AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
                 block.languageLabel, body, palette(), buttonWidth);
         }
-        paintQuoteBars(painter);
+        paintQuoteBars(painter, dirty);
     }
     QTextBrowser::paintEvent(event);
 }
 
 void AssistantMarkdownContentView::resizeEvent(QResizeEvent* event)
 {
+    // A new height only follows the text; a new width lays everything out again.
+    const bool newWidth = event->size().width() != event->oldSize().width();
+    if (newWidth)
+        m_changedFrom.reset();
     QTextBrowser::resizeEvent(event);
     updateFittingHeightIfNeeded();
-    m_firstUnplacedButton = 0;
-    placeCopyButtons();
+    if (newWidth) {
+        viewport()->update();
+        m_firstUnplacedButton = 0;
+        placeCopyButtons();
+    }
 }
 
 void AssistantMarkdownContentView::changeEvent(QEvent* event)

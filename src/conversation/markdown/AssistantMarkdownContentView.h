@@ -61,7 +61,8 @@ private:
     MarkdownStyle currentStyle() const;
     void openLink(const QUrl& url);
     void placeCopyButtons();
-    void paintQuoteBars(QPainter& painter) const;
+    void paintQuoteBars(QPainter& painter, const QRectF& dirty) const;
+    void repaintLaidOut(QRectF area);
 
     ServiceResources m_resources;
     MarkdownRenderer m_renderer;
@@ -74,6 +75,8 @@ private:
     std::vector<QToolButton*> m_copyButtons;
     qreal m_copyButtonsFontSize = 0;
     std::size_t m_firstUnplacedButton = 0;
+    // Where the last rendering began to change the document: nothing above it is painted again.
+    std::optional<int> m_changedFrom;
     QTimer m_rerender;
     QTimer m_renderMore;
     QTimer m_placeButtons;

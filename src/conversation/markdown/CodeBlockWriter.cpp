@@ -103,12 +103,12 @@ QString CodeBlockWriter::codeOf(const QString& markdown)
     return collector.code;
 }
 
-void CodeBlockWriter::replaceLines(RenderedCodeBlock& block, int line, const QString& code, const MarkdownStyle& style)
+int CodeBlockWriter::replaceLines(RenderedCodeBlock& block, int line, const QString& code, const MarkdownStyle& style)
 {
     const QTextBlock first = block.frame->firstCursorPosition().block();
     const QTextBlock from = block.frame->document()->findBlockByNumber(first.blockNumber() + line);
     if (!from.isValid() || from.position() > block.frame->lastPosition())
-        return;
+        return block.frame->lastPosition();
     QTextCursor cursor(from);
     cursor.setPosition(block.frame->lastPosition(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -117,7 +117,9 @@ void CodeBlockWriter::replaceLines(RenderedCodeBlock& block, int line, const QSt
     QStringList lines = block.code.split(u'\n').first(line);
     lines.append(code);
     block.code = lines.join(u'\n');
+    const int start = cursor.position();
     insertLines(cursor, code, {}, plain, isDark(style));
+    return start;
 }
 
 void CodeBlockWriter::insertLines(QTextCursor& cursor, const QString& code, const QList<HighlightSpan>& spans,

@@ -41,8 +41,9 @@ public:
 
     // The code of the first code block md4c reads in `markdown`, as insert() would lay it in.
     static QString codeOf(const QString& markdown);
-    // Lays `code` into the frame of `block` in place of its lines from `line` on, unhighlighted.
-    static void replaceLines(RenderedCodeBlock& block, int line, const QString& code, const MarkdownStyle& style);
+    // Lays `code` into the frame of `block` in place of its lines from `line` on, unhighlighted;
+    // the document position where the change begins.
+    static int replaceLines(RenderedCodeBlock& block, int line, const QString& code, const MarkdownStyle& style);
 
 private:
     static void insertLines(QTextCursor& cursor, const QString& code, const QList<HighlightSpan>& spans,

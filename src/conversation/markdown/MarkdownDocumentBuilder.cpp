@@ -30,7 +30,8 @@ const QString bulletMarkers[] = {u"\u2022"_s, u"\u25E6"_s, u"\u25AA"_s};
 // content; a rule is empty too but must stay.
 bool isReusable(const QTextBlock& block)
 {
-    return block.length() <= 1 && !block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+    return isCollapsedBlock(block)
+        || (block.length() <= 1 && !block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
 }
 
 template <typename Detail> const Detail* detailAs(const void* detail)
@@ -224,7 +225,8 @@ AppendedMarkdown MarkdownDocumentBuilder::finish()
     if (m_blockFresh && m_cursor.block().previous().isValid())
         collapseEmptyBlock(m_cursor);
     QTextTable* lastChunk = m_table.lastChunk();
-    if (m_run.tableGoesOn && lastChunk && lastChunk->lastPosition() + 2 == m_document.characterCount()) {
+    if (m_run.tableGoesOn && lastChunk
+        && m_document.findBlock(lastChunk->lastPosition() + 1) == m_document.lastBlock()) {
         QTextTableFormat format = lastChunk->format();
         format.setBottomMargin(0);
         lastChunk->setFormat(format);
@@ -372,6 +374,7 @@ void MarkdownDocumentBuilder::openBlock(QTextBlockFormat format)
         format.setTabPositions({QTextOption::Tab(listIndentEm * m_formats.em, QTextOption::LeftTab)});
     }
     if (m_blockFresh) {
+        reopenCollapsedBlock(m_cursor);
         m_cursor.setBlockFormat(format);
         m_cursor.setBlockCharFormat(m_formats.text);
     } else {

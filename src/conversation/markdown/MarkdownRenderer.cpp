@@ -1,5 +1,6 @@
 #include "conversation/markdown/MarkdownRenderer.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -23,6 +24,13 @@ bool sameSegment(const MarkdownSegment& a, const MarkdownSegment& b)
     const bool sameText
         = a.source.size() == b.source.size() && (a.source.constData() == b.source.constData() || a.source == b.source);
     return sameText && a.continuesTable == b.continuesTable && a.tableGoesOn == b.tableGoesOn;
+}
+
+// Where the next rendering begins: a last block of no height is taken for new content.
+int appendPosition(const QTextDocument& document)
+{
+    const QTextBlock last = document.lastBlock();
+    return isCollapsedBlock(last) ? last.position() : document.characterCount() - 1;
 }
 
 // The fence line that opens `source` when it starts with unindented fenced code (not math).
@@ -98,6 +106,7 @@ void MarkdownRenderer::renderMore()
 {
     if (!hasMoreToRender())
         return;
+    noteChangeAt(appendPosition(m_document));
     QTextCursor edit(&m_document);
     edit.beginEditBlock();
     renderSegments();
@@ -107,6 +116,16 @@ void MarkdownRenderer::renderMore()
 std::size_t MarkdownRenderer::takeFirstChangedCodeBlock()
 {
     return std::exchange(m_firstChangedCodeBlock, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<int> MarkdownRenderer::takeFirstChangedPosition()
+{
+    return std::exchange(m_firstChangedPosition, std::nullopt);
+}
+
+void MarkdownRenderer::noteChangeAt(int position)
+{
+    m_firstChangedPosition = std::min(m_firstChangedPosition.value_or(position), position);
 }
 
 void MarkdownRenderer::renderFrom(std::size_t first)
@@ -119,6 +138,7 @@ void MarkdownRenderer::renderFrom(std::size_t first)
     m_codeBlocks.resize(keptCodeBlocks);
     m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, keptCodeBlocks);
     const int removeFrom = first < m_rendered.size() ? m_rendered[first].start : -1;
+    noteChangeAt(first == 0 ? 0 : removeFrom >= 0 ? removeFrom : appendPosition(m_document));
     m_rendered.resize(first);
     if (first == 0) {
         m_document.clear(); // also drops the images of the old rendering
@@ -151,7 +171,7 @@ void MarkdownRenderer::renderSegments()
             run.tableColumns = m_rendered[i - 1].lastTableColumns;
         run.tableGoesOn = segment.tableGoesOn;
         const quint64 pendingBefore = m_resources.pendingLookups();
-        const int start = m_document.characterCount() - 1;
+        const int start = appendPosition(m_document);
         AppendedMarkdown appended = appendMarkdown(m_document, segment.source, m_style, m_resources, run);
         m_rendered.push_back({segment, start, appended.codeBlocks.size(), appended.lastTableColumns,
             m_resources.pendingLookups() != pendingBefore, open});
@@ -185,7 +205,7 @@ bool MarkdownRenderer::growOpenCode(std::size_t index)
     const QString newCode = CodeBlockWriter::codeOf(fence.toString() + u'\n' + source.sliced(from));
     QTextCursor edit(&m_document);
     edit.beginEditBlock();
-    CodeBlockWriter::replaceLines(block, keptLines, newCode, m_style);
+    noteChangeAt(CodeBlockWriter::replaceLines(block, keptLines, newCode, m_style));
     edit.endEditBlock();
     rendered.segment = m_wanted[index];
     m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size() - 1);

@@ -42,6 +42,8 @@ public:
     const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_codeBlocks; }
     // Code blocks from this index on were laid in or changed since the last call.
     std::size_t takeFirstChangedCodeBlock();
+    // The document changed from this position on since the last call; nothing when it did not.
+    std::optional<int> takeFirstChangedPosition();
 
 private:
     struct RenderedSegment {
@@ -56,6 +58,7 @@ private:
     void renderFrom(std::size_t first);
     void renderSegments();
     bool growOpenCode(std::size_t index);
+    void noteChangeAt(int position);
 
     QTextDocument& m_document;
     MarkdownResources& m_resources;
@@ -68,6 +71,7 @@ private:
     std::vector<RenderedSegment> m_rendered;
     std::vector<RenderedCodeBlock> m_codeBlocks;
     std::size_t m_firstChangedCodeBlock = std::numeric_limits<std::size_t>::max();
+    std::optional<int> m_firstChangedPosition;
 };
 
 } // namespace tarnwick

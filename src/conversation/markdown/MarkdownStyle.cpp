@@ -1,5 +1,7 @@
 #include "conversation/markdown/MarkdownStyle.h"
 
+#include "conversation/markdown/MarkdownDocumentProperties.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -28,13 +30,40 @@ MarkdownFormats::MarkdownFormats(const MarkdownStyle& style)
     code.setBackground(codeBackground);
 }
 
+namespace {
+const QChar wordJoiner(0x2060);
+} // namespace
+
 void collapseEmptyBlock(QTextCursor& cursor)
 {
-    if (cursor.block().length() > 1)
+    if (cursor.block().length() > 1) {
+        if (isCollapsedBlock(cursor.block()))
+            cursor.movePosition(QTextCursor::EndOfBlock);
         return;
+    }
     QTextBlockFormat format;
     format.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    format.setProperty(CollapsedBlockProperty, true);
     cursor.setBlockFormat(format);
+    // Qt 6.4's layout resumes after a change only at a block with text (measured): without one
+    // between them, a change at the end lays out and repaints every frame again.
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QString(wordJoiner));
+}
+
+bool isCollapsedBlock(const QTextBlock& block)
+{
+    return block.blockFormat().boolProperty(CollapsedBlockProperty);
+}
+
+void reopenCollapsedBlock(QTextCursor& cursor)
+{
+    if (!isCollapsedBlock(cursor.block()))
+        return;
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat());
 }
 
 } // namespace tarnwick

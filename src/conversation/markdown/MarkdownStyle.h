@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QTextCharFormat>
 
+class QTextBlock;
 class QTextCursor;
 
 namespace tarnwick {
@@ -30,7 +31,11 @@ struct MarkdownFormats {
 };
 
 // Gives the empty block at `cursor` no height: the block that must sit between two frames, or
-// after the last one, takes no room.
+// after the last one, takes no room. The cursor ends up after it.
 void collapseEmptyBlock(QTextCursor& cursor);
+// Whether `block` is such a block.
+bool isCollapsedBlock(const QTextBlock& block);
+// Empties a collapsed block at `cursor` again, for content to go into it.
+void reopenCollapsedBlock(QTextCursor& cursor);
 
 } // namespace tarnwick

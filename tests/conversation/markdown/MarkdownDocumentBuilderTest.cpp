@@ -90,7 +90,8 @@ TEST_P(ScriptedEventsTest, AnySequenceLeavesASoundDocument)
             step(builder);
         builder.finish();
     }
-    EXPECT_EQ(document.toPlainText(), GetParam().shownText);
+    // Word joiners mark blocks of no height; a reader does not see them.
+    EXPECT_EQ(document.toPlainText().remove(QChar(0x2060)), GetParam().shownText);
     // What follows renders as if nothing had gone wrong before it.
     appendMarkdown(document, u"after *all*"_s, style, resources);
     EXPECT_TRUE(document.toPlainText().endsWith(u"after all"_s)) << document.toPlainText().toStdString();
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ScriptedEventsTest,
         ScriptedCase {"nothing closed at all",
             {enter(MD_BLOCK_DOC), enter(MD_BLOCK_QUOTE), enter(MD_BLOCK_OL), enter(MD_BLOCK_LI), enter(MD_BLOCK_H),
                 open(MD_SPAN_A), open(MD_SPAN_LATEXMATH), text(u"x^2", MD_TEXT_LATEXMATH)},
-            u"1.\tx^2\u2060"_s},
+            u"1.\tx^2"_s},
         ScriptedCase {"cells outside a table",
             {enter(MD_BLOCK_TR), enter(MD_BLOCK_TD), text(u"cell"), leave(MD_BLOCK_TD), leave(MD_BLOCK_TR)}, QString()},
         ScriptedCase {"more cells than columns",
