@@ -62,10 +62,15 @@ double typeset(ScriptService& math, const QString& tex)
     return millisecondsOf(timer);
 }
 
-// An answer view in a scroll area that follows the end of the answer, as a transcript does.
+// An answer view in a scroll area that either stays where the reader left it or follows the end
+// of the answer.
 class Transcript {
 public:
-    explicit Transcript(const MarkdownServices& services) : m_view(new AssistantMarkdownContentView(services))
+    enum class Scrolling { atRest, following };
+
+    explicit Transcript(const MarkdownServices& services, Scrolling scrolling = Scrolling::atRest)
+        : m_view(new AssistantMarkdownContentView(services)),
+          m_scrolling(scrolling)
     {
         auto* content = new QWidget;
         auto* layout = new QVBoxLayout(content);
@@ -88,7 +93,8 @@ public:
             QElapsedTimer pass;
             pass.start();
             QCoreApplication::processEvents();
-            m_area.verticalScrollBar()->setValue(m_area.verticalScrollBar()->maximum());
+            if (m_scrolling == Scrolling::following)
+                m_area.verticalScrollBar()->setValue(m_area.verticalScrollBar()->maximum());
             longest = std::max(longest, millisecondsOf(pass));
             idle = m_view->rendersMore() ? 0 : idle + 1;
         }
@@ -98,6 +104,7 @@ public:
 private:
     QScrollArea m_area;
     AssistantMarkdownContentView* m_view;
+    Scrolling m_scrolling;
 };
 
 struct StreamFigures {
@@ -108,9 +115,9 @@ struct StreamFigures {
 
 // Streams `answer` in 100-character steps; each update is timed with the layout and painting it
 // causes.
-StreamFigures stream(const MarkdownServices& services, const QString& answer)
+StreamFigures stream(const MarkdownServices& services, const QString& answer, Transcript::Scrolling scrolling)
 {
-    Transcript transcript(services);
+    Transcript transcript(services, scrolling);
     std::vector<double> updates;
     double longest = 0;
     for (qsizetype length = 100; length < answer.size() + 100; length += 100) {
@@ -222,18 +229,27 @@ int main(int argc, char** argv)
     while (settle.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    std::printf("streamed in 100-character steps into a shown view in a scroll area (update, layout, painting)\n");
     const std::pair<const char*, QString> streams[] = {
         {"20 kB answer", answer},
         {"20 kB code block", codeBlock(20'000)},
         {"1,000-row table", tableOfRows(1000)},
     };
-    for (const auto& [name, text] : streams) {
-        const StreamFigures figures = stream(services, text);
-        std::printf("  %-17s first quarter median %5.2f ms, last quarter median %5.2f ms (%.2fx), longest block "
-                    "%5.1f ms\n",
-            name, figures.firstQuarter, figures.lastQuarter, figures.lastQuarter / figures.firstQuarter,
-            figures.longestBlock);
+    const std::pair<const char*, Transcript::Scrolling> scrollings[] = {
+        {"at rest", Transcript::Scrolling::atRest},
+        {"following the end (every update scrolls, so the whole visible area is painted)",
+            Transcript::Scrolling::following},
+    };
+    for (const auto& [scrollingName, scrolling] : scrollings) {
+        std::printf("streamed in 100-character steps into a view shown in a 660x480 scroll area %s: update, layout "
+                    "and painting\n",
+            scrollingName);
+        for (const auto& [name, text] : streams) {
+            const StreamFigures figures = stream(services, text, scrolling);
+            std::printf("  %-17s first quarter median %5.2f ms, last quarter median %5.2f ms (%.2fx), longest block "
+                        "%5.1f ms\n",
+                name, figures.firstQuarter, figures.lastQuarter, figures.lastQuarter / figures.firstQuarter,
+                figures.longestBlock);
+        }
     }
 
     std::printf("rendered at once until complete\n");

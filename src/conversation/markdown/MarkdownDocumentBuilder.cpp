@@ -25,13 +25,13 @@ constexpr qreal quoteIndentEm = 1.0;
 constexpr qreal headingScales[] = {2.0, 1.5, 1.25, 1.0, 0.875, 0.85};
 
 const QString bulletMarkers[] = {u"\u2022"_s, u"\u25E6"_s, u"\u25AA"_s};
+const QChar wordJoiner(0x2060);
 
 // An empty block left at the end (the document's first, or the one after a frame) takes the next
-// content; a rule is empty too but must stay.
+// content; blocks the builder opens never stay empty.
 bool isReusable(const QTextBlock& block)
 {
-    return isCollapsedBlock(block)
-        || (block.length() <= 1 && !block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
+    return isCollapsedBlock(block) || block.length() <= 1;
 }
 
 template <typename Detail> const Detail* detailAs(const void* detail)
@@ -266,6 +266,8 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         format.setBottomMargin(0.8 * m_formats.em);
         m_blockOpen = false;
         openBlock(format);
+        // Not empty, so that what follows never takes it for a block left over to fill.
+        m_cursor.insertText(QString(wordJoiner), m_formats.text);
         m_blockOpen = false;
         break;
     }

@@ -348,7 +348,12 @@ void MarkdownSegmenter::State::process(const QString& line, std::vector<Markdown
         const bool endsContainerFence = std::any_of(readings.begin(), readings.end(), [&line](const Reading& r) {
             return r.kind == Reading::Kind::ContainerFence && startsLikeFence(line, r.fence);
         });
-        if (endsContainerFence)
+        // Blank lines at the end of a segment would be lost to fenced code in a list item that md4c
+        // takes them into.
+        const bool blanksInContainerFence = previousBlank
+            && std::any_of(readings.begin(), readings.end(),
+                [](const Reading& r) { return r.kind == Reading::Kind::ContainerFence; });
+        if (endsContainerFence || blanksInContainerFence)
             cut = false;
         else if (previousBlank && !continuesContainer(line))
             cut = true;
@@ -434,11 +439,13 @@ void MarkdownSegmenter::State::readNormal(const QString& line, bool previousBlan
         }
         return;
     }
-    if (indentation(line) >= 4 && fenceOpening(withoutIndentation(line))) {
-        // Indented code, or a fence in a list item whose text starts four or more columns in.
+    if (const std::optional<Fence> fence = fenceOpening(withoutIndentation(line)); fence && indentation(line) >= 4) {
+        // Indented code, or a fence in a list item whose text starts four or more columns in; right
+        // after a paragraph line md4c 0.4.8 opens a top-level fence with it.
         next.push_back({});
-        next.push_back(
-            {Reading::Kind::ContainerFence, *fenceOpening(withoutIndentation(line)), indentation(line), false});
+        next.push_back({Reading::Kind::ContainerFence, *fence, indentation(line), false});
+        if (!previousBlank)
+            next.push_back({Reading::Kind::TopFence, *fence, 0, false});
         return;
     }
     next.push_back({});
@@ -486,13 +493,12 @@ void MarkdownSegmenter::State::advance(const QString& line)
                     next.push_back(reading);
             } else if (indentation(line) == 0) {
                 readAfterContainerFence(line, reading, previousBlank, next);
-            } else if (closesFence(line, reading.fence)) {
-                if (indentation(line) == reading.column) {
-                    next.push_back({});
-                } else {
-                    next.push_back(reading);
-                    readNormal(line, previousBlank, next);
-                }
+            } else if (closesFence(line, reading.fence) && indentation(line) == reading.column) {
+                next.push_back({});
+            } else if (closesFence(line, reading.fence) || indentation(line) < reading.column) {
+                // Less indented than the fence: within the list item's text, or outside the item.
+                next.push_back(reading);
+                readAfterContainerFence(line, reading, previousBlank, next);
             } else {
                 next.push_back(reading);
             }

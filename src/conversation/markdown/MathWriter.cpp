@@ -48,9 +48,11 @@ void MathWriter::insertInline(QTextCursor& cursor, const QString& tex, bool disp
 
 void MathWriter::insertDisplay(QTextCursor& cursor, const QString& tex, bool stillOpen)
 {
-    // The source stays one block: its lines break within it.
+    // The source stays one block: its lines break within it. An empty formula still leaves a
+    // character, so that the block is never taken for one left over to fill.
     if (stillOpen || !insertImage(cursor, tex, true, m_formats.text))
-        cursor.insertText(QString(tex).replace(u'\n', QChar::LineSeparator), sourceFormat(m_formats.text));
+        cursor.insertText(tex.isEmpty() ? QString(wordJoiner) : QString(tex).replace(u'\n', QChar::LineSeparator),
+            sourceFormat(m_formats.text));
 }
 
 QTextCharFormat MathWriter::sourceFormat(const QTextCharFormat& around) const

@@ -131,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         // item as text, not as a new fence.
         ConsistencyCase {"fence line after a list item's fence", u"+ ```\n$$"_s},
         ConsistencyCase {"fence line after a blank in a list item's fence", u"+ ```\n\n$$\nx"_s},
+        ConsistencyCase {"rule then a paragraph", u"---\n\n\u00ffc"_s},
+        ConsistencyCase {"form feed before a rule and a fence", u"\f---\n```"_s},
+        ConsistencyCase {"fence indented four spaces after a paragraph line opens a fence", u"H\n    ```\n\nh"_s},
+        ConsistencyCase {"blank lines at the end of fenced code in a list item", u"1. ```\n\n\nD"_s},
+        ConsistencyCase {"a less indented line leaves the list item", u"1. ```\n j\n```\n\n!"_s},
         ConsistencyCase {"reference definition", u"[x]\n\n```\ncode\n```\n\n[x]: https://example.com"_s}),
     test::NamedCase());
 
