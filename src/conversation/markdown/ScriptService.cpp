@@ -66,9 +66,8 @@ ScriptService::~ScriptService()
 ScriptService::Result ScriptService::lookup(const QString& text, const QString& option)
 {
     const QString key = option + QChar(0) + text;
-    if (const Result* known = m_results.object(key))
+    if (const std::optional<Result> known = m_results.lookup(key))
         return *known;
-    remember(key, Result {});
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, call = ++m_lastCall, key, text, option] { worker->run(call, key, text, option); },
         Qt::QueuedConnection);
@@ -78,21 +77,13 @@ ScriptService::Result ScriptService::lookup(const QString& text, const QString& 
 void ScriptService::onFinished(const QString& key, const std::optional<QString>& text, const ScriptValue& value)
 {
     m_watchdog.stop();
-    remember(key, text ? Result {State::Ready, *text, value.value} : Result {State::Failed, {}, {}}, value.bytes);
-    Q_EMIT resultReady();
-}
-
-void ScriptService::remember(const QString& key, Result result, qsizetype valueBytes)
-{
-    const auto cost = [&] {
-        return (key.size() + result.text.size()) * qsizetype(sizeof(QChar)) + valueBytes + qsizetype(sizeof(Result));
-    };
-    // A result over the whole budget would not be kept, and every lookup would run the call again.
-    if (cost() > m_results.maxCost()) {
-        result = Result {State::Failed, {}, {}};
-        valueBytes = 0;
+    if (text) {
+        const qsizetype bytes = text->size() * qsizetype(sizeof(QChar)) + value.bytes + qsizetype(sizeof(Result));
+        m_results.settle(key, Result {State::Ready, *text, value.value}, bytes);
+    } else {
+        m_results.settle(key, Result {State::Failed, {}, {}}, qsizetype(sizeof(Result)));
     }
-    m_results.insert(key, new Result(std::move(result)), cost());
+    Q_EMIT resultReady();
 }
 
 } // namespace tarnwick

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "conversation/markdown/ResultCache.h"
 #include "conversation/markdown/ScriptWorker.h"
 
-#include <QCache>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -22,7 +22,7 @@ class ScriptService : public QObject {
     Q_OBJECT
 
 public:
-    enum class State { Pending, Failed, Ready };
+    using State = ResultState;
     struct Result {
         State state = State::Pending;
         QString text; // the output, when the service has no reader
@@ -50,9 +50,7 @@ private:
     QTimer m_watchdog;
     quint64 m_lastCall = 0;
     quint64 m_timedCall = 0;
-    void remember(const QString& key, Result result, qsizetype valueBytes = 0);
-
-    QCache<QString, Result> m_results;
+    ResultCache<Result> m_results;
 };
 
 } // namespace tarnwick
