@@ -169,6 +169,8 @@ void MarkdownDocumentBuilder::endSpan(const OpenSpan& span)
         const QTextCharFormat format = currentFormat();
         ensureBlock();
         m_math.insertInline(m_cursor, *tex, span.type == MD_SPAN_LATEXMATH_DISPLAY, format);
+        if (m_cell == Cell::Shown)
+            m_table.noteCellWidth(0);
         break;
     }
     default:
@@ -549,12 +551,11 @@ AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown
     laid.setPosition(start);
     laid.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);
     laid.removeSelectedText();
+    // One block, broken into its lines: quick to lay out however long.
     MarkdownDocumentBuilder plain(document, style, resources);
-    for (const QString& line : markdown.split(u'\n')) {
-        plain.enterBlock(MD_BLOCK_P, nullptr);
-        plain.text(MD_TEXT_NORMAL, line);
-        plain.leaveBlock(MD_BLOCK_P);
-    }
+    plain.enterBlock(MD_BLOCK_P, nullptr);
+    plain.text(MD_TEXT_NORMAL, QString(markdown).replace(u'\n', QChar::LineSeparator));
+    plain.leaveBlock(MD_BLOCK_P);
     return plain.finish();
 }
 

@@ -132,17 +132,7 @@ void TableWriter::enterRow()
     }
     m_rowStarted = true;
     m_column = -1;
-    const bool firstOfContinuation = m_chunkRow == 0 && (m_chunkCount > 1 || m_continued);
-    QTextTableCellFormat cellFormat;
-    cellFormat.setBorder(1);
-    cellFormat.setBorderBrush(m_style.palette.color(QPalette::Mid));
-    cellFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    if (firstOfContinuation)
-        cellFormat.setTopBorder(0);
-    if (m_head)
-        cellFormat.setBackground(m_formats.codeBackground);
-    for (int column = 0; column < m_columns; ++column)
-        m_chunk->cellAt(m_chunkRow, column).setFormat(cellFormat);
+    m_lastFilledColumn = -1;
     if (m_truncated && m_head)
         m_chunk->cellAt(m_chunkRow, m_columns - 1).firstCursorPosition().insertText(u"\u2026"_s, cellTextFormat());
 }
@@ -152,17 +142,23 @@ void TableWriter::leaveRow()
     if (m_nested > 0 || !m_rowStarted || !m_chunk)
         return;
     m_rowStarted = false;
-    int empty = 0;
-    while (empty < m_columns) {
-        const QTextTableCell cell = m_chunk->cellAt(m_chunkRow, m_columns - 1 - empty);
-        if (cell.firstPosition() != cell.lastPosition())
-            break;
-        ++empty;
-    }
+    const int lastFilled = m_truncated && m_head ? m_columns - 1 : m_lastFilledColumn;
+    const int empty = m_columns - 1 - lastFilled;
     // A short row ends in one empty cell, not in one per missing column.
     if (empty >= 2)
         m_chunk->mergeCells(m_chunkRow, m_columns - empty, 1, empty);
-    m_cellCount += m_columns - std::max(empty - 1, 0);
+    QTextTableCellFormat cellFormat;
+    cellFormat.setBorder(1);
+    cellFormat.setBorderBrush(m_style.palette.color(QPalette::Mid));
+    cellFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    // The first row of a chunk below another shares that chunk's last line.
+    if (m_chunkRow == 0 && (m_chunkCount > 1 || m_continued))
+        cellFormat.setTopBorder(0);
+    if (m_head)
+        cellFormat.setBackground(m_formats.codeBackground);
+    for (int column = 0; column < m_columns; column += std::max(1, m_chunk->cellAt(m_chunkRow, column).columnSpan()))
+        m_chunk->cellAt(m_chunkRow, column).setFormat(cellFormat);
+    m_cellCount += m_columns;
 }
 
 std::optional<QTextCursor> TableWriter::enterCell(MD_ALIGN align)
@@ -191,13 +187,16 @@ QTextCharFormat TableWriter::cellTextFormat() const
 
 void TableWriter::noteCellText(const QString& text, const QTextCharFormat& format)
 {
-    if (m_chunkCount == 1 && !m_presetColumns)
-        noteCellWidth(QFontMetricsF(format.font()).horizontalAdvance(text));
+    const bool measuring = m_chunkCount == 1 && !m_presetColumns;
+    noteCellWidth(measuring ? QFontMetricsF(format.font()).horizontalAdvance(text) : 0);
 }
 
 void TableWriter::noteCellWidth(qreal width)
 {
-    if (m_chunkCount != 1 || m_presetColumns || m_column < 0 || m_column >= m_naturalWidths.size())
+    if (m_column < 0 || m_column >= m_naturalWidths.size())
+        return;
+    m_lastFilledColumn = std::max(m_lastFilledColumn, m_column);
+    if (m_chunkCount != 1 || m_presetColumns)
         return;
     // A cell's runs add up; wrapped text is measured as if on one line.
     m_naturalWidths[m_column] += width;

@@ -30,8 +30,8 @@ struct TableColumns {
 // to the table's width) become one cell.
 class TableWriter {
 public:
-    static constexpr int maximumColumns = 16;
-    static constexpr int rowsPerChunk = 8;
+    static constexpr int maximumColumns = 12;
+    static constexpr int rowsPerChunk = 4;
 
     TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats);
 
@@ -47,7 +47,7 @@ public:
     std::optional<QTextCursor> enterCell(MD_ALIGN align);
     // The format of text in the current cell.
     QTextCharFormat cellTextFormat() const;
-    // Text laid into the current cell, for measuring the columns.
+    // Content laid into the current cell: it is not empty, and the columns are measured by it.
     void noteCellText(const QString& text, const QTextCharFormat& format);
     void noteCellWidth(qreal width);
     // Ends the table; true when one was laid in, so that the text goes on after it.
@@ -56,7 +56,7 @@ public:
     QTextTable* lastChunk() const { return m_lastChunk; }
     // The column widths the table was given; nothing before the first row.
     const std::optional<TableColumns>& columns() const { return m_measuredColumns; }
-    // Cells laid in so far by all tables, for the cost of a rendering.
+    // Cells laid in so far by all tables, merged ones included, for the cost of a rendering.
     int cellCount() const { return m_cellCount; }
 
 private:
@@ -80,6 +80,7 @@ private:
     int m_row = -1; // in the whole table
     int m_chunkRow = -1; // in the current chunk
     int m_column = -1;
+    int m_lastFilledColumn = -1; // in the current row
     bool m_head = false;
     bool m_rowStarted = false;
     QList<qreal> m_naturalWidths; // per column, measured over the first chunk

@@ -97,7 +97,7 @@ TEST(LargeTableTest, LaysOutInSeveralTurns)
     EXPECT_EQ(tableRowCount(*view.document()), 5001);
 }
 
-TEST(LargeTableTest, WideTableShowsSixteenColumnsAndAMarker)
+TEST(LargeTableTest, WideTableShowsTwelveColumnsAndAMarker)
 {
     test::pinWidgetLook();
     AssistantMarkdownContentView view(test::markdownTestServices());
@@ -113,12 +113,12 @@ TEST(LargeTableTest, WideTableShowsSixteenColumnsAndAMarker)
     view.update(header + u"|\n"_s + delimiter + u"|\n"_s + row + u"|\n| short |"_s, 13);
     QTextTable* table = test::firstTable(*view.document());
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->columns(), 17);
-    EXPECT_EQ(table->cellAt(0, 15).firstCursorPosition().block().text(), u"h16"_s);
-    EXPECT_EQ(table->cellAt(0, 16).firstCursorPosition().block().text(), u"\u2026"_s);
-    EXPECT_EQ(table->cellAt(1, 15).firstCursorPosition().block().text(), u"c16"_s);
+    EXPECT_EQ(table->columns(), 13);
+    EXPECT_EQ(table->cellAt(0, 11).firstCursorPosition().block().text(), u"h12"_s);
+    EXPECT_EQ(table->cellAt(0, 12).firstCursorPosition().block().text(), u"\u2026"_s);
+    EXPECT_EQ(table->cellAt(1, 11).firstCursorPosition().block().text(), u"c12"_s);
     // A short row ends in one empty cell spanning the rest.
-    EXPECT_EQ(table->cellAt(2, 1).columnSpan(), 16);
+    EXPECT_EQ(table->cellAt(2, 1).columnSpan(), 12);
 }
 
 } // namespace
