@@ -2,6 +2,7 @@
 // 100-character steps into a view shown and painted inside a scroll area (median update of the
 // first and last quarter, painting included, and the longest single event-loop block); crafted and
 // very large tables rendered at once; highlighting of large code read and laid in.
+#include "LargeInputs.h"
 #include "StreamingAnswer.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
@@ -162,32 +163,6 @@ QString codeBlock(qsizetype length)
     return code + u"```\n"_s;
 }
 
-QString tableOfRows(int rows)
-{
-    QString table = u"| id | name | value |\n|---|---|---:|\n"_s;
-    for (int row = 0; row < rows; ++row)
-        table += u"| %1 | item %1 | %2 |\n"_s.arg(row).arg(row * 7);
-    return table;
-}
-
-QString craftedTable(int columns)
-{
-    return u"x|"_s.repeated(columns) + u'\n' + u"---|"_s.repeated(columns) + u"\na"_s.repeated(columns);
-}
-
-// Code and the output highlight.js gives for it.
-std::pair<QString, QString> highlightedCode(qsizetype length)
-{
-    QString code;
-    QString html;
-    for (int line = 0; code.size() < length; ++line) {
-        code += u"    if (value%1 < limit && flag) { total += value%1; } // step %1\n"_s.arg(line);
-        html += u"    <span class=\"hljs-keyword\">if</span> (value%1 &lt; limit &amp;&amp; flag) { total += "
-                u"value%1; } <span class=\"hljs-comment\">// step %1</span>\n"_s.arg(line);
-    }
-    return {code, html};
-}
-
 // Hands out prepared highlighting, nothing else.
 class PreparedHighlighting : public MarkdownResources {
 public:
@@ -232,7 +207,7 @@ int main(int argc, char** argv)
     const std::pair<const char*, QString> streams[] = {
         {"20 kB answer", answer},
         {"20 kB code block", codeBlock(20'000)},
-        {"1,000-row table", tableOfRows(1000)},
+        {"1,000-row table", test::tableOfRows(1000)},
     };
     const std::pair<const char*, Transcript::Scrolling> scrollings[] = {
         {"at rest", Transcript::Scrolling::atRest},
@@ -254,20 +229,20 @@ int main(int argc, char** argv)
 
     std::printf("rendered at once until complete\n");
     for (const int columns : {256, 512, 1024}) {
-        const QString table = craftedTable(columns);
+        const QString table = test::craftedTable(columns, columns);
         const RenderFigures figures = renderAtOnce(services, table);
         std::printf("  crafted table of %4.1f kB: %7.1f ms in all (%5.1f ms per kB), longest block %5.1f ms\n",
             static_cast<double>(table.size()) / 1024, figures.total,
             figures.total * 1024 / static_cast<double>(table.size()), figures.longestBlock);
     }
     for (const int columns : {256, 1024}) {
-        const QString table = u"- item\n\n"_s + craftedTable(columns).replace(u"\n"_s, u"\n  "_s).prepend(u"  "_s);
+        const QString table = u"- item\n\n"_s + test::craftedTable(columns, columns, u"  "_s);
         const RenderFigures figures = renderAtOnce(services, table);
         std::printf("  crafted table of %4.1f kB in a list item: %7.1f ms in all, longest block %5.1f ms\n",
             static_cast<double>(table.size()) / 1024, figures.total, figures.longestBlock);
     }
     for (const int rows : {600, 5000}) {
-        const RenderFigures figures = renderAtOnce(services, tableOfRows(rows));
+        const RenderFigures figures = renderAtOnce(services, test::tableOfRows(rows));
         std::printf(
             "  table of %d rows: %7.1f ms in all, longest block %5.1f ms\n", rows, figures.total, figures.longestBlock);
     }
@@ -277,7 +252,7 @@ int main(int argc, char** argv)
     code.setPixelSize(11);
     const MarkdownStyle style {font, code, app.palette(), 640};
     for (const qsizetype length : {50'000, 100'000, 200'000, 400'000}) {
-        const auto [source, html] = highlightedCode(length);
+        const auto [source, html] = test::highlightedCode(length);
         QElapsedTimer read;
         read.start();
         const std::optional<QList<HighlightSpan>> spans = highlightSpans(html, source);

@@ -1,3 +1,5 @@
+#include "LargeInputs.h"
+
 #include "conversation/markdown/HighlightedCode.h"
 
 #include <gtest/gtest.h>
@@ -25,23 +27,10 @@ TEST(HighlightedCodeTest, OutputThatDoesNotSpellTheCodeIsRefused)
     EXPECT_TRUE(highlightSpans(u"plain &amp; simple"_s, u"plain & simple"_s));
 }
 
-// Code the way a model writes it, and the output highlight.js gives for it.
-std::pair<QString, QString> codeAndOutput(qsizetype length)
-{
-    QString code;
-    QString html;
-    for (int line = 0; code.size() < length; ++line) {
-        code += u"    if (value%1 < limit && flag) { total += value%1; } // step %1\n"_s.arg(line);
-        html += u"    <span class=\"hljs-keyword\">if</span> (value%1 &lt; limit &amp;&amp; flag) { total += "
-                u"value%1; } <span class=\"hljs-comment\">// step %1</span>\n"_s.arg(line);
-    }
-    return {code, html};
-}
-
 TEST(HighlightedCodeTest, LargeOutputIsReadInOnePass)
 {
     // 400,000 characters took about a minute when every plain run searched the rest of the output.
-    const auto [code, html] = codeAndOutput(400'000);
+    const auto [code, html] = test::highlightedCode(400'000);
     const auto spans = highlightSpans(html, code);
     ASSERT_TRUE(spans);
     ASSERT_EQ(spans->size() % 2, 0);

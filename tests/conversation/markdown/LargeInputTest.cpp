@@ -1,4 +1,5 @@
 #include "DocumentInspection.h"
+#include "LargeInputs.h"
 #include "MarkdownTestSupport.h"
 #include "support/RunTask.h"
 
@@ -17,22 +18,6 @@ namespace {
 
 // Only catches a hang: the inputs below took seconds to minutes before.
 constexpr std::chrono::seconds liveness {10};
-
-// A header of `columns` cells, a delimiter row as wide, then `rows` one-cell lines: md4c fills
-// every line up to the header's width.
-QString craftedTable(int columns, int rows, const QString& linePrefix = {})
-{
-    return linePrefix + u"x|"_s.repeated(columns) + u'\n' + linePrefix + u"---|"_s.repeated(columns)
-        + (u'\n' + linePrefix + u"a"_s).repeated(rows);
-}
-
-QString tableOfRows(int rows)
-{
-    QString table = u"| id | name | value |\n|---|---|---:|"_s;
-    for (int row = 0; row < rows; ++row)
-        table += u"\n| %1 | item %1 | %2 |"_s.arg(row).arg(row * 7);
-    return table;
-}
 
 int tableRowCount(const QTextDocument& document)
 {
@@ -76,11 +61,12 @@ TEST_P(LargeInputTest, RendersWithinBoundsAndCompletely)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, LargeInputTest,
-    testing::Values(LargeInput {"crafted table of 8 KB", craftedTable(1000, 1000), 1001},
+    testing::Values(LargeInput {"crafted table of 8 KB", test::craftedTable(1000, 1000), 1001},
         // Where md4c's table cannot be cut into pieces, reading it stops and the text shows as it is.
-        LargeInput {"crafted table of 8 KB in a list item", u"- item\n\n"_s + craftedTable(1000, 1000, u"  "_s), -1},
-        LargeInput {"crafted table of 8 KB after a rule", u"***\n"_s + craftedTable(1000, 1000), -1},
-        LargeInput {"table of 5,000 rows", tableOfRows(5000), 5001}),
+        LargeInput {
+            "crafted table of 8 KB in a list item", u"- item\n\n"_s + test::craftedTable(1000, 1000, u"  "_s), -1},
+        LargeInput {"crafted table of 8 KB after a rule", u"***\n"_s + test::craftedTable(1000, 1000), -1},
+        LargeInput {"table of 5,000 rows", test::tableOfRows(5000), 5001}),
     test::NamedCase());
 
 TEST(LargeTableTest, LaysOutInSeveralTurns)
@@ -88,7 +74,7 @@ TEST(LargeTableTest, LaysOutInSeveralTurns)
     test::pinWidgetLook();
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(600, 1);
-    view.update(tableOfRows(5000), 13);
+    view.update(test::tableOfRows(5000), 13);
     EXPECT_TRUE(view.rendersMore()) << "the whole table was laid out in one turn";
     const int firstTurn = tableRowCount(*view.document());
     EXPECT_GT(firstTurn, 0);

@@ -22,15 +22,6 @@ public:
     std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return std::nullopt; }
 };
 
-MarkdownStyle plainStyle()
-{
-    QFont font(u"DejaVu Sans"_s);
-    font.setPixelSize(13);
-    QFont code(u"DejaVu Sans Mono"_s);
-    code.setPixelSize(11);
-    return {font, code, QPalette(), 400};
-}
-
 using Step = std::function<void(MarkdownDocumentBuilder&)>;
 
 Step enter(MD_BLOCKTYPE type, const void* detail = nullptr)
@@ -83,7 +74,7 @@ TEST_P(ScriptedEventsTest, AnySequenceLeavesASoundDocument)
 {
     QTextDocument document;
     NoResources resources;
-    const MarkdownStyle style = plainStyle();
+    const MarkdownStyle style = test::documentStyle();
     {
         MarkdownDocumentBuilder builder(document, style, resources);
         for (const Step& step : GetParam().steps)
@@ -180,7 +171,7 @@ TEST_P(CrashInputTest, RendersTheRestOfTheAnswer)
 {
     QTextDocument document;
     NoResources resources;
-    appendMarkdown(document, GetParam().markdown, plainStyle(), resources);
+    appendMarkdown(document, GetParam().markdown, test::documentStyle(), resources);
     EXPECT_EQ(document.toPlainText(), GetParam().shownText);
 }
 

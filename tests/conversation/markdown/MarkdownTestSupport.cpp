@@ -40,6 +40,15 @@ MarkdownServices markdownTestServices(
     return services;
 }
 
+MarkdownStyle documentStyle()
+{
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    QFont code(u"DejaVu Sans Mono"_s);
+    code.setPixelSize(11);
+    return {font, code, QPalette(), 400};
+}
+
 QString artifactPath(const QString& fileName)
 {
     const QString directory = qEnvironmentVariable("TARNWICK_TEST_ARTIFACT_DIR", QDir::currentPath());

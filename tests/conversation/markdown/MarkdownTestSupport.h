@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversation/markdown/MarkdownServices.h"
+#include "conversation/markdown/MarkdownStyle.h"
 
 #include <QString>
 #include <QUrl>
@@ -30,6 +31,9 @@ void pinWidgetLook();
 // the sanitizers on a loaded machine, and a call cut short would count as failed.
 MarkdownServices markdownTestServices(std::shared_ptr<std::vector<QUrl>> openedLinks = nullptr,
     std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(25));
+
+// A rendering's style with the pinned fonts at 13 pixels (code at 11), 400 pixels wide.
+MarkdownStyle documentStyle();
 
 // Where a test leaves files for a person to look at.
 QString artifactPath(const QString& fileName);

@@ -37,15 +37,6 @@ struct Rendering {
     qreal height = 0;
 };
 
-MarkdownStyle style()
-{
-    QFont font(u"DejaVu Sans"_s);
-    font.setPixelSize(13);
-    QFont code(u"DejaVu Sans Mono"_s);
-    code.setPixelSize(11);
-    return {font, code, QPalette(), 400};
-}
-
 Rendering laidOut(QTextDocument& document)
 {
     document.setTextWidth(400);
@@ -59,8 +50,8 @@ Rendering rendered(const QString& answer, qsizetype step)
     QTextDocument document;
     MarkdownRenderer renderer(document, resources);
     for (qsizetype length = step; step > 0 && length < answer.size(); length += step)
-        renderer.show(answer.left(length), style());
-    renderer.show(answer, style());
+        renderer.show(answer.left(length), test::documentStyle());
+    renderer.show(answer, test::documentStyle());
     while (renderer.hasMoreToRender())
         renderer.renderMore();
     return laidOut(document);
@@ -74,7 +65,7 @@ Rendering renderedWhole(const QString& answer)
     MarkdownPreprocessor preprocessor;
     const MarkdownPreprocessor::Update update = preprocessor.update(answer);
     const bool open = update.mathOpen || markdownSegments(preprocessor.text()).endsInOpenFence;
-    appendMarkdown(document, preprocessor.text(), style(), resources,
+    appendMarkdown(document, preprocessor.text(), test::documentStyle(), resources,
         {open ? LastBlock::StillOpen : LastBlock::Closed, false, std::nullopt, false});
     return laidOut(document);
 }
