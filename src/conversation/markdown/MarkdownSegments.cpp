@@ -343,7 +343,9 @@ void MarkdownSegmenter::State::process(const QString& line, std::vector<Markdown
     const bool unindented = !line.isEmpty() && line[0] != u' ' && line[0] != u'\t';
     // Fences inside lists and quotes end at an unindented line that carries no marker.
     const bool atTopLevel = allReadings({Reading::Kind::Normal, Reading::Kind::ContainerFence});
-    bool cut = !gaveUp && openTextLines > 0 && cutBeforeNext;
+    // md4c 0.4.8 reads a list as tight when a blank line starts the text: a segment never starts
+    // with one, so a cut after a heading or fence waits for the next line with text.
+    bool cut = !gaveUp && openTextLines > 0 && cutBeforeNext && !blank;
     if (!gaveUp && openTextLines > 0 && !blank && unindented && atTopLevel) {
         const bool endsContainerFence = std::any_of(readings.begin(), readings.end(), [&line](const Reading& r) {
             return r.kind == Reading::Kind::ContainerFence && startsLikeFence(line, r.fence);
@@ -360,7 +362,7 @@ void MarkdownSegmenter::State::process(const QString& line, std::vector<Markdown
         else if (fenceOpening(line))
             cut = true;
     }
-    cutBeforeNext = false;
+    cutBeforeNext = cutBeforeNext && blank;
     if (cut)
         close(closed, false);
     if (!gaveUp && startTable(line))

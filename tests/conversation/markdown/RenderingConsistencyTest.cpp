@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         ConsistencyCase {"fence indented four spaces after a paragraph line opens a fence", u"H\n    ```\n\nh"_s},
         ConsistencyCase {"blank lines at the end of fenced code in a list item", u"1. ```\n\n\nD"_s},
         ConsistencyCase {"a less indented line leaves the list item", u"1. ```\n j\n```\n\n!"_s},
+        // md4c 0.4.8 reads this list as tight when a blank line starts the text.
+        ConsistencyCase {"heading, blank line and a loose list", u"#\n\n1. l\n\n\n\tN"_s},
         ConsistencyCase {"reference definition", u"[x]\n\n```\ncode\n```\n\n[x]: https://example.com"_s}),
     test::NamedCase());
 
