@@ -39,18 +39,23 @@ template <typename Detail> const Detail* detailAs(const void* detail)
     return static_cast<const Detail*>(detail);
 }
 
-struct CodeBlockCounter {
+// Finds the code block that runs to the end of the text: the last one, when nothing follows it.
+struct OpenCodeBlockFinder {
     int count = 0;
+    bool inCode = false;
+    bool contentAfterLast = false;
     void enterBlock(MD_BLOCKTYPE type, const void*)
     {
-        if (type == MD_BLOCK_CODE)
-            ++count;
+        inCode = type == MD_BLOCK_CODE;
+        count += inCode ? 1 : 0;
+        contentAfterLast = !inCode;
     }
-    void leaveBlock(MD_BLOCKTYPE) { }
-    void enterSpan(MD_SPANTYPE, const void*) { }
+    void leaveBlock(MD_BLOCKTYPE) { inCode = false; }
+    void enterSpan(MD_SPANTYPE, const void*) { contentAfterLast = true; }
     void leaveSpan(MD_SPANTYPE) { }
-    void text(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE) { }
+    void text(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE) { contentAfterLast = contentAfterLast || !inCode; }
     bool stopped() const { return false; }
+    int openIndex() const { return count > 0 && !contentAfterLast ? count - 1 : -1; }
 };
 
 } // namespace
@@ -535,10 +540,9 @@ AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown
     const QByteArray utf8 = markdown.toUtf8();
     int openCodeBlock = -1;
     if (run.lastBlock == LastBlock::StillOpen) {
-        // An open fence runs to the end of the text, so it is the last code block.
-        CodeBlockCounter counter;
-        parseMarkdown(utf8, counter);
-        openCodeBlock = counter.count - 1;
+        OpenCodeBlockFinder finder;
+        parseMarkdown(utf8, finder);
+        openCodeBlock = finder.openIndex();
     }
     const int start = document.characterCount() - 1;
     MarkdownDocumentBuilder builder(document, style, resources, openCodeBlock, run);

@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         ConsistencyCase {"a less indented line leaves the list item", u"1. ```\n j\n```\n\n!"_s},
         // md4c 0.4.8 reads this list as tight when a blank line starts the text.
         ConsistencyCase {"heading, blank line and a loose list", u"#\n\n1. l\n\n\n\tN"_s},
+        // The fence inside "$$" closes md4c's math early: nothing runs to the end to show as open.
+        ConsistencyCase {"display math closed early by a fence", u"$$\n```\n|\n---|"_s},
         ConsistencyCase {"reference definition", u"[x]\n\n```\ncode\n```\n\n[x]: https://example.com"_s}),
     test::NamedCase());
 
