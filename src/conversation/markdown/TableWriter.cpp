@@ -14,6 +14,8 @@ namespace {
 
 constexpr qreal cellPaddingEm = 0.4;
 constexpr qreal minimumColumnEm = 2.0;
+// Room beyond a cell's measured text, so that the text laid out in it does not wrap.
+constexpr qreal columnSlackEm = 1.0;
 constexpr qreal bottomMarginEm = 0.8;
 
 // Widths that fit `available`: columns narrower than an even share keep their natural width, the
@@ -166,6 +168,7 @@ std::optional<QTextCursor> TableWriter::enterCell(MD_ALIGN align)
     if (m_nested > 0 || !m_rowStarted)
         return std::nullopt;
     ++m_column;
+    m_cellWidth = 0;
     if (m_column >= m_columns - (m_truncated ? 1 : 0))
         return std::nullopt;
     QTextCursor cursor = m_chunk->cellAt(m_chunkRow, m_column).firstCursorPosition();
@@ -199,7 +202,8 @@ void TableWriter::noteCellWidth(qreal width)
     if (m_chunkCount != 1 || m_presetColumns)
         return;
     // A cell's runs add up; wrapped text is measured as if on one line.
-    m_naturalWidths[m_column] += width;
+    m_cellWidth += width;
+    m_naturalWidths[m_column] = std::max(m_naturalWidths[m_column], m_cellWidth);
 }
 
 TableColumns TableWriter::measuredColumns() const
@@ -207,7 +211,7 @@ TableColumns TableWriter::measuredColumns() const
     const qreal em = m_formats.em;
     QList<qreal> natural;
     for (const qreal width : m_naturalWidths)
-        natural.append(std::max(minimumColumnEm * em, width + 2 * cellPaddingEm * em + 1));
+        natural.append(std::max(minimumColumnEm * em, width + (2 * cellPaddingEm + columnSlackEm) * em));
     const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
     const qreal available = m_style.maximumImageWidth - m_leftIndent;
     const QList<qreal> widths = available > 1 && total > available ? fittedWidths(natural, available) : natural;

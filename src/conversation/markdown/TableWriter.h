@@ -84,6 +84,7 @@ private:
     bool m_head = false;
     bool m_rowStarted = false;
     QList<qreal> m_naturalWidths; // per column, measured over the first chunk
+    qreal m_cellWidth = 0; // of the current cell
     std::optional<TableColumns> m_presetColumns;
     std::optional<TableColumns> m_measuredColumns;
     int m_cellCount = 0;

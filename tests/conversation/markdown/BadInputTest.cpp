@@ -33,6 +33,8 @@ TEST_P(BadInputTest, RendersWithoutCrashOrHang)
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(500, 1);
     view.update(GetParam().text, 13);
+    // Image loads end (and leave nothing behind) before the view goes.
+    test::spinUntil([&] { return !view.awaitsResources(); }, test::mathLiveness);
     EXPECT_GE(view.lastMeasured().height, 1);
     if (GetParam().text.contains(QChar::ReplacementCharacter)) {
         EXPECT_TRUE(view.document()->toPlainText().contains(QChar::ReplacementCharacter));
