@@ -144,6 +144,6 @@ private:
 // per byte shows as plain text instead.
 AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
     MarkdownResources& resources, const MarkdownRun& run = {});
-constexpr qint64 cellsPerByte = 8;
+constexpr qint64 cellsPerByte = 4;
 
 } // namespace tarnwick

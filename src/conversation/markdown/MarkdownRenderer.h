@@ -22,7 +22,7 @@ class MarkdownRenderer {
 public:
     // A turn's share: this many characters of Markdown, a table cell counting as `cellWork`.
     static constexpr qsizetype workPerTurn = 16 * 1024;
-    static constexpr qsizetype cellWork = 32;
+    static constexpr qsizetype cellWork = 64;
 
     MarkdownRenderer(QTextDocument& document, MarkdownResources& resources);
 
