@@ -305,7 +305,6 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         break;
     case MD_BLOCK_TH:
     case MD_BLOCK_TD:
-        ++m_reportedCells;
         enterTableCell(detail ? detailAs<MD_BLOCK_TD_DETAIL>(detail)->align : MD_ALIGN_DEFAULT);
         break;
     case MD_BLOCK_DOC:
@@ -467,6 +466,11 @@ QString MarkdownDocumentBuilder::listMarker()
 
 void MarkdownDocumentBuilder::beginTable(const MD_BLOCK_TABLE_DETAIL* detail)
 {
+    // md4c knows the size of a table when it starts reporting it: too many cells stop it at once.
+    if (detail)
+        m_reportedCells += qint64(detail->col_count) * (qint64(detail->head_row_count) + detail->body_row_count);
+    if (stopped())
+        return;
     // Tables go after the current block; an empty one before them takes no room.
     if (m_blockFresh)
         collapseEmptyBlock(m_cursor);

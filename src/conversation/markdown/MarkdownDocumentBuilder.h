@@ -63,7 +63,7 @@ public:
     void text(MD_TEXTTYPE type, QStringView text);
     // The same, for md4c's UTF-8.
     void text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size);
-    // True once md4c has reported more table cells than `cellBudget` allows.
+    // True once md4c's tables hold more cells than `cellBudget` allows.
     bool stopped() const { return m_reportedCells > m_cellBudget; }
     void setCellBudget(qint64 cells) { m_cellBudget = cells; }
 
