@@ -467,8 +467,13 @@ QString MarkdownDocumentBuilder::listMarker()
 void MarkdownDocumentBuilder::beginTable(const MD_BLOCK_TABLE_DETAIL* detail)
 {
     // md4c knows the size of a table when it starts reporting it: too many cells stop it at once.
-    if (detail)
-        m_reportedCells += qint64(detail->col_count) * (qint64(detail->head_row_count) + detail->body_row_count);
+    if (detail) {
+        // Counted up to 2^62 at most, so that neither the product nor the sum overflows.
+        constexpr qint64 limit = qint64(1) << 31;
+        const qint64 rows = std::min(qint64(detail->head_row_count) + detail->body_row_count, limit);
+        const qint64 cells = std::min<qint64>(detail->col_count, limit) * rows;
+        m_reportedCells = std::min(m_reportedCells, limit * limit - cells) + cells;
+    }
     if (stopped())
         return;
     // Tables go after the current block; an empty one before them takes no room.

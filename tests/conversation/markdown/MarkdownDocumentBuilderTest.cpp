@@ -51,6 +51,7 @@ Step text(const char16_t* text, MD_TEXTTYPE type = MD_TEXT_NORMAL)
 
 const MD_BLOCK_TABLE_DETAIL oneByOneTable {1, 1, 0};
 const MD_BLOCK_TABLE_DETAIL twoByTwoTable {2, 0, 2};
+const MD_BLOCK_TABLE_DETAIL hugeTable {4'294'967'295u, 2, 4'294'967'295u};
 const MD_BLOCK_H_DETAIL headingLevelZero {0};
 const MD_BLOCK_H_DETAIL headingLevelNinetyNine {99};
 
@@ -133,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ScriptedEventsTest,
                 leave(MD_BLOCK_CODE), enter(MD_BLOCK_HR), enter(MD_BLOCK_TR), enter(MD_BLOCK_TD), text(u"cell"),
                 leave(MD_BLOCK_TABLE)},
             u"\n\ncell\n\n"_s},
+        ScriptedCase {"tables announced with billions of cells",
+            {enter(MD_BLOCK_TABLE, &hugeTable), enter(MD_BLOCK_TR), enter(MD_BLOCK_TD), text(u"cell"),
+                leave(MD_BLOCK_TABLE), enter(MD_BLOCK_TABLE, &hugeTable), leave(MD_BLOCK_TABLE)},
+            u"\ncell\n\n"_s},
         ScriptedCase {"details missing or out of range",
             {enter(MD_BLOCK_UL), enter(MD_BLOCK_OL), enter(MD_BLOCK_LI), enter(MD_BLOCK_H, &headingLevelZero),
                 text(u"h"), leave(MD_BLOCK_H), enter(MD_BLOCK_H, &headingLevelNinetyNine), text(u"i"),
