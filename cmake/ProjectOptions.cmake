@@ -26,10 +26,14 @@ if(TARNWICK_FUZZ)
   target_link_options(tarnwick_options INTERFACE ${_fuzz_sanitizers})
 endif()
 
-# tarnwick_add_library(NAME SOURCES... [DEPENDS libs...])
+# tarnwick_add_library(NAME SOURCES... [PUBLIC libs...] [PRIVATE libs...])
+# PUBLIC: what the library's headers use; dependents get it too. PRIVATE: what only its .cpp files
+# use, kept out of dependents' include paths. DEPENDS is the older spelling of PUBLIC.
 function(tarnwick_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC tarnwick_options ${ARG_DEPENDS})
+  target_link_libraries(${name}
+    PUBLIC tarnwick_options ${ARG_PUBLIC} ${ARG_DEPENDS}
+    PRIVATE ${ARG_PRIVATE})
 endfunction()

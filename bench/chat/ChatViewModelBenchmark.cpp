@@ -66,7 +66,7 @@ int main(int argc, char** argv)
             backend->on("POST", "/v1/responses", longAnswer());
         },
         Qt::BlockingQueuedConnection);
-    const AppConfig config {backend->baseUrl(), u"dev-token"_s};
+    const AppConfig config {backend->baseURL(), u"dev-token"_s};
 
     auto viewModel = ChatViewModel::create(config,
         ChatViewModel::Services {

@@ -2,8 +2,9 @@
 // 100-character steps into a view shown and painted inside a scroll area (median update of the
 // first and last quarter, painting included, and the longest single event-loop block); crafted and
 // very large tables rendered at once; highlighting of large code read and laid in.
-#include "LargeInputs.h"
-#include "StreamingAnswer.h"
+#include "ProcessFigures.h"
+#include "support/LargeInputs.h"
+#include "support/StreamingAnswer.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/HighlightedCode.h"
@@ -27,30 +28,14 @@
 
 using namespace Qt::StringLiterals;
 using namespace tarnwick;
+using tarnwick::bench::median;
+using tarnwick::bench::residentMegabytes;
 
 namespace {
-
-double residentMegabytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 double millisecondsOf(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Waits for one formula's result and returns the milliseconds it took.

@@ -1,6 +1,6 @@
 #include "backend/ActivityHeadlines.h"
 
-#include "backend/JsonMembers.h"
+#include "backend/JSONMembers.h"
 
 #include <algorithm>
 #include <array>

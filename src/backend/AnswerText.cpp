@@ -1,6 +1,6 @@
 #include "backend/AnswerText.h"
 
-#include "support/BoundedFile.h"
+#include "support/UTF8.h"
 
 namespace tarnwick {
 
@@ -22,7 +22,7 @@ QByteArrayView utf8Prefix(QByteArrayView bytes, qsizetype maxBytes)
 QString answerText(QByteArrayView body, const QList<QString>& secrets)
 {
     constexpr qsizetype shortestSecret = 8;
-    QString text = decodeUtf8(utf8Prefix(body, answerTextReadBytes)).value_or(QString());
+    QString text = decodeUTF8(utf8Prefix(body, answerTextReadBytes)).value_or(QString());
     for (const QString& secret : secrets) {
         if (secret.size() >= shortestSecret)
             text.replace(secret, QStringLiteral("[redacted]"));

@@ -35,8 +35,7 @@ AsyncMutex::Guard AsyncMutex::Acquire::await_resume()
         throw CancellationError();
     Guard guard(m_mutex);
     // A stop that came after the mutex was handed over but before this turn.
-    if (m_token.stop_requested())
-        throw CancellationError();
+    throwIfStopped(m_token);
     return guard;
 }
 

@@ -1,6 +1,6 @@
 #include "backend/AuthPayloads.h"
 
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 namespace tarnwick {
 
@@ -43,18 +43,18 @@ QByteArray refreshRequestBody(const QString& refreshToken)
     return dump(json);
 }
 
-TokenPayload TokenPayload::fromJson(const QByteArray& data)
+TokenPayload TokenPayload::fromJSON(const QByteArray& data)
 {
     return tokenPayload(json::parse(data));
 }
 
-LoginChallengePayload LoginChallengePayload::fromJson(const QByteArray& data)
+LoginChallengePayload LoginChallengePayload::fromJSON(const QByteArray& data)
 {
     const nlohmann::json json = json::parse(data);
     return {json::required<QString>(json, "challenge_id"), json::required<QString>(json, "login_url")};
 }
 
-LoginPollPayload LoginPollPayload::fromJson(const QByteArray& data)
+LoginPollPayload LoginPollPayload::fromJSON(const QByteArray& data)
 {
     const nlohmann::json json = json::parse(data);
     // Every key is checked for its type, present or not for the tokens.

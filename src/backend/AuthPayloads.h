@@ -26,14 +26,14 @@ struct TokenPayload {
     std::optional<QString> deviceID;
     std::optional<QString> deviceSecret;
 
-    static TokenPayload fromJson(const QByteArray& data);
+    static TokenPayload fromJSON(const QByteArray& data);
 };
 
 struct LoginChallengePayload {
     QString challengeID;
     QString loginURL;
 
-    static LoginChallengePayload fromJson(const QByteArray& data);
+    static LoginChallengePayload fromJSON(const QByteArray& data);
 };
 
 // A poll answer: every key optional. It carries tokens only when the access token, the refresh
@@ -42,7 +42,7 @@ struct LoginPollPayload {
     std::optional<QString> status;
     std::optional<TokenPayload> tokens;
 
-    static LoginPollPayload fromJson(const QByteArray& data);
+    static LoginPollPayload fromJSON(const QByteArray& data);
 };
 
 // How long a stored token counts as valid: max(expiresIn - 60, 30) seconds, never overflowing.

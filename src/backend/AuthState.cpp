@@ -1,6 +1,6 @@
 #include "backend/AuthState.h"
 
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 namespace tarnwick {
 
@@ -9,7 +9,7 @@ AuthState AuthState::empty()
     return {std::nullopt, std::nullopt, QString(), QString(), ReferenceDate::distantPast()};
 }
 
-QByteArray AuthState::toJson() const
+QByteArray AuthState::toJSON() const
 {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     if (deviceID)
@@ -22,7 +22,7 @@ QByteArray AuthState::toJson() const
     return QByteArray::fromStdString(json.dump());
 }
 
-std::optional<AuthState> AuthState::fromJson(const QByteArray& data)
+std::optional<AuthState> AuthState::fromJSON(const QByteArray& data)
 {
     try {
         const nlohmann::json json = json::parse(data);

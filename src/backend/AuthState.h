@@ -22,9 +22,9 @@ struct AuthState {
 
     // The item's JSON: the field names as keys, the device keys only when present, the date as a
     // number of seconds since 1 January 2001.
-    QByteArray toJson() const;
+    QByteArray toJSON() const;
     // No value when the data is not JSON or lacks a required key or has one of the wrong type.
-    static std::optional<AuthState> fromJson(const QByteArray& data);
+    static std::optional<AuthState> fromJSON(const QByteArray& data);
 
     bool operator==(const AuthState&) const = default;
 };

@@ -14,7 +14,7 @@ void checkLength(qsizetype length)
         throw LineTooLongError();
 }
 
-QByteArray validUtf8(QByteArray line)
+QByteArray validUTF8(QByteArray line)
 {
     if (QByteArrayView(line).isValidUtf8())
         return line;
@@ -58,7 +58,7 @@ std::optional<QByteArray> LineSplitter::nextLine()
     m_position = terminator - begin + 1;
     if (*terminator == '\r')
         m_skipLineFeed = true;
-    return validUtf8(std::move(line));
+    return validUTF8(std::move(line));
 }
 
 std::optional<QByteArray> LineSplitter::finish()
@@ -70,7 +70,7 @@ std::optional<QByteArray> LineSplitter::finish()
     checkLength(rest.size());
     if (rest.isEmpty())
         return std::nullopt;
-    return validUtf8(std::move(rest));
+    return validUTF8(std::move(rest));
 }
 
 } // namespace tarnwick

@@ -5,7 +5,7 @@ namespace tarnwick {
 namespace {
 
 // The codes Qt derives from an HTTP status of 400 or more; the body is complete with them.
-bool isHttpStatusError(QNetworkReply::NetworkError code)
+bool isHTTPStatusError(QNetworkReply::NetworkError code)
 {
     return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
         || code == QNetworkReply::ProtocolInvalidOperationError
@@ -23,7 +23,7 @@ NetworkError::NetworkError(QNetworkReply::NetworkError code, const QString& mess
 std::optional<NetworkError> NetworkError::of(const QNetworkReply& reply)
 {
     const auto code = reply.error();
-    if (code == QNetworkReply::NoError || isHttpStatusError(code))
+    if (code == QNetworkReply::NoError || isHTTPStatusError(code))
         return std::nullopt;
     // Callers abort replies only for a stop, which they report themselves; a cancellation seen
     // here is the transfer time-out.

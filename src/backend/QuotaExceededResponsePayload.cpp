@@ -1,6 +1,6 @@
 #include "backend/QuotaExceededResponsePayload.h"
 
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 namespace tarnwick {
 
@@ -11,7 +11,7 @@ QuotaExceededResponsePayload decode(const nlohmann::json& json)
     const nlohmann::json& error = json::requiredMember(json, "error");
     QuotaExceededResponsePayload payload {{json::required<QString>(error, "code")}, std::nullopt};
     if (const nlohmann::json* quota = json::member(json, "quota"))
-        payload.quota = TarnwickQuotaSnapshot::fromJson(*quota);
+        payload.quota = TarnwickQuotaSnapshot::fromJSON(*quota);
     return payload;
 }
 

@@ -1,7 +1,7 @@
 #include "backend/ResponseStreamAccumulator.h"
 
 #include "backend/ActivityHeadlines.h"
-#include "backend/JsonMembers.h"
+#include "backend/JSONMembers.h"
 #include "backend/ResponseUsage.h"
 #include "backend/ResponsesClientError.h"
 

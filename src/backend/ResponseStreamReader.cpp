@@ -1,8 +1,8 @@
 #include "backend/ResponseStreamReader.h"
 
-#include "backend/JsonMembers.h"
+#include "backend/JSONMembers.h"
 #include "backend/ResponsesClientError.h"
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 #include "backend/ResponseUsage.h"
 
-#include "backend/JsonMembers.h"
-#include "support/StrictJson.h"
+#include "backend/JSONMembers.h"
+#include "support/StrictJSON.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "backend/QuotaExceededResponsePayload.h"
 #include "backend/ResponseStreamReader.h"
 #include "backend/ResponsesClientError.h"
-#include "backend/ServiceBackend.h"
+#include "backend/ServiceRules.h"
 #include "backend/TarnwickAuthStore.h"
 #include "support/CancellationError.h"
 
@@ -37,12 +37,6 @@ bool isRetryable(const std::exception_ptr& failure)
 bool isCancellation(const std::exception_ptr& failure, const std::stop_token& stop)
 {
     return stop.stop_requested() || isCancellationError(failure);
-}
-
-void throwIfStopped(const std::stop_token& stop)
-{
-    if (stop.stop_requested())
-        throw CancellationError();
 }
 
 QCoro::Task<StreamedResponse> readEventStream(ResponsesHTTPResponse response, ResponsesClient::TextCallback onDelta,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/ResponsesRequest.h"
+#include "backend/ResponsesRequestBody.h"
 #include "backend/ResponsesTransport.h"
 #include "backend/StreamedResponse.h"
 #include "model/AppConfig.h"

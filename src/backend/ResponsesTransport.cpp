@@ -1,8 +1,9 @@
 #include "backend/ResponsesTransport.h"
 
+#include "backend/BackendReply.h"
 #include "backend/NetworkError.h"
-#include "backend/NetworkSession.h"
 #include "backend/ResponsesClientError.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "support/CancellableWaits.h"
 #include "support/SignalWait.h"
 

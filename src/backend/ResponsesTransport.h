@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backend/BackendRequest.h"
 #include "backend/LineSplitter.h"
+#include "backend/URLRequest.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,7 +1,8 @@
 #include "backend/ServiceExchange.h"
 
+#include "backend/BackendReply.h"
 #include "backend/NetworkError.h"
-#include "backend/ServiceBackend.h"
+#include "backend/ServiceRules.h"
 #include "support/CancellableWaits.h"
 
 #include <QNetworkAccessManager>

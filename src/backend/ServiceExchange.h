@@ -1,8 +1,8 @@
 #pragma once
 
 #include "backend/AnswerText.h"
-#include "backend/BackendRequest.h"
-#include "backend/ServiceBackend.h"
+#include "backend/ServiceRules.h"
+#include "backend/URLRequest.h"
 
 #include <QByteArray>
 #include <QCoroTask>

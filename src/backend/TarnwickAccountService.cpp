@@ -1,12 +1,12 @@
 #include "backend/TarnwickAccountService.h"
 
 #include "backend/BrowserPageURL.h"
-#include "backend/NetworkSession.h"
-#include "backend/ServiceBackend.h"
 #include "backend/ServiceExchange.h"
+#include "backend/ServiceRules.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountError.h"
 #include "backend/TarnwickAuthStore.h"
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 #include <QNetworkRequest>
 
@@ -42,7 +42,7 @@ QCoro::Task<TarnwickAccountStatus> TarnwickAccountService::accountStatus(AppConf
     const QString bearer = co_await m_authStore.accessToken(config, token);
     URLRequest request {authorizedRequest(config, u"me"_s, bearer), "GET", {}};
     const QByteArray answer = co_await send(std::move(request), bearer, std::move(token));
-    co_return TarnwickAccountStatus::fromJson(json::parse(answer));
+    co_return TarnwickAccountStatus::fromJSON(json::parse(answer));
 }
 
 QCoro::Task<QUrl> TarnwickAccountService::checkoutURL(AppConfig config, std::stop_token token)

@@ -1,6 +1,6 @@
 #include "backend/TarnwickAccountStatus.h"
 
-#include "support/StrictJson.h"
+#include "support/StrictJSON.h"
 
 namespace tarnwick {
 
@@ -17,7 +17,7 @@ template <typename Decode> auto optionalObject(const nlohmann::json& json, std::
 
 } // namespace
 
-TarnwickQuotaSnapshot TarnwickQuotaSnapshot::fromJson(const nlohmann::json& json)
+TarnwickQuotaSnapshot TarnwickQuotaSnapshot::fromJSON(const nlohmann::json& json)
 {
     return {
         json::required<QString>(json, "tier"),
@@ -29,7 +29,7 @@ TarnwickQuotaSnapshot TarnwickQuotaSnapshot::fromJson(const nlohmann::json& json
     };
 }
 
-TarnwickUserSummary TarnwickUserSummary::fromJson(const nlohmann::json& json)
+TarnwickUserSummary TarnwickUserSummary::fromJSON(const nlohmann::json& json)
 {
     return {
         json::required<QString>(json, "id"),
@@ -39,17 +39,17 @@ TarnwickUserSummary TarnwickUserSummary::fromJson(const nlohmann::json& json)
     };
 }
 
-TarnwickDeviceSummary TarnwickDeviceSummary::fromJson(const nlohmann::json& json)
+TarnwickDeviceSummary TarnwickDeviceSummary::fromJSON(const nlohmann::json& json)
 {
     return {json::required<QString>(json, "id")};
 }
 
-TarnwickAccountStatus TarnwickAccountStatus::fromJson(const nlohmann::json& json)
+TarnwickAccountStatus TarnwickAccountStatus::fromJSON(const nlohmann::json& json)
 {
     return {
-        TarnwickQuotaSnapshot::fromJson(json::requiredMember(json, "quota")),
-        optionalObject(json, "user", &TarnwickUserSummary::fromJson),
-        optionalObject(json, "device", &TarnwickDeviceSummary::fromJson),
+        TarnwickQuotaSnapshot::fromJSON(json::requiredMember(json, "quota")),
+        optionalObject(json, "user", &TarnwickUserSummary::fromJSON),
+        optionalObject(json, "device", &TarnwickDeviceSummary::fromJSON),
         json::required<bool>(json, "stripe_enabled"),
     };
 }

@@ -20,7 +20,7 @@ struct TarnwickQuotaSnapshot {
     QString periodKey;
     QString resetAt;
 
-    static TarnwickQuotaSnapshot fromJson(const nlohmann::json& json);
+    static TarnwickQuotaSnapshot fromJSON(const nlohmann::json& json);
     bool operator==(const TarnwickQuotaSnapshot&) const = default;
 };
 
@@ -30,14 +30,14 @@ struct TarnwickUserSummary {
     QString tier;
     std::optional<QString> stripeCustomerID;
 
-    static TarnwickUserSummary fromJson(const nlohmann::json& json);
+    static TarnwickUserSummary fromJSON(const nlohmann::json& json);
     bool operator==(const TarnwickUserSummary&) const = default;
 };
 
 struct TarnwickDeviceSummary {
     QString id;
 
-    static TarnwickDeviceSummary fromJson(const nlohmann::json& json);
+    static TarnwickDeviceSummary fromJSON(const nlohmann::json& json);
     bool operator==(const TarnwickDeviceSummary&) const = default;
 };
 
@@ -47,7 +47,7 @@ struct TarnwickAccountStatus {
     std::optional<TarnwickDeviceSummary> device;
     bool stripeEnabled = false;
 
-    static TarnwickAccountStatus fromJson(const nlohmann::json& json);
+    static TarnwickAccountStatus fromJSON(const nlohmann::json& json);
     bool operator==(const TarnwickAccountStatus&) const = default;
 };
 

@@ -1,18 +1,21 @@
 #include "backend/TarnwickAuthStore.h"
 
 #include "backend/AuthPayloads.h"
+#include "backend/BackendLog.h"
 #include "backend/BrowserPageURL.h"
-#include "backend/NetworkSession.h"
-#include "backend/ServiceBackend.h"
 #include "backend/ServiceExchange.h"
+#include "backend/ServiceRules.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAuthError.h"
 #include "platform/keychain/KeychainError.h"
-#include "platform/keychain/SecretServiceItem.h"
+#include "platform/keychain/QtKeychainItem.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
 
 #include <QCoreApplication>
 #include <QNetworkRequest>
+
+#include <utility>
 
 namespace tarnwick {
 
@@ -63,7 +66,7 @@ TarnwickAuthStore::Dependencies TarnwickAuthStore::defaultDependencies(const QSt
 {
     const QString version = QCoreApplication::applicationVersion();
     return {
-        std::make_shared<SecretServiceItem>(service, keychainAccount),
+        std::make_shared<QtKeychainItem>(service, keychainAccount),
         &sharedNetworkAccessManager(),
         &ReferenceDate::now,
         &sleepFor,
@@ -83,14 +86,19 @@ QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState()
     } catch (const KeychainError& error) {
         throw TarnwickAuthError::keychain(error.status());
     }
+    if (!data)
+        co_return std::nullopt;
     // An undecodable item counts as nothing stored; the next saved state overwrites it.
-    co_return data ? AuthState::fromJson(*data) : std::nullopt;
+    std::optional<AuthState> state = AuthState::fromJSON(*data);
+    if (!state && !std::exchange(m_undecodableItemReported, true))
+        qCWarning(backendLog) << "The stored sign-in could not be decoded; a new sign-in will replace it.";
+    co_return state;
 }
 
 QCoro::Task<void> TarnwickAuthStore::saveState(AuthState state)
 {
     try {
-        co_await m_dependencies.keychain->write(state.toJson());
+        co_await m_dependencies.keychain->write(state.toJSON());
     } catch (const KeychainError& error) {
         throw TarnwickAuthError::keychain(error.status());
     }
@@ -135,7 +143,7 @@ QCoro::Task<AuthState> TarnwickAuthStore::refresh(AppConfig config, AuthState st
 {
     const QByteArray answer = co_await postJSON(std::move(config), u"auth/refresh"_s,
         refreshRequestBody(state.refreshToken), std::nullopt, secretsOf(state), std::move(token));
-    co_return co_await commit(state, TokenPayload::fromJson(answer));
+    co_return co_await commit(state, TokenPayload::fromJSON(answer));
 }
 
 QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::stop_token token)
@@ -174,7 +182,7 @@ QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
     const QByteArray answer = co_await postJSON(std::move(config), u"auth/anonymous"_s,
         anonymousRequestBody(deviceID, deviceSecret, m_dependencies.appVersion), std::nullopt, secretsOf(state),
         std::move(token));
-    co_return co_await commit(std::move(state), TokenPayload::fromJson(answer));
+    co_return co_await commit(std::move(state), TokenPayload::fromJSON(answer));
 }
 
 QCoro::Task<AuthState> TarnwickAuthStore::commit(std::optional<AuthState> base, TokenPayload answer)
@@ -197,7 +205,7 @@ QCoro::Task<TarnwickLoginChallenge> TarnwickAuthStore::createGoogleLoginChalleng
     QList<QString> secrets {bearer};
     const QByteArray answer = co_await postJSON(
         std::move(config), u"auth/login-challenge"_s, "{}", bearer, std::move(secrets), std::move(token));
-    const LoginChallengePayload payload = LoginChallengePayload::fromJson(answer);
+    const LoginChallengePayload payload = LoginChallengePayload::fromJSON(answer);
     const std::optional<QUrl> loginURL = browserPageURL(payload.loginURL);
     if (!loginURL)
         throw TarnwickAuthError::invalidResponse();
@@ -211,12 +219,11 @@ QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QStrin
     for (;;) {
         if (!(m_dependencies.now() < deadline))
             throw TarnwickAuthError::loginExpired();
-        if (token.stop_requested())
-            throw CancellationError();
+        throwIfStopped(token);
 
         URLRequest poll {QNetworkRequest(pollURL), "GET", {}};
         const QByteArray answer = co_await send(std::move(poll), {}, token);
-        const LoginPollPayload payload = LoginPollPayload::fromJson(answer);
+        const LoginPollPayload payload = LoginPollPayload::fromJSON(answer);
         if (payload.tokens) {
             // The sign-in is complete at the backend: it is saved even when stopped now.
             const AsyncMutex::Guard guard = co_await m_stateLock.lock();

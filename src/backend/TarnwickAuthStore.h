@@ -97,6 +97,8 @@ private:
 
     Dependencies m_dependencies;
     AsyncMutex m_stateLock;
+    // An undecodable item is read several times before it is replaced: one warning is enough.
+    bool m_undecodableItemReported = false;
 };
 
 } // namespace tarnwick

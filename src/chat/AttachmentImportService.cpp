@@ -1,7 +1,7 @@
 #include "chat/AttachmentImportService.h"
 
 #include "chat/AttachmentDestination.h"
-#include "chat/PngData.h"
+#include "chat/PNGData.h"
 #include "model/AttachmentMIMEType.h"
 #include "support/RegularFile.h"
 

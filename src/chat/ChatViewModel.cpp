@@ -26,13 +26,15 @@ std::shared_ptr<ChatViewModel> ChatViewModel::create(AppConfig config, Services 
 }
 
 ChatViewModel::ChatViewModel(ConstructionToken, AppConfig config, Services services)
-    : m_config(std::move(config)),
+    : m_state([this] { publish(); }),
+      m_config(std::move(config)),
       m_settingsStore(services.settingsStore),
       m_accountService(services.accountService),
       m_screenshotService(std::move(services.screenshotService)),
       m_attachmentImportService(std::move(services.attachmentImportService)),
       m_openURL(std::move(services.openURL)),
       m_loadConfig(std::move(services.loadConfig)),
+      m_accessTokenProvider(std::move(services.accessTokenProvider)),
       m_standardOutput(services.standardOutput),
       m_responsesClient(makeResponsesClient())
 {
@@ -41,14 +43,7 @@ ChatViewModel::ChatViewModel(ConstructionToken, AppConfig config, Services servi
         m_screenshotService = std::make_shared<ScreenshotCaptureService>([store] { return store->load(); });
     }
     // Nobody can listen yet, so this is heard by no one.
-    assign(&ChatViewState::statusText, QStringLiteral("Ready"));
-}
-
-ChatViewModel::~ChatViewModel()
-{
-    // The response and capture tasks keep the view model alive, so only the quota task can still run.
-    if (m_quotaActionTask)
-        m_quotaActionTask->request_stop();
+    m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready"));
 }
 
 void ChatViewModel::observeSettings()
@@ -88,14 +83,14 @@ void ChatViewModel::publish()
 ResponsesClient ChatViewModel::makeResponsesClient() const
 {
     TarnwickSettingsStore* store = &m_settingsStore;
-    return ResponsesClient {m_config, [store] { return store->load(); }};
+    return ResponsesClient {m_config, [store] { return store->load(); }, m_accessTokenProvider};
 }
 
 void ChatViewModel::reloadConfig()
 {
     m_config = m_loadConfig();
     m_responsesClient = makeResponsesClient();
-    assign(&ChatViewState::statusText, QStringLiteral("Ready"));
+    m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready"));
 }
 
 void ChatViewModel::perform(const ChatViewAction& action)
@@ -116,7 +111,7 @@ void ChatViewModel::perform(const ChatViewAction& action)
 
 void ChatViewModel::setInputText(const QString& text)
 {
-    assign(&ChatViewState::inputText, text);
+    m_state.assign(&ChatViewState::inputText, text);
 }
 
 ConversationSession ChatViewModel::newSession() const
@@ -126,134 +121,52 @@ ConversationSession ChatViewModel::newSession() const
 
 void ChatViewModel::setSessionModel(TarnwickModel model)
 {
-    if (m_state.isResponding || !m_state.session || m_state.session->model == model)
+    if (m_state->isResponding || !m_state->session || m_state->session->model == model)
         return;
-    editSession([model](ConversationSession& session) { session.model = model; });
+    m_state.editSession([model](ConversationSession& session) { session.model = model; });
 }
 
 void ChatViewModel::resetConversationState(std::optional<ConversationSession> session)
 {
-    cancelResponse(std::nullopt);
-    cancelCapture();
-    assign(&ChatViewState::inputText, QString());
-    clearQuickActionState();
-    clearQuotaActionState();
-    assign(&ChatViewState::errorMessage, std::nullopt);
-    assign(&ChatViewState::assistantActivities, QHash<QUuid, AssistantActivity>());
-    assign(&ChatViewState::session, std::move(session));
-    assign(&ChatViewState::statusText, QStringLiteral("Ready"));
+    // A close or new chat that a change callback starts meanwhile wins: this one then stops.
+    const qint64 generation = ++m_conversationGeneration;
+    runStepsWhile([this, generation] { return isConversationCurrent(generation); },
+        [this] { cancelResponse(std::nullopt); },
+        [this] {
+            m_captureTask.cancel();
+            m_state.assign(&ChatViewState::inputText, QString());
+        },
+        [this] { clearQuickActionState(); }, [this] { clearQuotaActionState(); },
+        [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+        [this] { m_state.assign(&ChatViewState::assistantActivities, QHash<QUuid, AssistantActivity>()); },
+        [this, &session] { m_state.assign(&ChatViewState::session, std::move(session)); },
+        [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); });
 }
 
 void ChatViewModel::loadPreviewSession()
 {
-    assign(&ChatViewState::assistantActivities, QHash<QUuid, AssistantActivity>());
-    clearQuotaActionState();
-    assign(&ChatViewState::errorMessage, std::nullopt);
-    assign(&ChatViewState::session, std::optional<ConversationSession>(PreviewSessionFactory::makeSession()));
-    assign(&ChatViewState::statusText, QStringLiteral("Ready"));
+    const qint64 generation = ++m_conversationGeneration;
+    runStepsWhile([this, generation] { return isConversationCurrent(generation); },
+        [this] { m_state.assign(&ChatViewState::assistantActivities, QHash<QUuid, AssistantActivity>()); },
+        [this] { clearQuotaActionState(); }, [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+        [this] {
+            m_state.assign(
+                &ChatViewState::session, std::optional<ConversationSession>(PreviewSessionFactory::makeSession()));
+        },
+        [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); });
 }
 
 void ChatViewModel::setQuotaExceededNotice(const std::optional<QuotaExceededNotice>& notice)
 {
     // A quota action still running can no longer write its outcome.
-    ++m_quotaActionGeneration;
-    if (m_quotaActionTask) {
-        m_quotaActionTask->request_stop();
-        m_quotaActionTask.reset();
-    }
-    assign(&ChatViewState::quotaExceededNotice, notice);
-    assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::idle());
+    m_quotaActionTask.cancel();
+    m_state.assign(&ChatViewState::quotaExceededNotice, notice);
+    m_state.assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::idle());
 }
 
 void ChatViewModel::clearQuotaActionState()
 {
     setQuotaExceededNotice(std::nullopt);
-}
-
-void ChatViewModel::appendAssistantPlaceholder(const QUuid& assistantID)
-{
-    if (!m_state.session)
-        return;
-    const QList<ConversationMessage>& messages = m_state.session->messages;
-    if (std::any_of(messages.cbegin(), messages.cend(),
-            [&assistantID](const ConversationMessage& message) { return message.id == assistantID; }))
-        return;
-    editSession([&assistantID](ConversationSession& session) {
-        session.messages.append(ConversationMessage {assistantID, ConversationRole::assistant, {}, {}, {}});
-    });
-}
-
-namespace {
-
-qsizetype indexOfMessage(const ConversationSession& session, const QUuid& id)
-{
-    const auto found = std::find_if(session.messages.cbegin(), session.messages.cend(),
-        [&id](const ConversationMessage& message) { return message.id == id; });
-    return found == session.messages.cend() ? -1 : found - session.messages.cbegin();
-}
-
-} // namespace
-
-void ChatViewModel::setAssistantActivity(const QString& headline, const QUuid& assistantID)
-{
-    if (m_state.session) {
-        const qsizetype index = indexOfMessage(*m_state.session, assistantID);
-        if (index >= 0 && !m_state.session->messages.at(index).text.isEmpty())
-            return;
-    }
-    const auto existing = m_state.assistantActivities.constFind(assistantID);
-    if (existing != m_state.assistantActivities.cend() && existing->headline == headline)
-        return;
-    m_state.assistantActivities.insert(assistantID, AssistantActivity {headline});
-    publish();
-}
-
-void ChatViewModel::clearAssistantActivity(const QUuid& assistantID)
-{
-    if (m_state.assistantActivities.remove(assistantID) > 0)
-        publish();
-}
-
-void ChatViewModel::removeEmptyAssistantMessage(const QUuid& assistantID)
-{
-    if (!m_state.session)
-        return;
-    const qsizetype index = indexOfMessage(*m_state.session, assistantID);
-    if (index < 0 || !m_state.session->messages.at(index).text.isEmpty())
-        return;
-    editSession([index](ConversationSession& session) { session.messages.removeAt(index); });
-}
-
-void ChatViewModel::updateAssistantMessage(const QUuid& assistantID, AssistantEdit edit, const QString& text)
-{
-    if (edit == AssistantEdit::remove)
-        clearAssistantActivity(assistantID);
-    // Looked up after the clear: onChange may have closed or replaced the conversation meanwhile.
-    if (!m_state.session)
-        return;
-    const qsizetype index = indexOfMessage(*m_state.session, assistantID);
-    if (index < 0)
-        return;
-    editSession([index, edit, &text](ConversationSession& session) {
-        switch (edit) {
-        case AssistantEdit::append:
-            session.messages[index].text += text;
-            break;
-        case AssistantEdit::replace:
-            session.messages[index].text = text;
-            break;
-        case AssistantEdit::remove:
-            session.messages.removeAt(index);
-            break;
-        }
-    });
-}
-
-void ChatViewModel::removeActiveResponsePlaceholder()
-{
-    if (!m_activeResponse || !m_state.session || m_state.session->id != m_activeResponse->sessionID)
-        return;
-    removeEmptyAssistantMessage(m_activeResponse->assistantID);
 }
 
 } // namespace tarnwick

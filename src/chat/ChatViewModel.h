@@ -4,9 +4,11 @@
 #include "chat/AttachmentImportService.h"
 #include "chat/ChatViewAction.h"
 #include "chat/ChatViewState.h"
+#include "chat/PublishedChatState.h"
 #include "chat/QuotaExceededNotice.h"
 #include "chat/ScreenshotCapturing.h"
 #include "model/AppConfig.h"
+#include "support/TaskSlot.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -48,30 +50,31 @@ public:
         AttachmentImportService attachmentImportService = AttachmentImportService();
         // Opens a sign-in or checkout page; true when it was opened.
         OpenURL openURL = &openURLInBrowser;
-        // Loaded afresh at every send; the responses client asks the shared auth store for its token.
+        // Loaded afresh at every send.
         std::function<AppConfig()> loadConfig = [] { return AppConfig::load(); };
+        // The bearer token of every answer's request: the shared auth store's.
+        ResponsesClient::AccessTokenProvider accessTokenProvider = ResponsesClient::defaultAccessTokenProvider();
         // Where the usage line of a completed answer goes.
         std::ostream* standardOutput = defaultStandardOutput();
     };
 
     static std::shared_ptr<ChatViewModel> create(AppConfig config, Services services);
     ChatViewModel(ConstructionToken, AppConfig config, Services services);
-    ~ChatViewModel();
     ChatViewModel(const ChatViewModel&) = delete;
     ChatViewModel& operator=(const ChatViewModel&) = delete;
 
     // Called after every write to a field of state(), synchronously. It may call back into the
     // view model, say to stop the answer or to close or replace the conversation: no operation
-    // keeps a reference into the state across a publication, and a running answer or quota action
-    // that was stopped meanwhile writes nothing more. It must not release the view model's last
-    // owner.
+    // keeps a reference into the state across a publication, and an operation or task whose
+    // answer, capture, quota action or conversation was ended meanwhile writes nothing more. It
+    // must not release the view model's last owner.
     std::function<void()> onChange;
     // Once per successful capture, with the session that now holds the screenshot.
     std::function<void(const ConversationSession& session)> onCaptureCompleted;
     // Once per capture that failed other than by a cancellation.
     std::function<void()> onCaptureFailed;
 
-    const ChatViewState& state() const noexcept { return m_state; }
+    const ChatViewState& state() const noexcept { return m_state.value(); }
     // The store's settings, read afresh at every call.
     TarnwickSettings currentSettings() const;
 
@@ -115,72 +118,53 @@ private:
         qint64 generation = 0;
         QString question;
     };
-    enum class AssistantEdit { append, replace, remove };
+    using AssistantEdit = PublishedChatState::AssistantEdit;
 
-    // Assigns one field of the state and announces it.
-    template <typename Field, typename Value> void assign(Field ChatViewState::*field, Value&& value)
-    {
-        m_state.*field = std::forward<Value>(value);
-        publish();
-    }
     void publish();
-    // Edits the session and assigns it back once; does nothing without a session. Moved out rather
-    // than copied: nobody can look at the state until it is assigned back, and a growing answer is
-    // then appended to in place instead of copied at every delta.
-    template <typename Edit> void editSession(Edit edit)
-    {
-        if (!m_state.session)
-            return;
-        ConversationSession session = std::move(*m_state.session);
-        edit(session);
-        assign(&ChatViewState::session, std::optional<ConversationSession>(std::move(session)));
-    }
     void observeSettings();
 
     ResponsesClient makeResponsesClient() const;
     void reloadConfig();
     void resetConversationState(std::optional<ConversationSession> session);
+    // Whether the conversation is still the one of `generation`: not closed or replaced since.
+    bool isConversationCurrent(qint64 generation) const { return m_conversationGeneration == generation; }
     ConversationSession newSession() const;
 
     void send(const QString& visibleText, const std::optional<QString>& modelText);
     void cancelResponse(const std::optional<QString>& statusText);
-    bool isCurrentResponse(qint64 generation, const QUuid& sessionID) const;
+    bool isCurrentResponse(const ResponseRun& run) const;
     static QCoro::Task<void> runResponse(
         std::shared_ptr<ChatViewModel> self, ResponseRun run, ResponsesClient client, std::stop_token stop);
     QCoro::Task<ConversationSession> waitForModelReadySession(QUuid sessionID, std::stop_token stop);
+    // The view model while `run` is its current answer; the streaming callbacks hold it weakly.
+    static std::shared_ptr<ChatViewModel> lockIfCurrent(
+        const std::weak_ptr<ChatViewModel>& weakSelf, const ResponseRun& run);
     static ResponsesClient::TextCallback deltaHandler(std::weak_ptr<ChatViewModel> self, ResponseRun run);
     static ResponsesClient::TextCallback activityHandler(std::weak_ptr<ChatViewModel> self, ResponseRun run);
     static std::function<void()> retryHandler(std::weak_ptr<ChatViewModel> self, ResponseRun run, TarnwickModel model);
     void completeResponse(const ResponseRun& run, const StreamedResponse& response);
     void failResponse(const ResponseRun& run, const std::exception_ptr& failure);
     void finishResponse(const ResponseRun& run);
-    void applyResponseError(const std::exception_ptr& failure);
+    // False when a change callback ended the answer while the error was shown.
+    bool applyResponseError(const ResponseRun& run, const std::exception_ptr& failure);
     void writeUsageLine(const StreamedResponse& response);
-
-    void appendAssistantPlaceholder(const QUuid& assistantID);
-    void setAssistantActivity(const QString& headline, const QUuid& assistantID);
-    void clearAssistantActivity(const QUuid& assistantID);
-    void removeEmptyAssistantMessage(const QUuid& assistantID);
-    void updateAssistantMessage(const QUuid& assistantID, AssistantEdit edit, const QString& text = {});
     void removeActiveResponsePlaceholder();
 
     void clearQuickActionState();
     void clampHighlightedQuickActionIndex();
 
-    void cancelCapture();
     static QCoro::Task<void> runCaptureFlow(
         std::shared_ptr<ChatViewModel> self, bool appendToCurrentSession, qint64 generation, std::stop_token stop);
-    void completeCapture(const CapturedScreenshot& screenshot, bool appendToCurrentSession);
-    void failCapture(const std::exception_ptr& failure);
+    void completeCapture(const CapturedScreenshot& screenshot, bool appendToCurrentSession, qint64 generation);
+    void failCapture(const std::exception_ptr& failure, qint64 generation);
 
     void setQuotaExceededNotice(const std::optional<QuotaExceededNotice>& notice);
     void clearQuotaActionState();
     static QCoro::Task<void> runQuotaAction(
         std::weak_ptr<ChatViewModel> self, QuotaExceededAction action, qint64 generation, std::stop_token stop);
     static QCoro::Task<QString> openQuotaActionFlow(std::weak_ptr<ChatViewModel> self, std::stop_token stop);
-    bool isCurrentQuotaAction(qint64 generation, const std::stop_token& stop) const;
 
-    ChatViewState m_state;
+    PublishedChatState m_state;
     AppConfig m_config;
     TarnwickSettingsStore& m_settingsStore;
     TarnwickAccountServicing& m_accountService;
@@ -188,19 +172,19 @@ private:
     AttachmentImportService m_attachmentImportService;
     OpenURL m_openURL;
     std::function<AppConfig()> m_loadConfig;
+    ResponsesClient::AccessTokenProvider m_accessTokenProvider;
     std::ostream* m_standardOutput;
     ResponsesClient m_responsesClient;
     const bool m_hostedWebSearchEnabled = true;
 
-    // One running task of each kind, stopped through its source.
-    std::optional<std::stop_source> m_captureTask;
-    std::optional<std::stop_source> m_responseTask;
-    std::optional<std::stop_source> m_quotaActionTask;
-    // Raised whenever the running task of that kind is cancelled or replaced, so a late result of an
-    // older task is dropped.
-    qint64 m_captureGeneration = 0;
-    qint64 m_responseGeneration = 0;
-    qint64 m_quotaActionGeneration = 0;
+    // One running task of each kind; the quota task is stopped when the view model goes (the
+    // others hold it, so they have ended by then).
+    TaskSlot m_captureTask;
+    TaskSlot m_responseTask;
+    TaskSlot m_quotaActionTask;
+    // Raised whenever the conversation is closed or replaced (new chat, preview), so an operation
+    // under way when a change callback does that writes nothing more.
+    qint64 m_conversationGeneration = 0;
     std::optional<ActiveResponse> m_activeResponse;
     // Owns the settings-change connection; destroyed with the view model.
     std::unique_ptr<QObject> m_settingsObserver;

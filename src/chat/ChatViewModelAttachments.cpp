@@ -35,49 +35,46 @@ ConversationMessage attachmentMessage(const QUuid& attachmentID)
 
 void ChatViewModel::startInteractiveScreenshot(bool appendToCurrentSession)
 {
-    cancelCapture();
+    // A capture already running is abandoned. The new one exists before the first publication, so
+    // that a change callback can cancel it like any other.
+    const std::stop_token stop = m_captureTask.restart();
+    const qint64 generation = m_captureTask.generation();
     // A capture stops an answer still streaming; its partial text stays.
     cancelResponse(std::nullopt);
-    m_captureTask.emplace();
-    runCaptureFlow(shared_from_this(), appendToCurrentSession, m_captureGeneration, m_captureTask->get_token());
-}
-
-void ChatViewModel::cancelCapture()
-{
-    // A capture superseded by a newer one or by a reset writes nothing afterwards.
-    ++m_captureGeneration;
-    if (m_captureTask) {
-        m_captureTask->request_stop();
-        m_captureTask.reset();
-    }
+    if (m_captureTask.isCurrent(generation))
+        runCaptureFlow(shared_from_this(), appendToCurrentSession, generation, stop);
 }
 
 QCoro::Task<void> ChatViewModel::runCaptureFlow(
     std::shared_ptr<ChatViewModel> self, bool appendToCurrentSession, qint64 generation, std::stop_token stop)
 {
-    self->assign(&ChatViewState::isBusy, true);
-    self->clearQuotaActionState();
-    self->assign(&ChatViewState::errorMessage, std::nullopt);
-    self->assign(&ChatViewState::statusText, QStringLiteral("Select a screenshot region..."));
+    if (!runStepsWhile([&self, generation] { return self->m_captureTask.isCurrent(generation); },
+            [&self] { self->m_state.assign(&ChatViewState::isBusy, true); }, [&self] { self->clearQuotaActionState(); },
+            [&self] { self->m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+            [&self] {
+                self->m_state.assign(&ChatViewState::statusText, QStringLiteral("Select a screenshot region..."));
+            }))
+        co_return;
 
     const std::shared_ptr<ScreenshotCapturing> service = self->m_screenshotService;
     std::exception_ptr failure;
     try {
         const CapturedScreenshot screenshot = co_await service->captureInteractive(stop);
-        if (self->m_captureGeneration == generation)
-            self->completeCapture(screenshot, appendToCurrentSession);
+        if (self->m_captureTask.isCurrent(generation))
+            self->completeCapture(screenshot, appendToCurrentSession, generation);
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self->m_captureGeneration == generation)
-        self->failCapture(failure);
+    // A capture superseded by a newer one or by a reset writes nothing afterwards.
+    if (self->m_captureTask.isCurrent(generation))
+        self->failCapture(failure, generation);
 }
 
-void ChatViewModel::completeCapture(const CapturedScreenshot& screenshot, bool appendToCurrentSession)
+void ChatViewModel::completeCapture(
+    const CapturedScreenshot& screenshot, bool appendToCurrentSession, qint64 generation)
 {
-    const qint64 generation = m_captureGeneration;
-    m_captureTask.reset();
+    m_captureTask.finish();
     const ConversationAttachment attachment {
         .id = QUuid::createUuid(),
         .kind = ConversationAttachment::Kind::image,
@@ -90,91 +87,102 @@ void ChatViewModel::completeCapture(const CapturedScreenshot& screenshot, bool a
         .isManagedLocalCopy = false,
     };
     const ConversationMessage message = attachmentMessage(attachment.id);
-    if (appendToCurrentSession && m_state.session) {
-        editSession([&screenshot, &attachment, &message](ConversationSession& session) {
-            session.anchorPoint = screenshot.anchorPoint;
-            session.attachments.append(attachment);
-            session.messages.append(message);
-        });
-    } else {
-        assign(&ChatViewState::session,
-            std::optional<ConversationSession>(ConversationSession {
-                QUuid::createUuid(), screenshot.anchorPoint, currentSettings().defaultModel, {attachment}, {message}}));
-    }
-    if (const auto callback = onCaptureCompleted) {
-        const ConversationSession session = *m_state.session;
-        callback(session);
-        // The callback may have started another capture or reset the conversation.
-        if (m_captureGeneration != generation)
-            return;
-    }
-    assign(&ChatViewState::isBusy, false);
-    if (screenshot.warning)
-        assign(&ChatViewState::errorMessage, screenshot.warning);
-    assign(&ChatViewState::statusText, QStringLiteral("Ready"));
+    ConversationSession session = appendToCurrentSession && m_state->session
+        ? *m_state->session
+        : ConversationSession {QUuid::createUuid(), {}, currentSettings().defaultModel, {}, {}};
+    session.anchorPoint = screenshot.anchorPoint;
+    session.attachments.append(attachment);
+    session.messages.append(message);
+
+    // The callbacks may start another capture or close or replace the conversation at every step.
+    runStepsWhile([this, generation] { return m_captureTask.isCurrent(generation); },
+        [this, &session] { m_state.assign(&ChatViewState::session, std::optional<ConversationSession>(session)); },
+        [this, &session] {
+            if (const auto callback = onCaptureCompleted)
+                callback(session);
+        },
+        [this] { m_state.assign(&ChatViewState::isBusy, false); },
+        [this, &screenshot] {
+            if (screenshot.warning)
+                m_state.assign(&ChatViewState::errorMessage, screenshot.warning);
+        },
+        [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); });
 }
 
-void ChatViewModel::failCapture(const std::exception_ptr& failure)
+void ChatViewModel::failCapture(const std::exception_ptr& failure, qint64 generation)
 {
-    const qint64 generation = m_captureGeneration;
-    m_captureTask.reset();
-    if (isQuietCaptureEnd(failure)) {
-        assign(&ChatViewState::statusText, QStringLiteral("Ready"));
-    } else {
-        clearQuotaActionState();
-        assign(&ChatViewState::errorMessage, errorDescription(failure));
-        assign(&ChatViewState::statusText, QStringLiteral("Error"));
-        if (const auto callback = onCaptureFailed) {
-            callback();
-            if (m_captureGeneration != generation)
-                return;
-        }
-    }
-    assign(&ChatViewState::isBusy, false);
+    m_captureTask.finish();
+    const auto current = [this, generation] { return m_captureTask.isCurrent(generation); };
+    const bool ended = isQuietCaptureEnd(failure)
+        ? runStepsWhile(current, [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); })
+        : runStepsWhile(
+            current, [this] { clearQuotaActionState(); },
+            [this, &failure] { m_state.assign(&ChatViewState::errorMessage, errorDescription(failure)); },
+            [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Error")); },
+            [this] {
+                if (const auto callback = onCaptureFailed)
+                    callback();
+            });
+    if (ended)
+        m_state.assign(&ChatViewState::isBusy, false);
 }
 
 bool ChatViewModel::importAttachments(const QMimeData& pasteboard)
 {
     // A new conversation is stored only when something was added to it.
-    ConversationSession session = m_state.session ? *m_state.session : newSession();
+    ConversationSession session = m_state->session ? *m_state->session : newSession();
     const AttachmentImportResult result
         = m_attachmentImportService.importAttachments(pasteboard, session.id, session.retainedInputFileByteCount());
     if (!result.handled)
         return false;
-    if (!result.attachments.isEmpty()) {
-        session.attachments.append(result.attachments);
-        for (const ConversationAttachment& attachment : result.attachments)
-            session.messages.append(attachmentMessage(attachment.id));
-        assign(&ChatViewState::session, std::optional<ConversationSession>(std::move(session)));
-        assign(&ChatViewState::statusText, QStringLiteral("Ready"));
-    }
-    clearQuotaActionState();
-    assign(&ChatViewState::errorMessage,
-        result.errorMessages.isEmpty() ? std::nullopt
-                                       : std::optional<QString>(result.errorMessages.join(QLatin1Char('\n'))));
+    const qint64 conversation = m_conversationGeneration;
+    runStepsWhile([this, conversation] { return isConversationCurrent(conversation); },
+        [this, &result, &session] {
+            if (result.attachments.isEmpty())
+                return;
+            session.attachments.append(result.attachments);
+            for (const ConversationAttachment& attachment : result.attachments)
+                session.messages.append(attachmentMessage(attachment.id));
+            m_state.assign(&ChatViewState::session, std::optional<ConversationSession>(std::move(session)));
+        },
+        [this, &result] {
+            if (!result.attachments.isEmpty())
+                m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready"));
+        },
+        [this] { clearQuotaActionState(); },
+        [this, &result] {
+            m_state.assign(&ChatViewState::errorMessage,
+                result.errorMessages.isEmpty() ? std::nullopt
+                                               : std::optional<QString>(result.errorMessages.join(QLatin1Char('\n'))));
+        });
     return true;
 }
 
 void ChatViewModel::removeAttachment(const QUuid& id)
 {
-    if (!m_state.session)
+    if (!m_state->session)
         return;
-    const QList<ConversationAttachment>& attachments = m_state.session->attachments;
+    const QList<ConversationAttachment>& attachments = m_state->session->attachments;
     const auto found = std::find_if(attachments.cbegin(), attachments.cend(),
         [&id](const ConversationAttachment& attachment) { return attachment.id == id; });
     if (found == attachments.cend())
         return;
     const ConversationAttachment removed = *found;
-    editSession([&id](ConversationSession& session) {
-        session.attachments.removeIf([&id](const ConversationAttachment& attachment) { return attachment.id == id; });
-        session.messages.removeIf([&id](const ConversationMessage& message) { return message.attachmentID == id; });
-    });
-    // Only copies the app made are deleted; a screenshot stays where the user keeps them.
-    if (removed.isManagedLocalCopy && removed.localFileURL)
-        QFile::remove(removed.localFileURL->toLocalFile());
-    clearQuotaActionState();
-    assign(&ChatViewState::errorMessage, std::nullopt);
-    assign(&ChatViewState::statusText, QStringLiteral("Ready"));
+    const qint64 conversation = m_conversationGeneration;
+    runStepsWhile([this, conversation] { return isConversationCurrent(conversation); },
+        [this, &id, &removed] {
+            m_state.editSession([&id](ConversationSession& session) {
+                session.attachments.removeIf(
+                    [&id](const ConversationAttachment& attachment) { return attachment.id == id; });
+                session.messages.removeIf(
+                    [&id](const ConversationMessage& message) { return message.attachmentID == id; });
+            });
+            // Only copies the app made are deleted; a screenshot stays where the user keeps them.
+            if (removed.isManagedLocalCopy && removed.localFileURL)
+                QFile::remove(removed.localFileURL->toLocalFile());
+        },
+        [this] { clearQuotaActionState(); }, [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+        [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); });
 }
 
 } // namespace tarnwick

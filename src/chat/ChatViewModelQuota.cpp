@@ -7,6 +7,7 @@
 #include "backend/TarnwickAccountError.h"
 #include "backend/TarnwickAccountServicing.h"
 #include "chat/QuotaActionErrorText.h"
+#include "chat/QuotaActionFlowError.h"
 #include "support/CancellationError.h"
 
 namespace tarnwick {
@@ -35,24 +36,16 @@ void openBrowserPage(const ChatViewModel::OpenURL& openURL, const QUrl& url)
 
 void ChatViewModel::startQuotaAction()
 {
-    if (m_state.quotaActionStatus.kind() == QuotaActionStatus::Case::opening)
+    if (m_state->quotaActionStatus.kind() == QuotaActionStatus::Case::opening)
         return;
     const QuotaExceededAction action
-        = m_state.quotaExceededNotice ? m_state.quotaExceededNotice->action() : QuotaExceededAction::upgrade;
-    const qint64 generation = ++m_quotaActionGeneration;
-    if (m_quotaActionTask)
-        m_quotaActionTask->request_stop();
-    // The task exists before the status is published, so onChange can cancel it like any other.
-    m_quotaActionTask.emplace();
-    const std::stop_token stop = m_quotaActionTask->get_token();
-    assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::opening());
-    if (isCurrentQuotaAction(generation, stop))
+        = m_state->quotaExceededNotice ? m_state->quotaExceededNotice->action() : QuotaExceededAction::upgrade;
+    // The task exists before the status is published, so that a change callback can cancel it like any other.
+    const std::stop_token stop = m_quotaActionTask.restart();
+    const qint64 generation = m_quotaActionTask.generation();
+    m_state.assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::opening());
+    if (m_quotaActionTask.isCurrent(generation))
         runQuotaAction(weak_from_this(), action, generation, stop);
-}
-
-bool ChatViewModel::isCurrentQuotaAction(qint64 generation, const std::stop_token& stop) const
-{
-    return !stop.stop_requested() && m_quotaActionGeneration == generation;
 }
 
 QCoro::Task<void> ChatViewModel::runQuotaAction(
@@ -62,20 +55,20 @@ QCoro::Task<void> ChatViewModel::runQuotaAction(
     try {
         const QString text = co_await openQuotaActionFlow(weakSelf, stop);
         const auto self = weakSelf.lock();
-        if (self && self->isCurrentQuotaAction(generation, stop)) {
-            self->m_quotaActionTask.reset();
-            self->assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::completed(text));
+        if (self && self->m_quotaActionTask.isCurrent(generation)) {
+            self->m_quotaActionTask.finish();
+            self->m_state.assign(&ChatViewState::quotaActionStatus, QuotaActionStatus::completed(text));
         }
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
     const auto self = weakSelf.lock();
-    if (!self || !self->isCurrentQuotaAction(generation, stop))
+    if (!self || !self->m_quotaActionTask.isCurrent(generation))
         co_return;
-    self->m_quotaActionTask.reset();
+    self->m_quotaActionTask.finish();
     if (!isCancellationError(failure))
-        self->assign(
+        self->m_state.assign(
             &ChatViewState::quotaActionStatus, QuotaActionStatus::failed(userFacingQuotaActionError(failure, action)));
 }
 

@@ -35,65 +35,84 @@ QString retryingText(TarnwickModel model)
     return QStringLiteral("Retrying ") + TarnwickModelCatalog::metadata(model).displayName + QStringLiteral("...");
 }
 
+// The quota card for an answer refused for an exhausted quota; none for every other failure.
+std::optional<QuotaExceededNotice> quotaExceededNotice(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ResponsesClientError& error) {
+        if (error.kind() == ResponsesClientError::Kind::quotaExceeded)
+            return QuotaExceededNotice {error.quota()};
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool ChatViewModel::canSendCurrentInput() const
 {
-    if (!m_state.session || m_state.isBusy || m_state.isQuickActionPickerVisible)
+    if (!m_state->session || m_state->isBusy || m_state->isQuickActionPickerVisible)
         return false;
-    const bool hasText = !trimmed(m_state.inputText).isEmpty();
-    if (!m_state.selectedQuickAction)
+    const bool hasText = !trimmed(m_state->inputText).isEmpty();
+    if (!m_state->selectedQuickAction)
         return hasText;
-    return hasText || m_state.session->hasReferencedAttachments();
+    return hasText || m_state->session->hasReferencedAttachments();
 }
 
 void ChatViewModel::sendCurrentInput()
 {
     if (!canSendCurrentInput())
         return;
-    reloadConfig();
-    const QString text = trimmed(m_state.inputText);
-    if (const std::optional<QuickAction> action = m_state.selectedQuickAction) {
-        const QString visibleText = action->visibleText(text);
-        const QString modelText = action->modelPrompt(text);
-        clearQuickActionState();
-        assign(&ChatViewState::inputText, QString());
+    // Taken before the first publication: a change callback may end the conversation at any of them.
+    const qint64 conversation = m_conversationGeneration;
+    const QString text = trimmed(m_state->inputText);
+    const std::optional<QuickAction> action = m_state->selectedQuickAction;
+    const QString visibleText = action ? action->visibleText(text) : text;
+    const std::optional<QString> modelText = action ? std::optional(action->modelPrompt(text)) : std::nullopt;
+    const bool sending = runStepsWhile([this, conversation] { return isConversationCurrent(conversation); },
+        [this] { reloadConfig(); },
+        [this, &action] {
+            if (action)
+                clearQuickActionState();
+        },
+        [this] { m_state.assign(&ChatViewState::inputText, QString()); });
+    if (sending)
         send(visibleText, modelText);
-        return;
-    }
-    assign(&ChatViewState::inputText, QString());
-    send(text, std::nullopt);
 }
 
 void ChatViewModel::send(const QString& visibleText, const std::optional<QString>& modelText)
 {
-    reloadConfig();
-    if (!m_state.session)
+    const qint64 conversation = m_conversationGeneration;
+    if (!runStepsWhile([this, conversation] { return isConversationCurrent(conversation) && m_state->session; },
+            [this] { reloadConfig(); }, [this] { cancelResponse(std::nullopt); }))
         return;
-    cancelResponse(std::nullopt);
-    assign(&ChatViewState::isBusy, true);
-    assign(&ChatViewState::isResponding, true);
-    clearQuotaActionState();
-    assign(&ChatViewState::errorMessage, std::nullopt);
-    assign(&ChatViewState::statusText,
-        m_state.session->hasPendingAttachments() ? QStringLiteral("Preparing attachment...")
-                                                 : askingText(m_state.session->model));
 
+    const QString status = m_state->session->hasPendingAttachments() ? QStringLiteral("Preparing attachment...")
+                                                                     : askingText(m_state->session->model);
+    // The task exists before the first publication, so that a change callback can stop it like any other.
+    const std::stop_token stop = m_responseTask.restart();
     const ResponseRun run {
-        .sessionID = m_state.session->id,
+        .sessionID = m_state->session->id,
         .assistantID = QUuid::createUuid(),
         .userMessageID = QUuid::createUuid(),
-        .generation = m_responseGeneration,
+        .generation = m_responseTask.generation(),
         .question = modelText.value_or(visibleText),
     };
-    editSession([&run, &visibleText, &modelText](ConversationSession& session) {
-        session.messages.append(
-            ConversationMessage {run.userMessageID, ConversationRole::user, visibleText, modelText, std::nullopt});
-    });
     m_activeResponse = ActiveResponse {run.sessionID, run.assistantID};
-    // The source exists before the task starts: the task runs up to its first wait inside this call.
-    m_responseTask.emplace();
-    runResponse(shared_from_this(), run, m_responsesClient, m_responseTask->get_token());
+    const bool started = runStepsWhile([this, &run] { return isCurrentResponse(run); },
+        [this] { m_state.assign(&ChatViewState::isBusy, true); },
+        [this] { m_state.assign(&ChatViewState::isResponding, true); }, [this] { clearQuotaActionState(); },
+        [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+        [this, &status] { m_state.assign(&ChatViewState::statusText, status); },
+        [this, &run, &visibleText, &modelText] {
+            m_state.editSession([&run, &visibleText, &modelText](ConversationSession& edited) {
+                edited.messages.append(ConversationMessage {
+                    run.userMessageID, ConversationRole::user, visibleText, modelText, std::nullopt});
+            });
+        });
+    if (started)
+        runResponse(shared_from_this(), run, m_responsesClient, stop);
 }
 
 QCoro::Task<void> ChatViewModel::runResponse(
@@ -102,15 +121,13 @@ QCoro::Task<void> ChatViewModel::runResponse(
     std::exception_ptr failure;
     try {
         const ConversationSession session = co_await self->waitForModelReadySession(run.sessionID, stop);
-        if (!self->isCurrentResponse(run.generation, run.sessionID))
+        const auto current = [&self, &run] { return self->isCurrentResponse(run); };
+        if (!current())
             co_return;
-        self->appendAssistantPlaceholder(run.assistantID);
-        self->setAssistantActivity(QStringLiteral("Thinking"), run.assistantID);
-        // onChange may have stopped the answer or closed the conversation at either publication.
-        if (!self->isCurrentResponse(run.generation, run.sessionID))
-            co_return;
-        self->assign(&ChatViewState::statusText, askingText(session.model));
-        if (!self->isCurrentResponse(run.generation, run.sessionID))
+        if (!runStepsWhile(
+                current, [&self, &run] { self->m_state.appendAssistantPlaceholder(run.assistantID); },
+                [&self, &run] { self->m_state.setAssistantActivity(QStringLiteral("Thinking"), run.assistantID); },
+                [&self, &session] { self->m_state.assign(&ChatViewState::statusText, askingText(session.model)); }))
             co_return;
 
         const std::weak_ptr<ChatViewModel> weakSelf = self;
@@ -129,120 +146,124 @@ QCoro::Task<void> ChatViewModel::runResponse(
 QCoro::Task<ConversationSession> ChatViewModel::waitForModelReadySession(QUuid sessionID, std::stop_token stop)
 {
     for (;;) {
-        if (stop.stop_requested())
-            throw CancellationError();
-        if (!m_state.session)
+        throwIfStopped(stop);
+        if (!m_state->session)
             throw ResponsesClientError::missingOutput();
-        if (m_state.session->id != sessionID)
+        if (m_state->session->id != sessionID)
             throw CancellationError();
         // An explicit copy: QCoro's return_value moves from a non-const lvalue.
-        if (!m_state.session->hasPendingAttachments())
-            co_return ConversationSession(*m_state.session);
+        if (!m_state->session->hasPendingAttachments())
+            co_return ConversationSession(*m_state->session);
         co_await sleepFor(attachmentReadinessInterval, stop);
     }
 }
 
+std::shared_ptr<ChatViewModel> ChatViewModel::lockIfCurrent(
+    const std::weak_ptr<ChatViewModel>& weakSelf, const ResponseRun& run)
+{
+    auto self = weakSelf.lock();
+    return self && self->isCurrentResponse(run) ? self : nullptr;
+}
+
+// The activity of an event is handed over right before its delta, with no stop check between them:
+// a change callback that ends the answer at the activity must silence the delta here.
 ResponsesClient::TextCallback ChatViewModel::deltaHandler(std::weak_ptr<ChatViewModel> weakSelf, ResponseRun run)
 {
     return [weakSelf = std::move(weakSelf), run = std::move(run)](const QString& delta) {
-        const auto self = weakSelf.lock();
-        if (!self || !self->isCurrentResponse(run.generation, run.sessionID))
+        const auto self = lockIfCurrent(weakSelf, run);
+        if (!self)
             return;
-        self->clearAssistantActivity(run.assistantID);
-        self->updateAssistantMessage(run.assistantID, AssistantEdit::append, delta);
+        runStepsWhile([&self, &run] { return self->isCurrentResponse(run); },
+            [&self, &run] { self->m_state.clearAssistantActivity(run.assistantID); },
+            [&self, &run, &delta] {
+                self->m_state.updateAssistantMessage(run.assistantID, AssistantEdit::append, delta);
+            });
     };
 }
 
 ResponsesClient::TextCallback ChatViewModel::activityHandler(std::weak_ptr<ChatViewModel> weakSelf, ResponseRun run)
 {
     return [weakSelf = std::move(weakSelf), run = std::move(run)](const QString& headline) {
-        const auto self = weakSelf.lock();
-        if (!self || !self->isCurrentResponse(run.generation, run.sessionID))
-            return;
-        self->setAssistantActivity(headline, run.assistantID);
+        if (const auto self = lockIfCurrent(weakSelf, run))
+            self->m_state.setAssistantActivity(headline, run.assistantID);
     };
 }
 
+// The client calls it only between a failed first attempt and the second, never after a stop; a
+// stop, a newer answer and every reset raise the generation and stop the answer first.
 std::function<void()> ChatViewModel::retryHandler(
     std::weak_ptr<ChatViewModel> weakSelf, ResponseRun run, TarnwickModel model)
 {
     return [weakSelf = std::move(weakSelf), run = std::move(run), model] {
         const auto self = weakSelf.lock();
-        if (!self || !self->isCurrentResponse(run.generation, run.sessionID))
+        if (!self)
             return;
-        self->updateAssistantMessage(run.assistantID, AssistantEdit::replace, QString());
-        self->setAssistantActivity(QStringLiteral("Retrying"), run.assistantID);
-        self->assign(&ChatViewState::statusText, retryingText(model));
+        runStepsWhile([&self, &run] { return self->isCurrentResponse(run); },
+            [&self, &run] { self->m_state.updateAssistantMessage(run.assistantID, AssistantEdit::replace, QString()); },
+            [&self, &run] { self->m_state.setAssistantActivity(QStringLiteral("Retrying"), run.assistantID); },
+            [&self, model] { self->m_state.assign(&ChatViewState::statusText, retryingText(model)); });
     };
 }
 
-bool ChatViewModel::isCurrentResponse(qint64 generation, const QUuid& sessionID) const
+bool ChatViewModel::isCurrentResponse(const ResponseRun& run) const
 {
-    return m_responseGeneration == generation && m_state.session && m_state.session->id == sessionID;
+    return m_responseTask.isCurrent(run.generation) && m_state->session && m_state->session->id == run.sessionID;
 }
 
 void ChatViewModel::completeResponse(const ResponseRun& run, const StreamedResponse& response)
 {
-    if (!isCurrentResponse(run.generation, run.sessionID))
+    const auto current = [this, &run] { return isCurrentResponse(run); };
+    if (!current())
         return;
-    clearAssistantActivity(run.assistantID);
-    if (response.text.isEmpty())
-        updateAssistantMessage(run.assistantID, AssistantEdit::remove);
-    else
-        updateAssistantMessage(run.assistantID, AssistantEdit::replace, response.text);
-    writeUsageLine(response);
-    assign(&ChatViewState::statusText, QStringLiteral("Ready"));
-    finishResponse(run);
+    // The stream reader refuses an answer without text, so there is always text to show.
+    if (runStepsWhile(
+            current, [this, &run] { m_state.clearAssistantActivity(run.assistantID); },
+            [this, &run, &response] {
+                m_state.updateAssistantMessage(run.assistantID, AssistantEdit::replace, response.text);
+            },
+            [this, &response] {
+                writeUsageLine(response);
+                m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready"));
+            }))
+        finishResponse(run);
 }
 
+// A stop raises the generation before it stops the task, so a failure that finds the answer
+// current is never a cancellation.
 void ChatViewModel::failResponse(const ResponseRun& run, const std::exception_ptr& failure)
 {
-    if (!isCurrentResponse(run.generation, run.sessionID))
+    const auto current = [this, &run] { return isCurrentResponse(run); };
+    if (!current())
         return;
-    if (isCancellationError(failure)) {
-        // A partial answer stays.
-        removeEmptyAssistantMessage(run.assistantID);
-        clearAssistantActivity(run.assistantID);
-        // A change callback may have ended the conversation meanwhile.
-        if (!isCurrentResponse(run.generation, run.sessionID))
-            return;
-        assign(&ChatViewState::statusText, QStringLiteral("Stopped"));
-    } else {
-        clearAssistantActivity(run.assistantID);
-        updateAssistantMessage(run.assistantID, AssistantEdit::remove);
-        if (!isCurrentResponse(run.generation, run.sessionID))
-            return;
-        applyResponseError(failure);
-    }
-    finishResponse(run);
+    // A partial answer is dropped.
+    if (runStepsWhile(
+            current, [this, &run] { m_state.clearAssistantActivity(run.assistantID); },
+            [this, &run] { m_state.updateAssistantMessage(run.assistantID, AssistantEdit::remove); })
+        && applyResponseError(run, failure))
+        finishResponse(run);
 }
 
 void ChatViewModel::finishResponse(const ResponseRun& run)
 {
-    if (!isCurrentResponse(run.generation, run.sessionID))
-        return;
-    m_responseTask.reset();
+    m_responseTask.finish();
     m_activeResponse.reset();
-    assign(&ChatViewState::isResponding, false);
-    assign(&ChatViewState::isBusy, false);
+    runStepsWhile([this, &run] { return isCurrentResponse(run); },
+        [this] { m_state.assign(&ChatViewState::isResponding, false); },
+        [this] { m_state.assign(&ChatViewState::isBusy, false); });
 }
 
-void ChatViewModel::applyResponseError(const std::exception_ptr& failure)
+bool ChatViewModel::applyResponseError(const ResponseRun& run, const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ResponsesClientError& error) {
-        if (error.kind() == ResponsesClientError::Kind::quotaExceeded) {
-            assign(&ChatViewState::errorMessage, std::nullopt);
-            setQuotaExceededNotice(QuotaExceededNotice {error.quota()});
-            assign(&ChatViewState::statusText, QStringLiteral("Quota reached"));
-            return;
-        }
-    } catch (...) {
-    }
-    clearQuotaActionState();
-    assign(&ChatViewState::errorMessage, errorDescription(failure));
-    assign(&ChatViewState::statusText, QStringLiteral("Error"));
+    const auto current = [this, &run] { return isCurrentResponse(run); };
+    if (const std::optional<QuotaExceededNotice> notice = quotaExceededNotice(failure))
+        return runStepsWhile(
+            current, [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+            [this, &notice] { setQuotaExceededNotice(notice); },
+            [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Quota reached")); });
+    return runStepsWhile(
+        current, [this] { clearQuotaActionState(); },
+        [this, &failure] { m_state.assign(&ChatViewState::errorMessage, errorDescription(failure)); },
+        [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Error")); });
 }
 
 void ChatViewModel::writeUsageLine(const StreamedResponse& response)
@@ -256,18 +277,27 @@ void ChatViewModel::writeUsageLine(const StreamedResponse& response)
 
 void ChatViewModel::cancelResponse(const std::optional<QString>& statusText)
 {
-    ++m_responseGeneration;
-    if (m_responseTask) {
-        m_responseTask->request_stop();
-        m_responseTask.reset();
-    }
-    removeActiveResponsePlaceholder();
-    m_activeResponse.reset();
-    assign(&ChatViewState::isResponding, false);
-    assign(&ChatViewState::isBusy, false);
-    assign(&ChatViewState::assistantActivities, QHash<QUuid, AssistantActivity>());
-    if (statusText)
-        assign(&ChatViewState::statusText, *statusText);
+    m_responseTask.cancel();
+    // A reset that a change callback starts meanwhile cancels again and wins.
+    const qint64 generation = m_responseTask.generation();
+    runStepsWhile([this, generation] { return m_responseTask.isCurrent(generation); },
+        [this] {
+            removeActiveResponsePlaceholder();
+            m_activeResponse.reset();
+        },
+        [this] { m_state.assign(&ChatViewState::isResponding, false); },
+        [this] { m_state.assign(&ChatViewState::isBusy, false); },
+        [this] { m_state.assign(&ChatViewState::assistantActivities, QHash<QUuid, AssistantActivity>()); },
+        [this, &statusText] {
+            if (statusText)
+                m_state.assign(&ChatViewState::statusText, *statusText);
+        });
+}
+
+void ChatViewModel::removeActiveResponsePlaceholder()
+{
+    if (m_activeResponse && m_state->session && m_state->session->id == m_activeResponse->sessionID)
+        m_state.removeEmptyAssistantMessage(m_activeResponse->assistantID);
 }
 
 } // namespace tarnwick

@@ -1,6 +1,6 @@
 #include "chat/PreviewSessionFactory.h"
 
-#include "chat/PngData.h"
+#include "chat/PNGData.h"
 #include "chat/PreviewFixtures.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "backend/TarnwickAccountError.h"
 #include "backend/TarnwickAuthError.h"
 #include "chat/ErrorDescription.h"
+#include "chat/QuotaActionFlowError.h"
 
 namespace tarnwick {
 

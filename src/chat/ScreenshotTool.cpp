@@ -1,9 +1,9 @@
 #include "chat/ScreenshotTool.h"
 
 #include "chat/ScreenshotCaptureError.h"
-#include "support/BoundedFile.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
+#include "support/UTF8.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -42,7 +42,7 @@ public:
             if (!decoder.hasError())
                 decoded = std::move(decodedText);
         } else {
-            decoded = decodeUtf8(m_kept);
+            decoded = decodeUTF8(m_kept);
         }
         return decoded.value_or(QString()).trimmed();
     }
@@ -71,8 +71,7 @@ QCoro::Task<void> runScreenshotTool(QString program, QStringList arguments, std:
     if (!tool.isFile() || !tool.isExecutable())
         throw ScreenshotCaptureError::screenshotToolUnavailable();
     // Nobody waits for a selection that would appear after a cancellation, so do not show one.
-    if (token.stop_requested())
-        throw CancellationError();
+    throwIfStopped(token);
 
     QProcess process;
     process.setProgram(program);
@@ -93,8 +92,7 @@ QCoro::Task<void> runScreenshotTool(QString program, QStringList arguments, std:
         co_await waitForFinished(process, {});
         throw CancellationError();
     }
-    if (token.stop_requested())
-        throw CancellationError();
+    throwIfStopped(token);
     if (process.error() == QProcess::FailedToStart)
         throw std::runtime_error(process.errorString().toStdString());
 

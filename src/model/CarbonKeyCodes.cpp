@@ -154,4 +154,13 @@ std::optional<quint32> carbonKeyCodeForEvdevScancode(quint32 evdevScancode)
     return translate(evdevScancode, &CarbonEvdevKey::evdevScancode, &CarbonEvdevKey::carbonKeyCode);
 }
 
+std::optional<quint32> carbonKeyCodeForXKeycode(quint32 xKeycode)
+{
+    // X keycodes are evdev scancodes plus 8.
+    constexpr quint32 xKeycodeOffset = 8;
+    if (xKeycode <= xKeycodeOffset)
+        return std::nullopt;
+    return carbonKeyCodeForEvdevScancode(xKeycode - xKeycodeOffset);
+}
+
 } // namespace tarnwick

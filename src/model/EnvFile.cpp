@@ -1,6 +1,7 @@
 #include "model/EnvFile.h"
 
-#include "support/BoundedFile.h"
+#include "support/RegularFile.h"
+#include "support/UTF8.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +15,7 @@ const QString envFileName = QStringLiteral(".env.local");
 std::optional<QString> readText(const QString& path)
 {
     if (std::optional<QByteArray> bytes = readRegularFile(path, EnvFile::maximumFileSize))
-        return decodeUtf8(*bytes);
+        return decodeUTF8(*bytes);
     return std::nullopt;
 }
 

@@ -1,7 +1,9 @@
 #include "model/TarnwickSettingsStore.h"
 
+#include "model/ModelLog.h"
 #include "model/TrimmedNonEmpty.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -82,6 +84,23 @@ std::optional<TarnwickHotKey> persistedHotKey(
     return hotKey;
 }
 
+// The stored folder when it names a usable local folder: an absolute path that a file URL carries
+// unchanged. Qt 6.4's QUrl::fromLocalFile reads a leading "//" as the start of a host name, so "//"
+// and "///tmp/x" became "file://" with an empty local path, which the next save wrote as an empty
+// value. A relative path or "~" names no fixed place, and bytes that were not UTF-8 arrive from
+// QSettings as U+FFFD, naming another folder than the one meant.
+std::optional<QUrl> storedFolder(const QSettings& settings)
+{
+    const std::optional<QString> path
+        = trimmedNonEmpty(storedString(settings, screenshotDirectoryKey).value_or(QString()));
+    if (!path || !QDir::isAbsolutePath(*path) || path->contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    QUrl folder = QUrl::fromLocalFile(*path);
+    if (folder.toLocalFile() != *path)
+        return std::nullopt;
+    return folder;
+}
+
 double clampedFontSize(double size)
 {
     if (std::isnan(size))
@@ -123,6 +142,8 @@ TarnwickSettings TarnwickSettingsStore::load() const
 {
     TarnwickSettings loaded;
     if (!isUsableSettingsFile(m_settingsFilePath)) {
+        qCWarning(modelLog) << "Using the default settings:" << m_settingsFilePath
+                            << "is not a readable settings file.";
         loaded.screenshotDirectory = m_desktopDirectoryProvider();
         return loaded;
     }
@@ -137,9 +158,8 @@ TarnwickSettings TarnwickSettingsStore::load() const
         = storedEnum(settings, responseFormatPreferenceKey, ResponseFormatPreference::automatic);
     loaded.responseVerbosity = storedEnum(settings, responseVerbosityKey, ResponseVerbosity::medium);
     loaded.reasoningEffort = storedEnum(settings, reasoningEffortKey, ReasoningEffort::medium);
-    const std::optional<QString> folder
-        = trimmedNonEmpty(storedString(settings, screenshotDirectoryKey).value_or(QString()));
-    loaded.screenshotDirectory = folder ? QUrl::fromLocalFile(*folder) : m_desktopDirectoryProvider();
+    const std::optional<QUrl> folder = storedFolder(settings);
+    loaded.screenshotDirectory = folder ? *folder : m_desktopDirectoryProvider();
     loaded.customInstructions = storedString(settings, customInstructionsKey).value_or(QString());
     // Out of range (or NaN) is the default, not the nearest bound.
     const double fontSize = storedDouble(settings, chatFontSizeKey).value_or(TarnwickSettings::defaultChatFontSize);
@@ -151,8 +171,10 @@ TarnwickSettings TarnwickSettingsStore::load() const
 
 void TarnwickSettingsStore::save(const TarnwickSettings& settings)
 {
-    if (!isUsableSettingsFile(m_settingsFilePath))
+    if (!isUsableSettingsFile(m_settingsFilePath)) {
+        qCWarning(modelLog) << "Settings not saved:" << m_settingsFilePath << "is not a usable settings file.";
         return;
+    }
     QSettings stored(m_settingsFilePath, QSettings::IniFormat);
     writeHotKey(stored, captureHotKeyCodeKey, captureHotKeyModifiersKey, settings.captureHotKey,
         TarnwickHotKey::defaultCapture());
@@ -168,6 +190,8 @@ void TarnwickSettingsStore::save(const TarnwickSettings& settings)
     stored.setValue(
         chatFontSizeKey, QString::number(clampedFontSize(settings.chatFontSize), 'g', QLocale::FloatingPointShortest));
     stored.sync();
+    if (stored.status() != QSettings::NoError)
+        qCWarning(modelLog) << "Settings not saved: cannot write" << m_settingsFilePath;
 }
 
 void TarnwickSettingsStore::notifyDidChange()

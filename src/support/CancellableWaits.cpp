@@ -30,6 +30,9 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token t
 {
     QTimer timer;
     timer.setSingleShot(true);
+    // The default coarse timer of Qt 6.4 may fire up to 5 % early: a 2 s one was measured firing
+    // after 1.90 s when started 100-200 ms past a whole second. The waits slept here are timed.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.start(duration);
     co_await waitForSignals(
         &timer, std::move(token), [&timer] { timer.stop(); }, &QTimer::timeout);
@@ -38,8 +41,7 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token t
 QCoro::Task<void> waitForFinished(QProcess& process, std::stop_token token)
 {
     if (process.state() == QProcess::NotRunning) {
-        if (token.stop_requested())
-            throw CancellationError();
+        throwIfStopped(token);
         co_return;
     }
     co_await SignalWait(
@@ -59,8 +61,7 @@ QCoro::Task<void> waitForFinished(QProcess& process, std::stop_token token)
 QCoro::Task<void> waitForFinished(QNetworkReply& reply, std::stop_token token)
 {
     if (reply.isFinished()) {
-        if (token.stop_requested())
-            throw CancellationError();
+        throwIfStopped(token);
         co_return;
     }
     co_await waitForSignals(

@@ -14,7 +14,7 @@ namespace tarnwick {
 // the token asks to stop, and stops the work it waits for. They must be awaited on the thread
 // that owns the awaited object; the object must outlive the wait.
 
-// Sleeps for `duration`; a stop stops the timer.
+// Sleeps for at least `duration` (a precise timer, never early); a stop stops the timer.
 QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token token);
 
 // Waits until a started process has finished or failed to start; returns at once when it is not

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <stop_token>
 
 namespace tarnwick {
 
@@ -10,6 +11,13 @@ class CancellationError final : public std::runtime_error {
 public:
     CancellationError() : std::runtime_error("The operation was cancelled.") { }
 };
+
+// Ends the flow with CancellationError once `token` has asked to stop.
+inline void throwIfStopped(const std::stop_token& token)
+{
+    if (token.stop_requested())
+        throw CancellationError();
+}
 
 inline bool isCancellationError(const std::exception_ptr& failure)
 {

@@ -77,4 +77,12 @@ std::optional<qint64> RegularFile::copyAtMost(QIODevice& destination, qint64 max
     }
 }
 
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
+{
+    RegularFile file(path);
+    if (file.size() > maxBytes)
+        return std::nullopt;
+    return file.readAtMost(maxBytes);
+}
+
 } // namespace tarnwick

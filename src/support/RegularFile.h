@@ -37,4 +37,9 @@ private:
     QString m_reason;
 };
 
+// The content of the regular file at `path` when it has at most `maxBytes` bytes. A missing or
+// unreadable file, a directory, a FIFO, a device or a larger file gives no value; nothing here
+// blocks on a special file.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
+
 } // namespace tarnwick

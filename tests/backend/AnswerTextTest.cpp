@@ -1,4 +1,5 @@
 #include "backend/AnswerText.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -7,23 +8,32 @@ using namespace Qt::StringLiterals;
 namespace tarnwick {
 namespace {
 
-TEST(AnswerText, RedactsWhatTheRequestCarried)
+using test::PrintTo;
+
+struct RedactionCase {
+    const char* name;
+    QByteArray body;
+    QList<QString> secrets;
+    QString text;
+};
+
+class AnswerTextRedaction : public ::testing::TestWithParam<RedactionCase> { };
+
+TEST_P(AnswerTextRedaction, RemovesWhatTheRequestCarried)
 {
-    struct Case {
-        QByteArray body;
-        QList<QString> secrets;
-        QString text;
-    };
-    const Case cases[] = {
-        {"token=abcdefgh, again abcdefgh", {u"abcdefgh"_s}, u"token=[redacted], again [redacted]"_s},
-        {"short word kept", {u"word"_s}, u"short word kept"_s},
-        {"two: secret-one secret-two", {u"secret-one"_s, u"secret-two"_s}, u"two: [redacted] [redacted]"_s},
-        {"caf\xc3\xa9", {}, u"café"_s},
-        {"caf\xe9", {u"whatever-secret"_s}, QString()},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(answerText(c.body, c.secrets), c.text) << c.body.toStdString();
+    EXPECT_EQ(answerText(GetParam().body, GetParam().secrets), GetParam().text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bodies, AnswerTextRedaction,
+    ::testing::ValuesIn(std::vector<RedactionCase> {
+        {"everyOccurrence", "token=abcdefgh, again abcdefgh", {u"abcdefgh"_s}, u"token=[redacted], again [redacted]"_s},
+        {"shortWordKept", "short word kept", {u"word"_s}, u"short word kept"_s},
+        {"twoSecrets", "two: secret-one secret-two", {u"secret-one"_s, u"secret-two"_s},
+            u"two: [redacted] [redacted]"_s},
+        {"utf8", "caf\xc3\xa9", {}, u"café"_s},
+        {"notUTF8", "caf\xe9", {u"whatever-secret"_s}, QString()},
+    }),
+    test::CaseName());
 
 TEST(AnswerText, KeepsAtMostTheLimitEndingOnACharacter)
 {

@@ -1,5 +1,6 @@
 #include "backend/AuthPayloads.h"
-#include "support/StrictJson.h"
+#include "support/CaseName.h"
+#include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -22,65 +25,97 @@ TEST(AuthPayloads, RequestBodiesLeaveAbsentDeviceKeysOut)
 
 TEST(AuthPayloads, TokenAnswerNeedsBothTokensAndTheLifetime)
 {
-    const auto answer = TokenPayload::fromJson(
+    const auto answer = TokenPayload::fromJSON(
         R"({"access_token":"a","refresh_token":"r","expires_in":3600,"device_id":"d","extra":{}})");
     EXPECT_EQ(answer.accessToken, u"a"_s);
     EXPECT_EQ(answer.expiresIn, 3600);
     EXPECT_EQ(answer.deviceID, u"d"_s);
     EXPECT_EQ(answer.deviceSecret, std::nullopt);
-
-    const char* const undecodable[] = {
-        R"({"access_token":"a","refresh_token":"r"})",
-        R"({"access_token":"a","expires_in":1})",
-        R"({"access_token":"a","refresh_token":"r","expires_in":"60"})",
-        R"({"access_token":"a","refresh_token":"r","expires_in":1.5})",
-        R"({"access_token":"a","refresh_token":"r","expires_in":1,"device_id":3})",
-        "<html>",
-    };
-    for (const char* data : undecodable)
-        EXPECT_THROW(TokenPayload::fromJson(data), json::DecodingError) << data;
 }
 
-TEST(AuthPayloads, PollAnswerCarriesTokensOnlyWithAllThreeKeys)
+struct AnswerCase {
+    const char* name;
+    const char* json;
+};
+
+class UndecodableTokenAnswer : public ::testing::TestWithParam<AnswerCase> { };
+
+TEST_P(UndecodableTokenAnswer, IsADecodingError)
 {
-    struct Case {
-        const char* json;
-        std::optional<QString> status;
-        bool hasTokens;
-    };
-    const Case cases[] = {
-        {"{}", std::nullopt, false},
-        {R"({"status":"pending"})", u"pending"_s, false},
-        {R"({"status":null,"access_token":"a","refresh_token":"r"})", std::nullopt, false},
-        {R"({"status":"expired","access_token":"a","refresh_token":"r","expires_in":60})", u"expired"_s, true},
-        {R"({"access_token":"a","refresh_token":"r","expires_in":60,"device_secret":"s"})", std::nullopt, true},
-    };
-    for (const Case& c : cases) {
-        const auto payload = LoginPollPayload::fromJson(c.json);
-        EXPECT_EQ(payload.status, c.status) << c.json;
-        EXPECT_EQ(payload.tokens.has_value(), c.hasTokens) << c.json;
-    }
-    EXPECT_THROW(LoginPollPayload::fromJson(R"({"status":1})"), json::DecodingError);
-    EXPECT_THROW(LoginPollPayload::fromJson(R"({"expires_in":"soon"})"), json::DecodingError);
+    EXPECT_THROW(TokenPayload::fromJSON(GetParam().json), json::DecodingError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UndecodableTokenAnswer,
+    ::testing::Values(AnswerCase {"noLifetime", R"({"access_token":"a","refresh_token":"r"})"},
+        AnswerCase {"noRefreshToken", R"({"access_token":"a","expires_in":1})"},
+        AnswerCase {"lifetimeAsText", R"({"access_token":"a","refresh_token":"r","expires_in":"60"})"},
+        AnswerCase {"fractionalLifetime", R"({"access_token":"a","refresh_token":"r","expires_in":1.5})"},
+        AnswerCase {"deviceIDAsNumber", R"({"access_token":"a","refresh_token":"r","expires_in":1,"device_id":3})"},
+        AnswerCase {"notJSON", "<html>"}),
+    test::CaseName());
+
+struct PollCase {
+    const char* name;
+    const char* json;
+    std::optional<QString> status;
+    bool hasTokens;
+};
+
+class PollAnswer : public ::testing::TestWithParam<PollCase> { };
+
+TEST_P(PollAnswer, CarriesTokensOnlyWithAllThreeKeys)
+{
+    const auto payload = LoginPollPayload::fromJSON(GetParam().json);
+    EXPECT_EQ(payload.status, GetParam().status);
+    EXPECT_EQ(payload.tokens.has_value(), GetParam().hasTokens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PollAnswer,
+    ::testing::ValuesIn(std::vector<PollCase> {
+        {"empty", "{}", std::nullopt, false},
+        {"pending", R"({"status":"pending"})", u"pending"_s, false},
+        {"noLifetime", R"({"status":null,"access_token":"a","refresh_token":"r"})", std::nullopt, false},
+        {"statusAndTokens", R"({"status":"expired","access_token":"a","refresh_token":"r","expires_in":60})",
+            u"expired"_s, true},
+        {"tokensWithoutStatus", R"({"access_token":"a","refresh_token":"r","expires_in":60,"device_secret":"s"})",
+            std::nullopt, true},
+    }),
+    test::CaseName());
+
+TEST(AuthPayloads, PollAnswerWithValuesOfTheWrongTypeIsUndecodable)
+{
+    EXPECT_THROW(LoginPollPayload::fromJSON(R"({"status":1})"), json::DecodingError);
+    EXPECT_THROW(LoginPollPayload::fromJSON(R"({"expires_in":"soon"})"), json::DecodingError);
 }
 
 TEST(AuthPayloads, ChallengeAnswerNeedsBothKeys)
 {
-    const auto challenge = LoginChallengePayload::fromJson(R"({"challenge_id":"c1","login_url":"https://x/y"})");
+    const auto challenge = LoginChallengePayload::fromJSON(R"({"challenge_id":"c1","login_url":"https://x/y"})");
     EXPECT_EQ(challenge.challengeID, u"c1"_s);
     EXPECT_EQ(challenge.loginURL, u"https://x/y"_s);
-    EXPECT_THROW(LoginChallengePayload::fromJson(R"({"challenge_id":"c1"})"), json::DecodingError);
+    EXPECT_THROW(LoginChallengePayload::fromJSON(R"({"challenge_id":"c1"})"), json::DecodingError);
 }
 
-TEST(AuthPayloads, StoredLifetimeSaturates)
+struct LifetimeCase {
+    const char* name;
+    std::int64_t expiresIn;
+    std::int64_t stored;
+};
+
+class StoredLifetime : public ::testing::TestWithParam<LifetimeCase> { };
+
+TEST_P(StoredLifetime, IsAMinuteShorterAndSaturates)
 {
-    constexpr auto max = std::numeric_limits<std::int64_t>::max();
-    constexpr auto min = std::numeric_limits<std::int64_t>::min();
-    const std::pair<std::int64_t, std::int64_t> cases[]
-        = {{3600, 3540}, {91, 31}, {90, 30}, {0, 30}, {-1, 30}, {min, 30}, {max, max - 60}};
-    for (const auto& [expiresIn, lifetime] : cases)
-        EXPECT_EQ(storedLifetimeSeconds(expiresIn), lifetime) << expiresIn;
+    EXPECT_EQ(storedLifetimeSeconds(GetParam().expiresIn), GetParam().stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lifetimes, StoredLifetime,
+    ::testing::Values(LifetimeCase {"anHour", 3600, 3540}, LifetimeCase {"justAboveTheFloor", 91, 31},
+        LifetimeCase {"atTheFloor", 90, 30}, LifetimeCase {"zero", 0, 30}, LifetimeCase {"negative", -1, 30},
+        LifetimeCase {"smallest", std::numeric_limits<std::int64_t>::min(), 30},
+        LifetimeCase {
+            "largest", std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max() - 60}),
+    test::CaseName());
 
 TEST(AuthPayloads, MergeKeepsStoredDeviceCredentialsUnlessTheAnswerHasNew)
 {

@@ -1,7 +1,7 @@
 #include "AuthStoreFixture.h"
-#include "backend/NetworkSession.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountService.h"
-#include "model/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

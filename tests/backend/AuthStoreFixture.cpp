@@ -1,6 +1,6 @@
 #include "AuthStoreFixture.h"
 
-#include "backend/NetworkSession.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "platform/keychain/TestKeyring.h"
 #include "support/CancellableWaits.h"
 #include "support/RunTask.h"
@@ -24,7 +24,7 @@ QCoro::Task<void> fakeSleep(FakeTime* time, std::chrono::milliseconds duration, 
 
 AuthStoreFixture::AuthStoreFixture()
     : service(uniqueKeychainService()),
-      item(std::make_shared<SecretServiceItem>(service, TarnwickAuthStore::keychainAccount)),
+      item(std::make_shared<QtKeychainItem>(service, TarnwickAuthStore::keychainAccount)),
       store(makeStore())
 {
 }
@@ -45,20 +45,20 @@ std::unique_ptr<TarnwickAuthStore> AuthStoreFixture::makeStore(std::shared_ptr<K
 
 AppConfig AuthStoreFixture::config(const QString& basePath) const
 {
-    QUrl base = backend.baseUrl();
+    QUrl base = backend.baseURL();
     base.setPath(basePath);
     return AppConfig {base, QString()};
 }
 
 void AuthStoreFixture::storeState(const AuthState& state)
 {
-    runTask(item->write(state.toJson()));
+    runTask(item->write(state.toJSON()));
 }
 
 std::optional<AuthState> AuthStoreFixture::storedState()
 {
     const std::optional<QByteArray> data = runTask(item->read());
-    return data ? AuthState::fromJson(*data) : std::nullopt;
+    return data ? AuthState::fromJSON(*data) : std::nullopt;
 }
 
 QByteArray AuthStoreFixture::tokenAnswer(

@@ -2,14 +2,13 @@
 
 #include "backend/AuthState.h"
 #include "backend/TarnwickAuthStore.h"
-#include "platform/keychain/SecretServiceItem.h"
+#include "platform/keychain/QtKeychainItem.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 
 #include <QList>
 
 #include <chrono>
-#include <exception>
 #include <memory>
 
 namespace tarnwick::test {
@@ -40,7 +39,7 @@ public:
         const QByteArray& deviceFields = {});
 
     QString service;
-    std::shared_ptr<SecretServiceItem> item;
+    std::shared_ptr<QtKeychainItem> item;
     FakeBackend backend;
     FakeTime time;
     std::unique_ptr<TarnwickAuthStore> store;
@@ -49,12 +48,7 @@ public:
 // The message of what `task` throws, or an empty text when it throws nothing.
 template <typename T> QString failureText(QCoro::Task<T> task)
 {
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
+    return finishTask(std::move(task)).errorText();
 }
 
 } // namespace tarnwick::test

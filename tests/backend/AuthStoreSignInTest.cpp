@@ -1,7 +1,8 @@
 #include "AuthStoreFixture.h"
 #include "backend/TarnwickAuthError.h"
-#include "model/QtPrinters.h"
 #include "support/CancellationError.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -65,20 +68,26 @@ TEST_F(AuthStoreSignIn, ChallengeWithAnEmptyKeychainRegistersFirst)
     EXPECT_EQ(backend.requests().at(1).header("Authorization"), "Bearer fresh-access");
 }
 
-TEST_F(AuthStoreSignIn, OnlyHttpsOrLoopbackSignInPagesAreAccepted)
+struct SignInPageCase {
+    const char* name;
+    const char* page;
+};
+
+class AuthStoreSignInPage : public AuthStoreSignIn, public ::testing::WithParamInterface<SignInPageCase> { };
+
+TEST_P(AuthStoreSignInPage, IsAcceptedOnlyOverHTTPSOrLoopback)
 {
-    const char* const pages[] = {"", "not a url", "http://login.example.com/c-1", "file:///etc/passwd",
-        "javascript:alert(1)", "tarnwick-helper://open"};
-    for (const char* page : pages) {
-        backend.on("POST", "/auth/login-challenge",
-            FakeBackend::respond(200, R"({"challenge_id":"c-1","login_url":")" + QByteArray(page) + R"("})"));
-    }
-    for (const char* page : pages) {
-        EXPECT_EQ(test::failureText(store->createGoogleLoginChallenge(config())),
-            u"Tarnwick authentication returned an invalid response."_s)
-            << page;
-    }
+    backend.on("POST", "/auth/login-challenge",
+        FakeBackend::respond(200, R"({"challenge_id":"c-1","login_url":")" + QByteArray(GetParam().page) + R"("})"));
+    EXPECT_EQ(test::failureText(store->createGoogleLoginChallenge(config())),
+        u"Tarnwick authentication returned an invalid response."_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, AuthStoreSignInPage,
+    ::testing::Values(SignInPageCase {"empty", ""}, SignInPageCase {"notAURL", "not a url"},
+        SignInPageCase {"remoteHTTP", "http://login.example.com/c-1"}, SignInPageCase {"file", "file:///etc/passwd"},
+        SignInPageCase {"javascript", "javascript:alert(1)"}, SignInPageCase {"otherScheme", "tarnwick-helper://open"}),
+    test::CaseName());
 
 TEST_F(AuthStoreSignIn, PollsUntilTokensArriveThenStoresAndUsesThem)
 {
@@ -131,32 +140,34 @@ TEST_F(AuthStoreSignIn, ExpiredStatusEndsTheWait)
     EXPECT_EQ(storedState(), anonymousState);
 }
 
-TEST_F(AuthStoreSignIn, TheWaitRunsOutSixHundredSecondsAfterItBegan)
+struct DeadlineCase {
+    const char* name;
+    QList<double> jumps; // how far the clock moves during each sleep
+    qsizetype polls;
+};
+
+class AuthStoreSignInDeadline : public AuthStoreSignIn, public ::testing::WithParamInterface<DeadlineCase> { };
+
+TEST_P(AuthStoreSignInDeadline, IsSixHundredSecondsAfterTheWaitBegan)
 {
-    struct Case {
-        const char* name;
-        QList<double> jumps; // how far the clock moves during each sleep
-        qsizetype polls;
-    };
-    const Case cases[] = {
+    backend.on("GET", pollPath, FakeBackend::respond(200, R"({"status":"pending"})"));
+    time.jumps = GetParam().jumps;
+    EXPECT_EQ(test::failureText(waitForLogin()), u"Tarnwick Google sign-in expired before it completed."_s);
+    EXPECT_EQ(pollCount(), GetParam().polls);
+    for (const std::chrono::milliseconds sleep : time.sleeps)
+        EXPECT_EQ(sleep, 2s);
+    EXPECT_EQ(storedState(), anonymousState);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, AuthStoreSignInDeadline,
+    ::testing::ValuesIn(std::vector<DeadlineCase> {
         // Big jumps keep the polls few; the last sleep moves the clock by its own 2 s onto the deadline.
         {"every 2 s", {200, 200, 198}, 4},
         {"just before the deadline", {599.9}, 2},
         {"exactly at the deadline", {600}, 1},
         {"after the machine slept", {5000}, 1},
-    };
-    backend.on("GET", pollPath, FakeBackend::respond(200, R"({"status":"pending"})"));
-    for (const Case& c : cases) {
-        const qsizetype before = pollCount();
-        time.jumps = c.jumps;
-        EXPECT_EQ(test::failureText(waitForLogin()), u"Tarnwick Google sign-in expired before it completed."_s)
-            << c.name;
-        EXPECT_EQ(pollCount() - before, c.polls) << c.name;
-    }
-    for (const std::chrono::milliseconds sleep : time.sleeps)
-        EXPECT_EQ(sleep, 2s);
-    EXPECT_EQ(storedState(), anonymousState);
-}
+    }),
+    test::CaseName());
 
 TEST_F(AuthStoreSignIn, AFailingPollEndsTheWaitWithoutRenewal)
 {

@@ -1,16 +1,20 @@
 #include "AuthStoreFixture.h"
 #include "backend/TarnwickAuthError.h"
-#include "model/QtPrinters.h"
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/TestKeyring.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
-#include "support/StrictJson.h"
+#include "support/CapturedLog.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
+#include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 using test::FakeBackend;
@@ -55,22 +59,44 @@ TEST_F(AuthStoreTokens, FirstRequestRegistersAndStoresTheItemThatALaterRunReadsB
     EXPECT_EQ(backend.requests().size(), 1);
 }
 
-TEST_F(AuthStoreTokens, EveryBasePathLeadsToTheServiceRoot)
+TEST_F(AuthStoreTokens, AnUndecodableItemIsReplacedAfterAWarningThatShowsNoneOfIt)
 {
-    backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("a", "r", 0)));
-    backend.on("POST", "/api/auth/anonymous", FakeBackend::respond(200, tokenAnswer("a", "r", 0)));
-    const std::pair<QString, QByteArray> cases[] = {
-        {u"/v1/responses"_s, "/auth/anonymous"},
-        {u"/v1/"_s, "/auth/anonymous"},
-        {u""_s, "/auth/anonymous"},
-        {u"/api/v1"_s, "/api/auth/anonymous"},
-    };
-    for (const auto& [basePath, path] : cases) {
-        test::runTask(item->remove());
-        EXPECT_EQ(token(config(basePath)), u"a"_s) << basePath.toStdString();
-        EXPECT_EQ(backend.requests().last().path, path) << basePath.toStdString();
-    }
+    test::runTask(item->write(R"({"deviceSecret":"secret-device","accessToken":"secret-access"})"));
+    backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("acc-1", "ref-1", 3600)));
+
+    const test::CapturedLog log;
+    EXPECT_EQ(token(), u"acc-1"_s);
+    const QStringList warnings = log.messages(u"tarnwick.backend"_s);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_FALSE(warnings.first().contains(u"secret"_s)) << warnings.first().toStdString();
+    EXPECT_EQ(backend.requests().first().body, R"({"app_version":"1.2.3"})") << "no stored credentials are sent";
+    EXPECT_EQ(storedState()->accessToken, u"acc-1"_s);
 }
+
+struct BasePathCase {
+    const char* name;
+    QString basePath;
+    QByteArray path;
+};
+
+class AuthStoreServiceRoot : public AuthStoreTokens, public ::testing::WithParamInterface<BasePathCase> { };
+
+TEST_P(AuthStoreServiceRoot, FollowsFromEveryBasePath)
+{
+    backend.on("POST", GetParam().path, FakeBackend::respond(200, tokenAnswer("a", "r", 0)));
+    EXPECT_EQ(token(config(GetParam().basePath)), u"a"_s);
+    ASSERT_EQ(backend.requests().size(), 1);
+    EXPECT_EQ(backend.requests().first().path, GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(BasePaths, AuthStoreServiceRoot,
+    ::testing::ValuesIn(std::vector<BasePathCase> {
+        {"responses", u"/v1/responses"_s, "/auth/anonymous"},
+        {"v1WithASlash", u"/v1/"_s, "/auth/anonymous"},
+        {"none", u""_s, "/auth/anonymous"},
+        {"belowAFolder", u"/api/v1"_s, "/api/auth/anonymous"},
+    }),
+    test::CaseName());
 
 TEST_F(AuthStoreTokens, DevelopmentTokenWinsWithoutKeychainOrNetwork)
 {
@@ -100,30 +126,31 @@ TEST_F(AuthStoreTokens, AValidTokenIsUsedAndOneDueWithin30SecondsIsRenewed)
         (AuthState {u"dev-1"_s, u"secret-1"_s, u"new-access"_s, u"new-refresh"_s, time.now.addingSeconds(3540)}));
 }
 
-TEST_F(AuthStoreTokens, WhatIsRenewedAndHow)
+struct RenewalCase {
+    const char* name;
+    QString accessToken;
+    QString refreshToken;
+    QByteArray expectedRequest;
+};
+
+class AuthStoreRenewal : public AuthStoreTokens, public ::testing::WithParamInterface<RenewalCase> { };
+
+TEST_P(AuthStoreRenewal, AsksForWhatTheStoredTokensAllow)
 {
-    struct Case {
-        const char* name;
-        QString accessToken;
-        QString refreshToken;
-        QByteArray expectedRequest;
-    };
-    const Case cases[] = {
+    backend.on("POST", "/auth/refresh", FakeBackend::respond(200, tokenAnswer("via-refresh", "r2", 3600)));
+    backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("via-anonymous", "r3", 3600)));
+    storeState({u"dev-1"_s, u"secret-1"_s, GetParam().accessToken, GetParam().refreshToken, time.now});
+    token();
+    EXPECT_EQ(requestLines(), QList<QByteArray> {GetParam().expectedRequest});
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredTokens, AuthStoreRenewal,
+    ::testing::ValuesIn(std::vector<RenewalCase> {
         {"empty access token", u""_s, u"r"_s, R"(POST /auth/refresh {"refresh_token":"r"})"},
         {"empty refresh token", u"a"_s, u""_s,
             R"(POST /auth/anonymous {"device_id":"dev-1","device_secret":"secret-1","app_version":"1.2.3"})"},
-    };
-    backend.on("POST", "/auth/refresh", FakeBackend::respond(200, tokenAnswer("via-refresh", "r2", 3600)));
-    backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("via-anonymous", "r3", 3600)));
-    qsizetype seen = 0;
-    for (const Case& c : cases) {
-        storeState({u"dev-1"_s, u"secret-1"_s, c.accessToken, c.refreshToken, time.now});
-        token();
-        ASSERT_EQ(backend.requests().size(), seen + 1) << c.name;
-        EXPECT_EQ(requestLines().last(), c.expectedRequest) << c.name;
-        seen = backend.requests().size();
-    }
-}
+    }),
+    test::CaseName());
 
 TEST_F(AuthStoreTokens, RejectedRenewalRegistersWithTheStoredDeviceCredentials)
 {
@@ -210,14 +237,32 @@ TEST_F(AuthStoreTokens, CallersThatFindTheTokenExpiredTogetherEachRenewAndTheFir
     EXPECT_EQ(storedState()->refreshToken, u"second-refresh"_s);
 }
 
-TEST_F(AuthStoreTokens, FailedAnswersSaveNothing)
+struct FailedAnswerCase {
+    const char* name;
+    FakeBackend::Script answer;
+    QString text; // empty: any text
+};
+
+class AuthStoreFailedRenewal : public AuthStoreTokens, public ::testing::WithParamInterface<FailedAnswerCase> { };
+
+TEST_P(AuthStoreFailedRenewal, SavesNothing)
 {
-    struct Case {
-        const char* name;
-        FakeBackend::Script answer;
-        QString text;
-    };
-    const Case cases[] = {
+    backend.on("POST", "/auth/refresh", GetParam().answer);
+    const AuthState state = expiredState();
+    storeState(state);
+    const QString text = test::failureText(store->accessToken(config()));
+    if (GetParam().text.isEmpty())
+        EXPECT_FALSE(text.isEmpty());
+    else
+        EXPECT_EQ(text, GetParam().text);
+    EXPECT_EQ(storedState(), state);
+    // None of these is a rejection, so no registration follows.
+    for (const auto& request : backend.requests())
+        EXPECT_EQ(request.path, "/auth/refresh");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AuthStoreFailedRenewal,
+    ::testing::ValuesIn(std::vector<FailedAnswerCase> {
         {"server error", FakeBackend::respond(500, "backend down", "text/plain"),
             u"Tarnwick authentication failed with HTTP 500: backend down"_s},
         {"body not UTF-8", FakeBackend::respond(503, "\xff\xfe", "text/plain"),
@@ -227,43 +272,37 @@ TEST_F(AuthStoreTokens, FailedAnswersSaveNothing)
         {"not JSON", FakeBackend::respond(200, "<html>", "text/html"),
             u"The data couldn't be read because it isn't in the correct format."_s},
         {"connection reset", {FakeBackend::Reset {}}, {}},
-    };
-    const AuthState state = expiredState();
-    for (const Case& c : cases)
-        backend.on("POST", "/auth/refresh", c.answer);
-    for (const Case& c : cases) {
-        storeState(state);
-        const QString text = test::failureText(store->accessToken(config()));
-        if (c.text.isEmpty())
-            EXPECT_FALSE(text.isEmpty()) << c.name;
-        else
-            EXPECT_EQ(text, c.text) << c.name;
-        EXPECT_EQ(storedState(), state) << c.name;
-    }
-    // None of these was a rejection, so no registration followed.
-    for (const auto& request : backend.requests())
-        EXPECT_EQ(request.path, "/auth/refresh");
+    }),
+    test::CaseName());
+
+struct LifetimeCase {
+    const char* name;
+    qint64 expiresIn;
+    std::int64_t stored;
+};
+
+class AuthStoreLifetime : public AuthStoreTokens, public ::testing::WithParamInterface<LifetimeCase> { };
+
+TEST_P(AuthStoreLifetime, IsShortenedAndSaturates)
+{
+    backend.on("POST", "/auth/refresh", FakeBackend::respond(200, tokenAnswer("a", "r", GetParam().expiresIn)));
+    storeState(expiredState());
+    token();
+    EXPECT_EQ(storedState()->expiresAt, time.now.addingSeconds(GetParam().stored));
 }
 
-TEST_F(AuthStoreTokens, LifetimesAreShortenedAndSaturate)
-{
-    const std::pair<qint64, std::int64_t> cases[] = {{3600, 3540}, {90, 30}, {0, 30}, {-100, 30},
-        {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 60},
-        {std::numeric_limits<qint64>::min(), 30}};
-    for (const auto& [expiresIn, lifetime] : cases)
-        backend.on("POST", "/auth/refresh", FakeBackend::respond(200, tokenAnswer("a", "r", expiresIn)));
-    for (const auto& [expiresIn, lifetime] : cases) {
-        storeState(expiredState());
-        token();
-        EXPECT_EQ(storedState()->expiresAt, time.now.addingSeconds(lifetime)) << expiresIn;
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Lifetimes, AuthStoreLifetime,
+    ::testing::Values(LifetimeCase {"anHour", 3600, 3540}, LifetimeCase {"atTheFloor", 90, 30},
+        LifetimeCase {"zero", 0, 30}, LifetimeCase {"negative", -100, 30},
+        LifetimeCase {"largest", std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 60},
+        LifetimeCase {"smallest", std::numeric_limits<qint64>::min(), 30}),
+    test::CaseName());
 
 TEST_F(AuthStoreTokens, ALockedItemIsAKeychainErrorAndNeverLeadsToARegistration)
 {
     test::TestCollection collection;
     const AuthState state {u"dev-1"_s, u"secret-1"_s, u"acc"_s, u"ref"_s, time.now.addingSeconds(3600)};
-    collection.addItem(service, u"default"_s, state.toJson());
+    collection.addItem(service, u"default"_s, state.toJSON());
     collection.lock();
     backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("intruder", "r", 3600)));
 

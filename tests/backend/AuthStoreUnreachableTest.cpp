@@ -1,7 +1,7 @@
 #include "AuthStoreFixture.h"
 #include "backend/TarnwickAuthStore.h"
-#include "model/QtPrinters.h"
 #include "platform/keychain/NoSecretService.h"
+#include "support/QtPrinters.h"
 
 #include <QUuid>
 
@@ -17,7 +17,7 @@ const QString home = test::cutOffFromSecretService();
 
 class AuthStoreWithoutSecretService : public ::testing::Test {
 protected:
-    AppConfig config() const { return AppConfig {backend.baseUrl(), QString()}; }
+    AppConfig config() const { return AppConfig {backend.baseURL(), QString()}; }
 
     FakeBackend backend;
     TarnwickAuthStore store {

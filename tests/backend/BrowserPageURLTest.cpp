@@ -1,34 +1,40 @@
 #include "backend/BrowserPageURL.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
 
-TEST(BrowserPageURL, OnlyHttpsOrLoopbackHttpReachesTheBrowser)
+using test::PrintTo;
+
+struct PageCase {
+    const char* name;
+    const char* text;
+    bool accepted;
+};
+
+class BrowserPageURL : public ::testing::TestWithParam<PageCase> { };
+
+TEST_P(BrowserPageURL, OnlyHTTPSOrLoopbackHTTPReachesTheBrowser)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"https://accounts.example.com/login?c=1", true},
-        {"HTTPS://example.com/", true},
-        {"http://127.0.0.1:8787/login", true},
-        {"http://127.5.0.1/x", true},
-        {"http://localhost:3000/login", true},
-        {"http://[::1]:3000/login", true},
-        {"http://example.com/login", false},
-        {"http://10.0.0.1/login", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"mailto:someone@example.com", false},
-        {"ftp://example.com/x", false},
-        {"tarnwick://callback", false},
-        {"https:///no-host", false},
-        {"/relative/path", false},
-        {"", false},
-        {"not a url at all", false},
-    };
-    for (const auto& [text, accepted] : cases)
-        EXPECT_EQ(browserPageURL(QString::fromUtf8(text)).has_value(), accepted) << text;
+    EXPECT_EQ(browserPageURL(QString::fromUtf8(GetParam().text)).has_value(), GetParam().accepted);
 }
+
+INSTANTIATE_TEST_SUITE_P(Addresses, BrowserPageURL,
+    ::testing::Values(PageCase {"https", "https://accounts.example.com/login?c=1", true},
+        PageCase {"schemeInCapitals", "HTTPS://example.com/", true},
+        PageCase {"loopbackHTTP", "http://127.0.0.1:8787/login", true},
+        PageCase {"otherLoopbackAddress", "http://127.5.0.1/x", true},
+        PageCase {"localhost", "http://localhost:3000/login", true},
+        PageCase {"loopbackIPv6", "http://[::1]:3000/login", true},
+        PageCase {"remoteHTTP", "http://example.com/login", false},
+        PageCase {"privateHTTP", "http://10.0.0.1/login", false}, PageCase {"file", "file:///etc/passwd", false},
+        PageCase {"javascript", "javascript:alert(1)", false}, PageCase {"mailto", "mailto:someone@example.com", false},
+        PageCase {"ftp", "ftp://example.com/x", false}, PageCase {"customScheme", "tarnwick://callback", false},
+        PageCase {"noHost", "https:///no-host", false}, PageCase {"relative", "/relative/path", false},
+        PageCase {"empty", "", false}, PageCase {"notAURL", "not a url at all", false}),
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

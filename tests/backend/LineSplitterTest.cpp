@@ -1,4 +1,5 @@
 #include "backend/LineSplitter.h"
+#include "support/CaseName.h"
 
 #include <QList>
 
@@ -8,6 +9,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 // Feeds the chunks in turn and collects every line, the unterminated rest last.
 QList<QByteArray> split(const QList<QByteArray>& chunks)
@@ -30,11 +33,6 @@ struct SplitCase {
     QList<QByteArray> lines;
 };
 
-void PrintTo(const SplitCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class LineSplitterTest : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(LineSplitterTest, SplitsAtEveryTerminator)
@@ -53,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Terminators, LineSplitterTest,
         SplitCase {"onlyTerminators", {"\r\n"}, {""}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(LineSplitter, ReplacesInvalidUtf8)
+TEST(LineSplitter, ReplacesInvalidUTF8)
 {
     const QList<QByteArray> lines = split({QByteArray("ok \xff\xfe!\n"), QByteArray("caf\xc3\xa9\n")});
     ASSERT_EQ(lines.size(), 2);

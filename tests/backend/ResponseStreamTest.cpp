@@ -2,7 +2,8 @@
 #include "backend/ResponseStreamReader.h"
 #include "backend/ResponseUsage.h"
 #include "backend/ResponsesClientError.h"
-#include "support/StrictJson.h"
+#include "support/CaseName.h"
+#include "support/StrictJSON.h"
 
 #include <QList>
 
@@ -17,20 +18,18 @@ using namespace Qt::StringLiterals;
 namespace tarnwick {
 namespace {
 
+using test::PrintTo;
+
 nlohmann::json parsed(const char* text)
 {
     return nlohmann::json::parse(text);
 }
 
 struct HeadlineCase {
+    const char* name;
     const char* event;
     std::optional<const char*> headline;
 };
-
-void PrintTo(const HeadlineCase& row, std::ostream* out)
-{
-    *out << row.event;
-}
 
 class ActivityHeadlineTest : public ::testing::TestWithParam<HeadlineCase> { };
 
@@ -45,30 +44,36 @@ TEST_P(ActivityHeadlineTest, ChoosesByType)
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, ActivityHeadlineTest,
-    ::testing::Values(HeadlineCase {R"({"type":"response.created"})", "Thinking"},
-        HeadlineCase {R"({"type":"response.in_progress"})", "Thinking"},
-        HeadlineCase {R"({"type":"response.queued"})", "Thinking"},
-        HeadlineCase {R"({"type":"response.reasoning_summary_text.delta"})", "Thinking"},
-        HeadlineCase {R"({"type":"response.reasoning_summary_part.done"})", "Thinking"},
-        HeadlineCase {R"({"type":"response.reasoning_text.done"})", "Thinking"},
-        HeadlineCase {R"({"type":"response.reasoning"})", std::nullopt},
-        HeadlineCase {R"({"type":"response.output_item.added","item":{"type":"reasoning"}})", std::nullopt},
-        HeadlineCase {R"({"type":"response.output_item.added","item":{"type":"message"}})", std::nullopt},
+    ::testing::Values(HeadlineCase {"created", R"({"type":"response.created"})", "Thinking"},
+        HeadlineCase {"inProgress", R"({"type":"response.in_progress"})", "Thinking"},
+        HeadlineCase {"queued", R"({"type":"response.queued"})", "Thinking"},
+        HeadlineCase {"reasoningSummaryDelta", R"({"type":"response.reasoning_summary_text.delta"})", "Thinking"},
+        HeadlineCase {"reasoningSummaryPartDone", R"({"type":"response.reasoning_summary_part.done"})", "Thinking"},
+        HeadlineCase {"reasoningTextDone", R"({"type":"response.reasoning_text.done"})", "Thinking"},
+        HeadlineCase {"reasoningWithoutSuffix", R"({"type":"response.reasoning"})", std::nullopt},
         HeadlineCase {
+            "reasoningItemAdded", R"({"type":"response.output_item.added","item":{"type":"reasoning"}})", std::nullopt},
+        HeadlineCase {
+            "messageItemAdded", R"({"type":"response.output_item.added","item":{"type":"message"}})", std::nullopt},
+        HeadlineCase {"webSearchItemAdded",
             R"({"type":"response.output_item.added","item":{"type":"web_search_call"}})", "Searching the web"},
-        HeadlineCase {R"({"type":"response.output_item.done","item":{"type":"mcp_call"}})", "Using a tool"},
-        HeadlineCase {R"({"type":"response.output_item.done","item":{"type":"function_call"}})", "Using a tool"},
-        HeadlineCase {R"({"type":"response.output_item.added","item":{"type":7}})", std::nullopt},
-        HeadlineCase {R"({"type":"response.output_item.added"})", std::nullopt},
-        HeadlineCase {R"({"type":"response.output_item.added","item":"web_search_call"})", std::nullopt},
-        HeadlineCase {R"({"type":"response.web_search_call.searching"})", "Searching the web"},
-        HeadlineCase {R"({"type":"response.function_call_arguments.delta"})", "Using a tool"},
-        HeadlineCase {R"({"type":"response.custom_tool_call_input.delta"})", "Using a tool"},
-        HeadlineCase {R"({"type":"response.code_interpreter_call.interpreting"})", "Using a tool"},
-        HeadlineCase {R"({"type":"response.file_search_call.searching"})", "Using a tool"},
-        HeadlineCase {R"({"type":"response.mcp_call.in_progress"})", "Using a tool"},
-        HeadlineCase {R"({"type":"response.output_text.delta","delta":"x"})", std::nullopt},
-        HeadlineCase {R"({"type":"response.completed"})", std::nullopt}));
+        HeadlineCase {
+            "mcpItemDone", R"({"type":"response.output_item.done","item":{"type":"mcp_call"}})", "Using a tool"},
+        HeadlineCase {"functionItemDone", R"({"type":"response.output_item.done","item":{"type":"function_call"}})",
+            "Using a tool"},
+        HeadlineCase {"itemTypeNotAString", R"({"type":"response.output_item.added","item":{"type":7}})", std::nullopt},
+        HeadlineCase {"itemMissing", R"({"type":"response.output_item.added"})", std::nullopt},
+        HeadlineCase {
+            "itemNotAnObject", R"({"type":"response.output_item.added","item":"web_search_call"})", std::nullopt},
+        HeadlineCase {"webSearchSearching", R"({"type":"response.web_search_call.searching"})", "Searching the web"},
+        HeadlineCase {"functionArguments", R"({"type":"response.function_call_arguments.delta"})", "Using a tool"},
+        HeadlineCase {"customToolInput", R"({"type":"response.custom_tool_call_input.delta"})", "Using a tool"},
+        HeadlineCase {"codeInterpreter", R"({"type":"response.code_interpreter_call.interpreting"})", "Using a tool"},
+        HeadlineCase {"fileSearch", R"({"type":"response.file_search_call.searching"})", "Using a tool"},
+        HeadlineCase {"mcpInProgress", R"({"type":"response.mcp_call.in_progress"})", "Using a tool"},
+        HeadlineCase {"textDelta", R"({"type":"response.output_text.delta","delta":"x"})", std::nullopt},
+        HeadlineCase {"completed", R"({"type":"response.completed"})", std::nullopt}),
+    test::CaseName());
 
 TEST(ActivityHeadline, OutputItemTypesCompareExactly)
 {
@@ -80,14 +85,10 @@ TEST(ActivityHeadline, OutputItemTypesCompareExactly)
 }
 
 struct UsageIntCase {
+    const char* name;
     const char* json;
     std::optional<std::int64_t> expected;
 };
-
-void PrintTo(const UsageIntCase& row, std::ostream* out)
-{
-    *out << row.json;
-}
 
 class UsageIntTest : public ::testing::TestWithParam<UsageIntCase> { };
 
@@ -98,19 +99,26 @@ TEST_P(UsageIntTest, Converts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, UsageIntTest,
-    ::testing::Values(UsageIntCase {"12", 12}, UsageIntCase {"-3", -3}, UsageIntCase {"12.9", 12},
-        UsageIntCase {"-12.9", -12}, UsageIntCase {R"("40")", 40}, UsageIntCase {R"("+40")", 40},
-        UsageIntCase {R"("-40")", -40}, UsageIntCase {R"("4e1")", std::nullopt}, UsageIntCase {R"("")", std::nullopt},
-        UsageIntCase {R"("+")", std::nullopt}, UsageIntCase {R"(" 40")", std::nullopt},
-        UsageIntCase {R"("4.0")", std::nullopt}, UsageIntCase {"1e30", std::nullopt},
-        UsageIntCase {"-1e30", std::nullopt}, UsageIntCase {"9223372036854775807", INT64_MAX},
-        UsageIntCase {"9223372036854775808", std::nullopt}, UsageIntCase {"-9223372036854775808", INT64_MIN},
-        UsageIntCase {"18446744073709551616", std::nullopt}, UsageIntCase {R"("9223372036854775807")", INT64_MAX},
-        UsageIntCase {R"("9223372036854775808")", std::nullopt}, UsageIntCase {R"("-9223372036854775808")", INT64_MIN},
-        UsageIntCase {R"("-9223372036854775809")", std::nullopt}, UsageIntCase {"9.3e18", std::nullopt},
-        UsageIntCase {"-9.2233720368547758e18", INT64_MIN}, UsageIntCase {"null", std::nullopt},
-        UsageIntCase {"true", std::nullopt}, UsageIntCase {"[1]", std::nullopt},
-        UsageIntCase {R"({"n":1})", std::nullopt}));
+    ::testing::Values(UsageIntCase {"integer", "12", 12}, UsageIntCase {"negativeInteger", "-3", -3},
+        UsageIntCase {"fraction", "12.9", 12}, UsageIntCase {"negativeFraction", "-12.9", -12},
+        UsageIntCase {"digits", R"("40")", 40}, UsageIntCase {"plusSign", R"("+40")", 40},
+        UsageIntCase {"minusSign", R"("-40")", -40}, UsageIntCase {"exponentText", R"("4e1")", std::nullopt},
+        UsageIntCase {"emptyText", R"("")", std::nullopt}, UsageIntCase {"signOnly", R"("+")", std::nullopt},
+        UsageIntCase {"leadingSpace", R"(" 40")", std::nullopt},
+        UsageIntCase {"fractionText", R"("4.0")", std::nullopt}, UsageIntCase {"tooLarge", "1e30", std::nullopt},
+        UsageIntCase {"tooSmall", "-1e30", std::nullopt}, UsageIntCase {"largest", "9223372036854775807", INT64_MAX},
+        UsageIntCase {"pastLargest", "9223372036854775808", std::nullopt},
+        UsageIntCase {"smallest", "-9223372036854775808", INT64_MIN},
+        UsageIntCase {"farPastLargest", "18446744073709551616", std::nullopt},
+        UsageIntCase {"largestAsText", R"("9223372036854775807")", INT64_MAX},
+        UsageIntCase {"pastLargestAsText", R"("9223372036854775808")", std::nullopt},
+        UsageIntCase {"smallestAsText", R"("-9223372036854775808")", INT64_MIN},
+        UsageIntCase {"pastSmallestAsText", R"("-9223372036854775809")", std::nullopt},
+        UsageIntCase {"pastLargestWithExponent", "9.3e18", std::nullopt},
+        UsageIntCase {"smallestWithExponent", "-9.2233720368547758e18", INT64_MIN},
+        UsageIntCase {"null", "null", std::nullopt}, UsageIntCase {"boolean", "true", std::nullopt},
+        UsageIntCase {"array", "[1]", std::nullopt}, UsageIntCase {"object", R"({"n":1})", std::nullopt}),
+    test::CaseName());
 
 TEST(UsageInt, MissingIsAbsent)
 {
@@ -131,14 +139,10 @@ TEST(ReadUsage, LastConvertibleValueWins)
 }
 
 struct ErrorMessageCase {
+    const char* name;
     const char* event;
     const char* message;
 };
-
-void PrintTo(const ErrorMessageCase& row, std::ostream* out)
-{
-    *out << row.event;
-}
 
 class ErrorMessageTest : public ::testing::TestWithParam<ErrorMessageCase> { };
 
@@ -149,13 +153,14 @@ TEST_P(ErrorMessageTest, TakesTheFirstString)
 
 INSTANTIATE_TEST_SUITE_P(Events, ErrorMessageTest,
     ::testing::Values(
-        ErrorMessageCase {
+        ErrorMessageCase {"responseErrorFirst",
             R"({"response":{"error":{"message":"inner"}},"error":{"message":"outer"},"message":"top"})", "inner"},
-        ErrorMessageCase {
+        ErrorMessageCase {"responseMessageNotAString",
             R"({"response":{"error":{"message":5}},"error":{"message":"outer"},"message":"top"})", "outer"},
-        ErrorMessageCase {R"({"response":{"error":null},"error":"flat","message":"top"})", "top"},
-        ErrorMessageCase {R"({"type":"error"})", "Tarnwick streaming request failed."},
-        ErrorMessageCase {R"({"message":["no"]})", "Tarnwick streaming request failed."}));
+        ErrorMessageCase {"errorNotAnObject", R"({"response":{"error":null},"error":"flat","message":"top"})", "top"},
+        ErrorMessageCase {"noMessage", R"({"type":"error"})", "Tarnwick streaming request failed."},
+        ErrorMessageCase {"messageNotAString", R"({"message":["no"]})", "Tarnwick streaming request failed."}),
+    test::CaseName());
 
 // Reads the lines and records what the caller would be handed, in order.
 struct ReadResult {
@@ -251,11 +256,6 @@ struct OutcomeCase {
     const char* error;
 };
 
-void PrintTo(const OutcomeCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class ResponseStreamOutcomeTest : public ::testing::TestWithParam<OutcomeCase> { };
 
 TEST_P(ResponseStreamOutcomeTest, FailsWithTheText)
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponseStreamOutcomeTest,
             "The model response did not include text output."},
         OutcomeCase {
             "noText", {R"(data: {"type":"response.completed"})"}, "The model response did not include text output."},
-        OutcomeCase {"notJson", {R"(data: {"type":"response.created")"},
+        OutcomeCase {"notJSON", {R"(data: {"type":"response.created")"},
             "The data couldn't be read because it isn't in the correct format."},
         OutcomeCase {"numberOverflow", {R"(data: {"type":"response.created","usage":{"input_tokens":1e999}})"},
             "The data couldn't be read because it isn't in the correct format."},
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponseStreamOutcomeTest,
         OutcomeCase {"errorWithoutMessage", {R"(data: {"type":"error"})"}, "Tarnwick streaming request failed."}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(ResponseStreamReader, FailureEventsAreApiErrors)
+TEST(ResponseStreamReader, FailureEventsAreAPIErrors)
 {
     ResponseStreamReader reader;
     try {

@@ -1,28 +1,42 @@
 #include "backend/ResponsesClientError.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
 
-TEST(ResponsesClientError, Texts)
+using test::PrintTo;
+
+struct TextCase {
+    const char* name;
+    ResponsesClientError error;
+    const char* text;
+};
+
+class ResponsesClientErrorText : public ::testing::TestWithParam<TextCase> { };
+
+TEST_P(ResponsesClientErrorText, IsTheDescription)
 {
-    const std::pair<ResponsesClientError, const char*> cases[] = {
-        {ResponsesClientError::quotaExceeded(std::nullopt), "Your Tarnwick token quota has been reached."},
-        {ResponsesClientError::httpError(503, QStringLiteral("busy %1")),
-            "Tarnwick request failed with HTTP 503: busy %1"},
-        {ResponsesClientError::httpError(-1, QStringLiteral("No HTTP response.")),
-            "Tarnwick request failed with HTTP -1: No HTTP response."},
-        {ResponsesClientError::apiError(QStringLiteral("Überlastet")), "Überlastet"},
-        {ResponsesClientError::attachmentDataUnavailable(), "Attachment data is not available."},
-        {ResponsesClientError::incompleteStream(), "Tarnwick streaming response ended before completion."},
-        {ResponsesClientError::missingOutput(), "The model response did not include text output."},
-    };
-    for (const auto& [error, text] : cases) {
-        EXPECT_EQ(error.errorDescription(), QString::fromUtf8(text));
-        EXPECT_STREQ(error.what(), text);
-    }
+    EXPECT_EQ(GetParam().error.errorDescription(), QString::fromUtf8(GetParam().text));
+    EXPECT_STREQ(GetParam().error.what(), GetParam().text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Errors, ResponsesClientErrorText,
+    ::testing::Values(TextCase {"quotaExceeded", ResponsesClientError::quotaExceeded(std::nullopt),
+                          "Your Tarnwick token quota has been reached."},
+        TextCase {"httpError", ResponsesClientError::httpError(503, QStringLiteral("busy %1")),
+            "Tarnwick request failed with HTTP 503: busy %1"},
+        TextCase {"noHTTPResponse", ResponsesClientError::httpError(-1, QStringLiteral("No HTTP response.")),
+            "Tarnwick request failed with HTTP -1: No HTTP response."},
+        TextCase {"apiError", ResponsesClientError::apiError(QStringLiteral("Überlastet")), "Überlastet"},
+        TextCase {"attachmentDataUnavailable", ResponsesClientError::attachmentDataUnavailable(),
+            "Attachment data is not available."},
+        TextCase {"incompleteStream", ResponsesClientError::incompleteStream(),
+            "Tarnwick streaming response ended before completion."},
+        TextCase {
+            "missingOutput", ResponsesClientError::missingOutput(), "The model response did not include text output."}),
+    test::CaseName());
 
 TEST(ResponsesClientError, CarriesItsPayload)
 {

@@ -7,6 +7,7 @@
 #include "backend/ResponsesClientError.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
+#include "support/CaseName.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 
@@ -21,6 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using test::ConversationFixture;
 using test::FakeBackend;
@@ -43,57 +46,10 @@ QCoro::Task<QString> developmentToken(AppConfig config, std::stop_token)
 
 // One streamed answer as the caller sees it.
 struct Streaming {
-    std::optional<StreamedResponse> response;
-    std::exception_ptr error;
+    test::StartedTask<StreamedResponse> answer;
     // "activity:…", "delta:…" and "retry", in the order the callbacks ran.
     QStringList calls;
-    bool done = false;
-
-    QString errorText() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const std::exception& failure) {
-            return QString::fromUtf8(failure.what());
-        }
-        return {};
-    }
-
-    template <typename Error> bool failedWith() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const Error&) {
-            return true;
-        } catch (...) {
-        }
-        return false;
-    }
-
-    std::optional<ResponsesClientError> clientError() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const ResponsesClientError& failure) {
-            return failure;
-        } catch (...) {
-        }
-        return std::nullopt;
-    }
 };
-
-QCoro::Task<void> drive(QCoro::Task<StreamedResponse> task, Streaming* run)
-{
-    try {
-        run->response = co_await std::move(task);
-    } catch (...) {
-        run->error = std::current_exception();
-    }
-    run->done = true;
-}
 
 FakeBackend::Script completedStream(const QList<QByteArray>& deltas)
 {
@@ -120,7 +76,7 @@ class ResponsesClientTest : public ::testing::Test {
 protected:
     ResponsesClient client() const
     {
-        return {AppConfig {backend.baseUrl(), u"dev-token"_s}, [] { return TarnwickSettings {}; }, &developmentToken};
+        return {AppConfig {backend.baseURL(), u"dev-token"_s}, [] { return TarnwickSettings {}; }, &developmentToken};
     }
 
     ConversationSession session() const
@@ -135,17 +91,16 @@ protected:
         auto record = [&run](const char* kind) {
             return [&run, kind](const QString& text) { run.calls.append(QString::fromUtf8(kind) + text); };
         };
-        drive(streamer.streamResponse(
-                  std::move(conversation), u"Question?"_s, true, record("delta:"), record("activity:"),
-                  [&run] { run.calls.append(u"retry"_s); }, std::move(stop)),
-            &run);
+        run.answer = test::startTask(streamer.streamResponse(
+            std::move(conversation), u"Question?"_s, true, record("delta:"), record("activity:"),
+            [&run] { run.calls.append(u"retry"_s); }, std::move(stop)));
     }
 
     Streaming stream(const ResponsesClient& streamer, ConversationSession conversation)
     {
         Streaming run;
         start(run, streamer, std::move(conversation));
-        test::spinUntil([&run] { return run.done; });
+        test::spinUntil([&run] { return run.answer.done(); });
         return run;
     }
 
@@ -159,12 +114,12 @@ TEST_F(ResponsesClientTest, ReadsARecordedAnswerStream)
 {
     backend.on("POST", endpoint, recordedStream());
     const Streaming run = stream();
-    ASSERT_TRUE(run.response) << run.errorText().toStdString();
+    ASSERT_TRUE(run.answer.value()) << run.answer.errorText().toStdString();
     const QString text
         = u"The capital of France is **Paris**. \n\nBonne journée ☀️ — see [source](https://example.org/paris?a=1&b=2)."_s;
-    EXPECT_EQ(run.response->text, text);
-    EXPECT_EQ(run.response->inputTokens, 1523);
-    EXPECT_EQ(run.response->cachedInputTokens, 1280);
+    EXPECT_EQ(run.answer.value()->text, text);
+    EXPECT_EQ(run.answer.value()->inputTokens, 1523);
+    EXPECT_EQ(run.answer.value()->cachedInputTokens, 1280);
 
     QStringList activities;
     QString deltas;
@@ -191,7 +146,7 @@ TEST_F(ResponsesClientTest, TheDefaultTokenProviderHandsOutTheDevelopmentToken)
     ResponsesClient streamer = client();
     streamer.accessTokenProvider = ResponsesClient::defaultAccessTokenProvider();
     const Streaming run = stream(streamer, session());
-    ASSERT_TRUE(run.response) << run.errorText().toStdString();
+    ASSERT_TRUE(run.answer.value()) << run.answer.errorText().toStdString();
     ASSERT_EQ(backend.requests().size(), 1);
     const auto request = backend.requests().front();
     QByteArray authorization;
@@ -229,7 +184,7 @@ TEST_F(ResponsesClientTest, SendsTheConversationWithItsHeadersAndBody)
         return settings;
     };
 
-    ASSERT_TRUE(stream(streamer, conversation).response);
+    ASSERT_TRUE(stream(streamer, conversation).answer.value());
     ASSERT_EQ(backend.requests().size(), 1);
     const FakeBackend::Request request = backend.requests().first();
     EXPECT_EQ(request.method, "POST");
@@ -260,11 +215,6 @@ struct RetryCase {
     QString error; // the error's text
 };
 
-void PrintTo(const RetryCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class ResponsesClientRetryTest : public ResponsesClientTest, public ::testing::WithParamInterface<RetryCase> { };
 
 TEST_P(ResponsesClientRetryTest, RetriesAtMostOnce)
@@ -276,12 +226,12 @@ TEST_P(ResponsesClientRetryTest, RetriesAtMostOnce)
     EXPECT_EQ(backend.requests().size(), row.requests);
     EXPECT_EQ(run.calls.count(u"retry"_s), row.retried ? 1 : 0);
     if (row.text) {
-        ASSERT_TRUE(run.response) << run.errorText().toStdString();
-        EXPECT_EQ(run.response->text, *row.text);
+        ASSERT_TRUE(run.answer.value()) << run.answer.errorText().toStdString();
+        EXPECT_EQ(run.answer.value()->text, *row.text);
         EXPECT_EQ(run.calls.last(), u"delta:"_s + *row.text) << "the second attempt's deltas follow the retry";
     } else {
-        EXPECT_FALSE(run.response);
-        EXPECT_EQ(run.errorText(), row.error);
+        EXPECT_FALSE(run.answer.value());
+        EXPECT_EQ(run.answer.errorText(), row.error);
     }
 }
 
@@ -312,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponsesClientRetryTest,
             {{FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"error","message":"Overloaded"})")},
                 completedStream({"fine"})},
             2, true, u"fine"_s, {}},
-        RetryCase {"notJsonTwice",
+        RetryCase {"notJSONTwice",
             {{FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"response.output_text.delta",)")}}, 2, true,
             std::nullopt, u"The data couldn't be read because it isn't in the correct format."_s},
         RetryCase {"incompleteTwice",
@@ -335,7 +285,7 @@ TEST_F(ResponsesClientTest, QuotaRefusalCarriesTheSnapshot)
             R"({"error":{"code":"quota_exceeded"},"quota":{"tier":"free","limit":5000000000,"used":5000000000,)"
             R"("remaining":0,"period_key":"2025-06","reset_at":"2025-07-01T00:00:00Z","extra":true}})"));
     const Streaming run = stream();
-    const auto error = run.clientError();
+    const auto error = run.answer.errorAs<ResponsesClientError>();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), ResponsesClientError::Kind::quotaExceeded);
     EXPECT_EQ(error->quota(),
@@ -344,21 +294,21 @@ TEST_F(ResponsesClientTest, QuotaRefusalCarriesTheSnapshot)
 
     backend.on("POST", endpoint, FakeBackend::respond(402, quotaNull));
     const Streaming withoutQuota = stream();
-    ASSERT_TRUE(withoutQuota.clientError());
-    EXPECT_EQ(withoutQuota.clientError()->quota(), std::nullopt);
+    ASSERT_TRUE(withoutQuota.answer.errorAs<ResponsesClientError>());
+    EXPECT_EQ(withoutQuota.answer.errorAs<ResponsesClientError>()->quota(), std::nullopt);
 }
 
 TEST_F(ResponsesClientTest, ARedirectFailsWithItsStatusAndIsNeverFollowed)
 {
     FakeBackend elsewhere;
     elsewhere.on("POST", endpoint, completedStream({"leaked"}));
-    const QByteArray target = elsewhere.baseUrl().resolved(QUrl(QString::fromUtf8(endpoint))).toEncoded();
+    const QByteArray target = elsewhere.baseURL().resolved(QUrl(QString::fromUtf8(endpoint))).toEncoded();
     backend.on("POST", endpoint, {FakeBackend::Head {302, {{"Location", target}}}, FakeBackend::Body {"moved"}});
     const Streaming run = stream();
-    const auto error = run.clientError();
-    ASSERT_TRUE(error) << run.errorText().toStdString();
+    const auto error = run.answer.errorAs<ResponsesClientError>();
+    ASSERT_TRUE(error) << run.answer.errorText().toStdString();
     EXPECT_EQ(error->kind(), ResponsesClientError::Kind::httpError);
-    EXPECT_EQ(run.errorText(), u"Tarnwick request failed with HTTP 302: moved"_s);
+    EXPECT_EQ(run.answer.errorText(), u"Tarnwick request failed with HTTP 302: moved"_s);
     EXPECT_EQ(run.calls, QStringList {u"retry"_s});
     EXPECT_EQ(backend.requests().size(), 2);
     EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the bearer token and the conversation stay with the backend";
@@ -371,8 +321,8 @@ TEST_F(ResponsesClientTest, AnErrorBodyEchoingTheTokenIsRedacted)
     backend.on("POST", endpoint,
         FakeBackend::respond(400, R"({"error":"bad header: Bearer secret-access-token"})", "application/json"));
     const Streaming run = stream(streamer, session());
-    EXPECT_EQ(
-        run.errorText(), u"Tarnwick request failed with HTTP 400: {\"error\":\"bad header: Bearer [redacted]\"}"_s);
+    EXPECT_EQ(run.answer.errorText(),
+        u"Tarnwick request failed with HTTP 400: {\"error\":\"bad header: Bearer [redacted]\"}"_s);
 }
 
 TEST_F(ResponsesClientTest, ALongErrorBodyIsCutAtACharacterBoundary)
@@ -381,8 +331,8 @@ TEST_F(ResponsesClientTest, ALongErrorBodyIsCutAtACharacterBoundary)
     const QByteArray body = "x" + QString(maxAnswerTextBytes, u'é').toUtf8();
     backend.on("POST", endpoint, FakeBackend::respond(500, body, "text/plain"));
     const Streaming run = stream();
-    EXPECT_EQ(
-        run.errorText(), u"Tarnwick request failed with HTTP 500: x"_s + QString((maxAnswerTextBytes - 1) / 2, u'é'));
+    EXPECT_EQ(run.answer.errorText(),
+        u"Tarnwick request failed with HTTP 500: x"_s + QString((maxAnswerTextBytes - 1) / 2, u'é'));
 }
 
 TEST_F(ResponsesClientTest, ALineThatNeverEndsIsGivenUpAndRetriedOnce)
@@ -391,8 +341,8 @@ TEST_F(ResponsesClientTest, ALineThatNeverEndsIsGivenUpAndRetriedOnce)
         {FakeBackend::eventStreamHead(), FakeBackend::Body {"data: " + QByteArray(LineSplitter::maxLineBytes, 'x')},
             FakeBackend::Hold {"never"}});
     const Streaming run = stream();
-    EXPECT_TRUE(run.failedWith<LineTooLongError>()) << run.errorText().toStdString();
-    EXPECT_EQ(run.errorText(), u"The Tarnwick response contained a line longer than 16 MB."_s);
+    EXPECT_TRUE(run.answer.failedWith<LineTooLongError>()) << run.answer.errorText().toStdString();
+    EXPECT_EQ(run.answer.errorText(), u"The Tarnwick response contained a line longer than 16 MB."_s);
     EXPECT_EQ(run.calls, QStringList {u"retry"_s});
     EXPECT_EQ(backend.requests().size(), 2);
     test::spinUntil([&] { return backend.clientWentAway(0) && backend.clientWentAway(1); });
@@ -408,9 +358,9 @@ TEST_F(ResponsesClientTest, AResetMidStreamIsRetriedAfterItsDeltas)
     start(run, client(), session());
     test::spinUntil([&run] { return run.calls.contains(u"delta:part"_s); });
     backend.release("cut");
-    test::spinUntil([&run] { return run.done; });
-    ASSERT_TRUE(run.response) << run.errorText().toStdString();
-    EXPECT_EQ(run.response->text, u"whole"_s);
+    test::spinUntil([&run] { return run.answer.done(); });
+    ASSERT_TRUE(run.answer.value()) << run.answer.errorText().toStdString();
+    EXPECT_EQ(run.answer.value()->text, u"whole"_s);
     EXPECT_EQ(run.calls, (QStringList {u"delta:part"_s, u"retry"_s, u"activity:Thinking"_s, u"delta:whole"_s}));
     EXPECT_EQ(backend.requests().size(), 2);
 }
@@ -425,8 +375,8 @@ TEST_F(ResponsesClientTest, ATimeOutWhileWaitingForLinesIsRetriedOnce)
         return defaultTransport()(std::move(request), std::move(stop));
     };
     const Streaming run = stream(streamer, session());
-    EXPECT_TRUE(run.failedWith<NetworkError>());
-    EXPECT_EQ(run.errorText(), u"The request timed out."_s);
+    EXPECT_TRUE(run.answer.failedWith<NetworkError>());
+    EXPECT_EQ(run.answer.errorText(), u"The request timed out."_s);
     EXPECT_EQ(run.calls, QStringList {u"retry"_s});
     EXPECT_EQ(backend.requests().size(), 2);
 }
@@ -444,25 +394,35 @@ TEST_F(ResponsesClientTest, ATokenFailureIsRetriedOnce)
     ResponsesClient streamer = client();
     streamer.accessTokenProvider = [&calls](AppConfig, std::stop_token) { return failingToken(&calls); };
     const Streaming run = stream(streamer, session());
-    EXPECT_EQ(run.errorText(), u"The sign-in could not be renewed."_s);
+    EXPECT_EQ(run.answer.errorText(), u"The sign-in could not be renewed."_s);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(backend.requests().size(), 0);
 }
 
-TEST_F(ResponsesClientTest, MissingAttachmentDataStopsBeforeAnythingIsSent)
+struct MissingDataCase {
+    const char* name;
+    QByteArray content; // null: no file at all
+};
+
+class ResponsesClientMissingData : public ResponsesClientTest,
+                                   public ::testing::WithParamInterface<MissingDataCase> { };
+
+TEST_P(ResponsesClientMissingData, StopsBeforeAnythingIsSent)
 {
     backend.on("POST", endpoint, completedStream({"never"}));
-    for (const QByteArray& content : {QByteArray(), QByteArray("")}) {
-        ConversationSession conversation = session();
-        const auto empty = fixture.attachment(Kind::file, u"empty.txt"_s, u"text/plain"_s, content);
-        conversation.attachments.append(empty);
-        conversation.messages.append(ConversationFixture::attachmentMessage(empty));
-        const Streaming run = stream(client(), conversation);
-        EXPECT_EQ(run.errorText(), u"Attachment data is not available."_s);
-        EXPECT_TRUE(run.calls.isEmpty());
-    }
+    ConversationSession conversation = session();
+    const auto empty = fixture.attachment(Kind::file, u"empty.txt"_s, u"text/plain"_s, GetParam().content);
+    conversation.attachments.append(empty);
+    conversation.messages.append(ConversationFixture::attachmentMessage(empty));
+    const Streaming run = stream(client(), conversation);
+    EXPECT_EQ(run.answer.errorText(), u"Attachment data is not available."_s);
+    EXPECT_TRUE(run.calls.isEmpty());
     EXPECT_EQ(backend.requests().size(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Attachments, ResponsesClientMissingData,
+    ::testing::Values(MissingDataCase {"noFile", QByteArray()}, MissingDataCase {"emptyFile", QByteArray("")}),
+    test::CaseName());
 
 TEST_F(ResponsesClientTest, StopWhileStreamingClosesTheConnectionWithoutRetry)
 {
@@ -474,8 +434,8 @@ TEST_F(ResponsesClientTest, StopWhileStreamingClosesTheConnectionWithoutRetry)
     start(run, client(), session(), stop.get_token());
     test::spinUntil([&run] { return run.calls.contains(u"delta:Hel"_s); });
     stop.request_stop();
-    test::spinUntil([&] { return run.done && backend.clientWentAway(0); });
-    EXPECT_TRUE(run.failedWith<CancellationError>()) << run.errorText().toStdString();
+    test::spinUntil([&] { return run.answer.done() && backend.clientWentAway(0); });
+    EXPECT_TRUE(run.answer.failedWith<CancellationError>()) << run.answer.errorText().toStdString();
     EXPECT_EQ(run.calls, QStringList {u"delta:Hel"_s});
     EXPECT_EQ(backend.requests().size(), 1);
 }
@@ -494,13 +454,13 @@ TEST_F(ResponsesClientTest, StopWhileWaitingForTheTokenSendsNothing)
     Streaming run;
     start(run, streamer, session(), stop.get_token());
     stop.request_stop();
-    test::spinUntil([&run] { return run.done; });
-    EXPECT_TRUE(run.failedWith<CancellationError>());
+    test::spinUntil([&run] { return run.answer.done(); });
+    EXPECT_TRUE(run.answer.failedWith<CancellationError>());
     EXPECT_TRUE(run.calls.isEmpty());
     EXPECT_EQ(backend.requests().size(), 0);
 }
 
-TEST_F(ResponsesClientTest, ToleratesOddLinesAndReplacesInvalidUtf8)
+TEST_F(ResponsesClientTest, ToleratesOddLinesAndReplacesInvalidUTF8)
 {
     backend.on("POST", endpoint,
         {FakeBackend::eventStreamHead(), FakeBackend::Body {": keep-alive\r\n\r\n"}, FakeBackend::event("[1,2,3]"),
@@ -510,10 +470,10 @@ TEST_F(ResponsesClientTest, ToleratesOddLinesAndReplacesInvalidUtf8)
             FakeBackend::event("{\"type\":\"response.output_text.delta\",\"delta\":\"caf\xc3\xa9 \xff!\"}"),
             FakeBackend::Body {R"(data: {"type":"response.completed","usage":{"input_tokens":"12"}})"}});
     const Streaming run = stream();
-    ASSERT_TRUE(run.response) << run.errorText().toStdString();
-    EXPECT_EQ(run.response->text, u"café \uFFFD!"_s);
-    EXPECT_EQ(run.response->inputTokens, 12) << "the unterminated last line counts";
-    EXPECT_EQ(run.response->cachedInputTokens, std::nullopt);
+    ASSERT_TRUE(run.answer.value()) << run.answer.errorText().toStdString();
+    EXPECT_EQ(run.answer.value()->text, u"café \uFFFD!"_s);
+    EXPECT_EQ(run.answer.value()->inputTokens, 12) << "the unterminated last line counts";
+    EXPECT_EQ(run.answer.value()->cachedInputTokens, std::nullopt);
     EXPECT_EQ(run.calls, (QStringList {u"activity:Thinking"_s, u"delta:café \uFFFD!"_s}));
 }
 

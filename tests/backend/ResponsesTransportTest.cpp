@@ -38,7 +38,7 @@ class ResponsesTransportTest : public ::testing::Test {
 protected:
     URLRequest post(int transferTimeoutMs = 0) const
     {
-        QNetworkRequest request(backend.baseUrl().resolved(QUrl(QStringLiteral("/v1/responses"))));
+        QNetworkRequest request(backend.baseURL().resolved(QUrl(QStringLiteral("/v1/responses"))));
         request.setTransferTimeout(transferTimeoutMs);
         return {request, "POST", "{}"};
     }
@@ -133,13 +133,13 @@ TEST_F(ResponsesTransportTest, DroppingTheLinesStopsTheDownload)
     test::spinUntil([&] { return backend.clientWentAway(0); });
 }
 
-TEST_F(ResponsesTransportTest, GarbageInsteadOfHttpIsANetworkError)
+TEST_F(ResponsesTransportTest, GarbageInsteadOfHTTPIsANetworkError)
 {
     backend.on("POST", "/v1/responses", {FakeBackend::Body {"SSH-2.0-OpenSSH\r\n\r\n"}});
     EXPECT_THROW(run(post()), NetworkError);
 }
 
-TEST_F(ResponsesTransportTest, AnAnswerThatIsNotHttpFails)
+TEST_F(ResponsesTransportTest, AnAnswerThatIsNotHTTPFails)
 {
     URLRequest request = post();
     request.request.setUrl(QUrl(QStringLiteral("data:text/plain,hello")));

@@ -1,15 +1,18 @@
 #include "backend/TarnwickAccountService.h"
 #include "AuthStoreFixture.h"
-#include "backend/NetworkSession.h"
 #include "backend/ServiceExchange.h"
+#include "backend/SharedNetworkAccessManager.h"
 #include "backend/TarnwickAccountAction.h"
-#include "model/QtPrinters.h"
-#include "support/StrictJson.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
+#include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 using test::FakeBackend;
@@ -48,14 +51,25 @@ TEST_F(AccountService, StatusComesFromTheRootWithTheBearerToken)
     EXPECT_TRUE(request.header("Content-Type").isNull());
 }
 
-TEST_F(AccountService, StatusAnswersAreDecodedStrictly)
+struct StatusCase {
+    const char* name;
+    QByteArray body;
+    std::optional<TarnwickAccountAction> action; // no value: the answer fails to decode
+};
+
+class AccountStatusAnswer : public AccountService, public ::testing::WithParamInterface<StatusCase> { };
+
+TEST_P(AccountStatusAnswer, IsDecodedStrictly)
 {
-    struct Case {
-        const char* name;
-        QByteArray body;
-        std::optional<TarnwickAccountAction> action; // no value: the answer fails to decode
-    };
-    const Case cases[] = {
+    backend.on("GET", "/me", FakeBackend::respond(200, GetParam().body));
+    if (GetParam().action)
+        EXPECT_EQ(accountAction(test::runTask(service.accountStatus(config(), {}))), *GetParam().action);
+    else
+        EXPECT_THROW(test::runTask(service.accountStatus(config(), {})), json::DecodingError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AccountStatusAnswer,
+    ::testing::ValuesIn(std::vector<StatusCase> {
         {"unknown keys everywhere",
             R"({"quota":{"tier":"pro","limit":1,"used":0,"remaining":1,"period_key":"p","reset_at":"r","x":[]},)"
             R"("user":{"id":"u","tier":"pro","stripe_customer_id":"cus_1","y":{}},"device":{"id":"d","z":1},)"
@@ -87,17 +101,8 @@ TEST_F(AccountService, StatusAnswersAreDecodedStrictly)
             R"({"quota":{"tier":"free","limit":1,"used":0,"remaining":1,"period_key":"p"},"stripe_enabled":true})",
             std::nullopt},
         {"not JSON", "<html>", std::nullopt},
-    };
-    for (const Case& c : cases)
-        backend.on("GET", "/me", FakeBackend::respond(200, c.body));
-    for (const Case& c : cases) {
-        if (c.action) {
-            EXPECT_EQ(accountAction(test::runTask(service.accountStatus(config(), {}))), *c.action) << c.name;
-        } else {
-            EXPECT_THROW(test::runTask(service.accountStatus(config(), {})), json::DecodingError) << c.name;
-        }
-    }
-}
+    }),
+    test::CaseName());
 
 TEST_F(AccountService, ARejectedStatusRequestIsReportedNotRenewed)
 {
@@ -110,36 +115,48 @@ TEST_F(AccountService, ARejectedStatusRequestIsReportedNotRenewed)
 TEST_F(AccountService, ARedirectIsReportedNotFollowed)
 {
     FakeBackend elsewhere;
-    const QByteArray target = elsewhere.baseUrl().resolved(QUrl(u"/me"_s)).toEncoded();
+    const QByteArray target = elsewhere.baseURL().resolved(QUrl(u"/me"_s)).toEncoded();
     backend.on("GET", "/me", {FakeBackend::Head {301, {{"Location", target}}}, FakeBackend::Body {"moved"}});
     EXPECT_EQ(test::failureText(service.accountStatus(config(), {})),
         u"Tarnwick account request failed with HTTP 301: moved"_s);
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
-TEST_F(AccountService, AnswersOverOneMebibyteAreRefusedAsNetworkErrors)
+FakeBackend::Script streamedPastTheLimit()
 {
-    const QByteArray tooMany = QByteArray::number(serviceAnswerLimit + 1);
     // Chunks of 64 KiB, one more than the limit holds.
     FakeBackend::Script streamed {FakeBackend::Head {200, {}}};
     for (qint64 sent = 0; sent <= serviceAnswerLimit; sent += 1 << 16)
         streamed.append(FakeBackend::Body {QByteArray(1 << 16, ' ')});
     streamed.append(FakeBackend::Hold {"never"});
-    struct Case {
-        const char* name;
-        FakeBackend::Script answer;
-    };
-    const Case cases[] = {
-        {"streamed", streamed},
-        // Refused on the announcement, before any body comes.
-        {"announced", {FakeBackend::Head {200, {{"Content-Length", tooMany}}}, FakeBackend::Hold {"never"}}},
-    };
-    for (const Case& c : cases)
-        backend.on("GET", "/me", c.answer);
-    for (const Case& c : cases)
-        EXPECT_EQ(test::failureText(service.accountStatus(config(), {})), u"The server's answer is too large."_s)
-            << c.name;
+    return streamed;
+}
 
+struct LargeAnswerCase {
+    const char* name;
+    FakeBackend::Script answer;
+};
+
+class AccountServiceLargeAnswer : public AccountService, public ::testing::WithParamInterface<LargeAnswerCase> { };
+
+TEST_P(AccountServiceLargeAnswer, OverOneMebibyteIsRefusedAsANetworkError)
+{
+    backend.on("GET", "/me", GetParam().answer);
+    EXPECT_EQ(test::failureText(service.accountStatus(config(), {})), u"The server's answer is too large."_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AccountServiceLargeAnswer,
+    ::testing::ValuesIn(std::vector<LargeAnswerCase> {
+        {"streamed", streamedPastTheLimit()},
+        // Refused on the announcement, before any body comes.
+        {"announced",
+            {FakeBackend::Head {200, {{"Content-Length", QByteArray::number(serviceAnswerLimit + 1)}}},
+                FakeBackend::Hold {"never"}}},
+    }),
+    test::CaseName());
+
+TEST_F(AccountService, AFailedAnswerOfExactlyTheLimitIsReported)
+{
     backend.on("GET", "/me", FakeBackend::respond(500, QByteArray(serviceAnswerLimit, 'x'), "text/plain"));
     EXPECT_TRUE(test::failureText(service.accountStatus(config(), {}))
                     .startsWith(u"Tarnwick account request failed with HTTP 500: xxx"_s));
@@ -169,17 +186,29 @@ TEST_F(AccountService, BillingPagesArePostedForAtTheRoot)
     }
 }
 
-TEST_F(AccountService, BillingAnswersWithoutAnOpenablePageAreMissingURL)
+struct PageCase {
+    const char* name;
+    const char* url;
+};
+
+class BillingAnswerWithoutAPage : public AccountService, public ::testing::WithParamInterface<PageCase> { };
+
+TEST_P(BillingAnswerWithoutAPage, IsMissingURL)
 {
-    const char* const urls[] = {
-        "", "not a url", "http://pay.example.com/c", "file:///etc/passwd", "javascript:alert(1)", "smb://server/share"};
-    for (const char* url : urls)
-        backend.on("POST", "/billing/checkout", FakeBackend::respond(200, R"({"url":")" + QByteArray(url) + R"("})"));
-    for (const char* url : urls) {
-        EXPECT_EQ(
-            test::failureText(service.checkoutURL(config(), {})), u"Tarnwick account request did not include a URL."_s)
-            << url;
-    }
+    backend.on(
+        "POST", "/billing/checkout", FakeBackend::respond(200, R"({"url":")" + QByteArray(GetParam().url) + R"("})"));
+    EXPECT_EQ(
+        test::failureText(service.checkoutURL(config(), {})), u"Tarnwick account request did not include a URL."_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, BillingAnswerWithoutAPage,
+    ::testing::Values(PageCase {"empty", ""}, PageCase {"notAURL", "not a url"},
+        PageCase {"remoteHTTP", "http://pay.example.com/c"}, PageCase {"file", "file:///etc/passwd"},
+        PageCase {"javascript", "javascript:alert(1)"}, PageCase {"otherScheme", "smb://server/share"}),
+    test::CaseName());
+
+TEST_F(AccountService, ABillingAnswerWithoutItsURLKeyIsUndecodable)
+{
     backend.on("POST", "/billing/portal", FakeBackend::respond(200, R"({"link":"https://pay.example.com"})"));
     EXPECT_THROW(test::runTask(service.billingPortalURL(config(), {})), json::DecodingError);
 }

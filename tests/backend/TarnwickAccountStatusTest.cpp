@@ -1,5 +1,6 @@
 #include "backend/TarnwickAccountAction.h"
-#include "support/StrictJson.h"
+#include "support/CaseName.h"
+#include "support/StrictJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 namespace tarnwick {
 namespace {
 
+using test::PrintTo;
+
 TarnwickAccountStatus decoded(const char* text)
 {
-    return TarnwickAccountStatus::fromJson(nlohmann::json::parse(text));
+    return TarnwickAccountStatus::fromJSON(nlohmann::json::parse(text));
 }
 
 TEST(TarnwickAccountStatus, DecodesEveryFieldAndIgnoresUnknownKeys)
@@ -43,24 +46,35 @@ TEST(TarnwickAccountStatus, UserAndDeviceMayBeAbsentOrNull)
     EXPECT_FALSE(status.stripeEnabled);
 }
 
-class TarnwickAccountStatusRejects : public ::testing::TestWithParam<const char*> { };
+struct RejectedBody {
+    const char* name;
+    const char* json;
+};
+
+class TarnwickAccountStatusRejects : public ::testing::TestWithParam<RejectedBody> { };
 
 TEST_P(TarnwickAccountStatusRejects, Incomplete)
 {
-    EXPECT_THROW(decoded(GetParam()), json::DecodingError);
+    EXPECT_THROW(decoded(GetParam().json), json::DecodingError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, TarnwickAccountStatusRejects,
-    ::testing::Values(R"({"stripe_enabled": true})",
-        R"({"quota": {"tier": "free", "limit": 1, "used": 0, "remaining": 1, "period_key": "p", "reset_at": "r"}})",
-        R"({"quota": {"tier": "free", "limit": 1, "used": 0, "remaining": 1, "period_key": "p"}, "stripe_enabled": true})",
-        R"({"quota": {"tier": "free", "limit": "1", "used": 0, "remaining": 1, "period_key": "p", "reset_at": "r"},
-            "stripe_enabled": true})",
-        R"({"quota": null, "stripe_enabled": true})",
-        R"({"quota": {"tier": "free", "limit": 1, "used": 0, "remaining": 1, "period_key": "p", "reset_at": "r"},
-            "user": {"tier": "free"}, "stripe_enabled": true})",
-        R"({"quota": {"tier": "free", "limit": 1, "used": 0, "remaining": 1, "period_key": "p", "reset_at": "r"},
-            "stripe_enabled": "yes"})"));
+    ::testing::Values(RejectedBody {"noQuota", R"({"stripe_enabled": true})"},
+        RejectedBody {"noBillingFlag",
+            R"({"quota": {"tier": "free", "limit": 1, "used": 0, "remaining": 1, "period_key": "p", "reset_at": "r"}})"},
+        RejectedBody {"quotaWithoutResetTime",
+            R"({"quota": {"tier": "free", "limit": 1, "used": 0, "remaining": 1, "period_key": "p"}, "stripe_enabled": true})"},
+        RejectedBody {"limitAsText",
+            R"({"quota": {"tier": "free", "limit": "1", "used": 0, "remaining": 1, "period_key": "p", "reset_at": "r"},
+            "stripe_enabled": true})"},
+        RejectedBody {"nullQuota", R"({"quota": null, "stripe_enabled": true})"},
+        RejectedBody {"userWithoutIdentifier",
+            R"({"quota": {"tier": "free", "limit": 1, "used": 0, "remaining": 1, "period_key": "p", "reset_at": "r"},
+            "user": {"tier": "free"}, "stripe_enabled": true})"},
+        RejectedBody {"billingFlagAsText",
+            R"({"quota": {"tier": "free", "limit": 1, "used": 0, "remaining": 1, "period_key": "p", "reset_at": "r"},
+            "stripe_enabled": "yes"})"}),
+    test::CaseName());
 
 struct ActionCase {
     const char* name;
@@ -70,11 +84,6 @@ struct ActionCase {
     bool stripeEnabled;
     TarnwickAccountAction expected;
 };
-
-void PrintTo(const ActionCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class TarnwickAccountActionTest : public ::testing::TestWithParam<ActionCase> { };
 

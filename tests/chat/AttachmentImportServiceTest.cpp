@@ -1,9 +1,9 @@
 #include "chat/AttachmentImportService.h"
 
 #include "chat/AttachmentDestination.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +19,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using Kind = ConversationAttachment::Kind;
 
@@ -57,19 +59,10 @@ QByteArray decompressionBomb()
         + pngChunk("IDAT", qCompress(QByteArray(4096, '\0')).mid(4)) + pngChunk("IEND", {});
 }
 
-QByteArray smallPng()
-{
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 class AttachmentImport : public testing::Test {
-protected:
+public:
+    QString sourcePath(const QString& relativePath) const { return sources.filePath(relativePath); }
+
     // A file of `size` bytes (sparse) or of `content`.
     QString file(const QString& relativePath, qint64 size, const QByteArray& content = {}) const
     {
@@ -90,6 +83,7 @@ protected:
         return path;
     }
 
+protected:
     static std::unique_ptr<QMimeData> drop(const QStringList& paths)
     {
         auto data = std::make_unique<QMimeData>();
@@ -121,69 +115,97 @@ protected:
     AttachmentImportService service {[root = attachmentRoot.path()] { return std::optional<QString>(root); }};
 };
 
-TEST_F(AttachmentImport, EachItemIsAcceptedOrRefusedWithItsMessage)
+struct ItemCase {
+    const char* name;
+    QString (*make)(const AttachmentImport& fixture); // the dropped path
+    qint64 existing;
+    std::optional<Kind> accepted; // else refused with `message`
+    QString message;
+    QString mimeType;
+};
+
+class AttachmentImportItem : public AttachmentImport, public testing::WithParamInterface<ItemCase> { };
+
+TEST_P(AttachmentImportItem, IsAcceptedOrRefusedWithItsMessage)
 {
-    const QString fifo = sources.filePath(QStringLiteral("pipe.txt"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    struct Case {
-        QString path;
-        qint64 existing;
-        std::optional<Kind> accepted; // else refused with `message`
-        QString message;
-        QString mimeType;
-    };
-    const Case cases[] = {
-        {file(QStringLiteral("exact.pdf"), tenMB), 0, Kind::file, {}, QStringLiteral("application/pdf")},
-        {file(QStringLiteral("big.pdf"), tenMB + 1), 0, {}, QStringLiteral("big.pdf exceeds the 10 MB file limit."),
-            {}},
-        {file(QStringLiteral("fits.csv"), 2'428'800), 50'000'000, Kind::file, {}, QStringLiteral("text/csv")},
-        {file(QStringLiteral("over.pdf"), 2'428'801), 50'000'000, {},
+    const ItemCase& c = GetParam();
+    const QString path = c.make(*this);
+    const AttachmentImportResult result = import({path}, c.existing);
+    EXPECT_TRUE(result.handled);
+    if (!c.accepted) {
+        EXPECT_EQ(result.errorMessages, QStringList {c.message});
+        EXPECT_TRUE(result.attachments.isEmpty());
+        EXPECT_EQ(copies(), QStringList()) << "a refused item leaves no copy";
+        return;
+    }
+    ASSERT_EQ(result.attachments.size(), 1) << result.errorMessages.join(u' ').toStdString();
+    const ConversationAttachment& attachment = result.attachments.first();
+    EXPECT_EQ(attachment.kind, *c.accepted);
+    EXPECT_EQ(attachment.filename, QFileInfo(path).fileName());
+    EXPECT_EQ(attachment.mimeType, c.mimeType);
+    EXPECT_EQ(attachment.byteCount, QFileInfo(path).size());
+    EXPECT_TRUE(attachment.isManagedLocalCopy);
+    EXPECT_EQ(attachment.thumbnail.has_value(), *c.accepted == Kind::image);
+    ASSERT_TRUE(attachment.localFileURL.has_value());
+    const QFileInfo copy(attachment.localFileURL->toLocalFile());
+    EXPECT_EQ(copy.absolutePath(), conversationFolder());
+    EXPECT_EQ(copy.size(), attachment.byteCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, AttachmentImportItem,
+    testing::ValuesIn(std::vector<ItemCase> {
+        {"file of exactly the limit",
+            [](const AttachmentImport& f) { return f.file(QStringLiteral("exact.pdf"), tenMB); }, 0, Kind::file, {},
+            QStringLiteral("application/pdf")},
+        {"file over the limit", [](const AttachmentImport& f) { return f.file(QStringLiteral("big.pdf"), tenMB + 1); },
+            0, {}, QStringLiteral("big.pdf exceeds the 10 MB file limit."), {}},
+        {"file that fills the conversation",
+            [](const AttachmentImport& f) { return f.file(QStringLiteral("fits.csv"), 2'428'800); }, 50'000'000,
+            Kind::file, {}, QStringLiteral("text/csv")},
+        {"file over the conversation limit",
+            [](const AttachmentImport& f) { return f.file(QStringLiteral("over.pdf"), 2'428'801); }, 50'000'000, {},
             QStringLiteral("Adding over.pdf would exceed the 50 MB conversation file limit."), {}},
         // Images have no limit and do not count: a valid PNG padded to 30 MB, on a full conversation.
-        {file(QStringLiteral("huge.png"), 30 * 1024 * 1024, smallPng()), 52'428'800, Kind::image, {},
-            QStringLiteral("image/png")},
-        {file(QStringLiteral("Photo.JPG"), 0, smallPng()), 0, Kind::image, {}, QStringLiteral("image/jpeg")},
-        {folder(QStringLiteral("bundle.pages")), 0, {},
+        {"image of any size",
+            [](const AttachmentImport& f) {
+                return f.file(QStringLiteral("huge.png"), 30 * 1024 * 1024, test::pngImage(8, 6, Qt::red));
+            },
+            52'428'800, Kind::image, {}, QStringLiteral("image/png")},
+        {"image extension in capitals",
+            [](const AttachmentImport& f) {
+                return f.file(QStringLiteral("Photo.JPG"), 0, test::pngImage(8, 6, Qt::red));
+            },
+            0, Kind::image, {}, QStringLiteral("image/jpeg")},
+        {"package", [](const AttachmentImport& f) { return f.folder(QStringLiteral("bundle.pages")); }, 0, {},
             QStringLiteral("bundle.pages is a package directory and is not supported."), {}},
-        {folder(QStringLiteral("folder")), 0, {}, QStringLiteral("folder is not a supported attachment type."), {}},
-        {file(QStringLiteral("setup.exe"), 10), 0, {}, QStringLiteral("setup.exe is not a supported attachment type."),
-            {}},
-        {file(QStringLiteral("Makefile"), 10), 0, {}, QStringLiteral("Makefile is not a supported attachment type."),
-            {}},
-        {fifo, 0, {}, QStringLiteral("Could not read pipe.txt."), {}},
-        {file(QStringLiteral("notes.txt"), 5) + QStringLiteral("/inner.md"), 0, {},
-            QStringLiteral("Could not read inner.md."), {}},
-        {sources.filePath(QStringLiteral("gone.md")), 0, {}, QStringLiteral("Could not read gone.md."), {}},
-        {file(QStringLiteral("fake.png"), 0, "plain text, not an image"), 0, {},
-            QStringLiteral("fake.png is not a readable image."), {}},
-        {file(QStringLiteral("bomb.png"), 0, decompressionBomb()), 0, {},
+        {"folder", [](const AttachmentImport& f) { return f.folder(QStringLiteral("folder")); }, 0, {},
+            QStringLiteral("folder is not a supported attachment type."), {}},
+        {"unsupported extension", [](const AttachmentImport& f) { return f.file(QStringLiteral("setup.exe"), 10); }, 0,
+            {}, QStringLiteral("setup.exe is not a supported attachment type."), {}},
+        {"no extension", [](const AttachmentImport& f) { return f.file(QStringLiteral("Makefile"), 10); }, 0, {},
+            QStringLiteral("Makefile is not a supported attachment type."), {}},
+        {"FIFO",
+            [](const AttachmentImport& f) {
+                const QString fifo = f.sourcePath(QStringLiteral("pipe.txt"));
+                test::makeFifo(fifo);
+                return fifo;
+            },
+            0, {}, QStringLiteral("Could not read pipe.txt."), {}},
+        {"below a file",
+            [](const AttachmentImport& f) {
+                return f.file(QStringLiteral("notes.txt"), 5) + QStringLiteral("/inner.md");
+            },
+            0, {}, QStringLiteral("Could not read inner.md."), {}},
+        {"missing", [](const AttachmentImport& f) { return f.sourcePath(QStringLiteral("gone.md")); }, 0, {},
+            QStringLiteral("Could not read gone.md."), {}},
+        {"not an image",
+            [](const AttachmentImport& f) { return f.file(QStringLiteral("fake.png"), 0, "plain text, not an image"); },
+            0, {}, QStringLiteral("fake.png is not a readable image."), {}},
+        {"decompression bomb",
+            [](const AttachmentImport& f) { return f.file(QStringLiteral("bomb.png"), 0, decompressionBomb()); }, 0, {},
             QStringLiteral("bomb.png is not a readable image."), {}},
-    };
-    for (const Case& c : cases) {
-        sessionID = QUuid::createUuid();
-        const AttachmentImportResult result = import({c.path}, c.existing);
-        const std::string label = c.path.toStdString();
-        EXPECT_TRUE(result.handled) << label;
-        if (!c.accepted) {
-            EXPECT_EQ(result.errorMessages, QStringList {c.message}) << label;
-            EXPECT_TRUE(result.attachments.isEmpty()) << label;
-            EXPECT_EQ(copies(), QStringList()) << label << ": a refused item leaves no copy";
-            continue;
-        }
-        ASSERT_EQ(result.attachments.size(), 1) << label << " " << result.errorMessages.join(u' ').toStdString();
-        const ConversationAttachment& attachment = result.attachments.first();
-        EXPECT_EQ(attachment.kind, *c.accepted) << label;
-        EXPECT_EQ(attachment.filename, QFileInfo(c.path).fileName()) << label;
-        EXPECT_EQ(attachment.mimeType, c.mimeType) << label;
-        EXPECT_EQ(attachment.byteCount, QFileInfo(c.path).size()) << label;
-        EXPECT_TRUE(attachment.isManagedLocalCopy);
-        EXPECT_EQ(attachment.thumbnail.has_value(), *c.accepted == Kind::image) << label;
-        ASSERT_TRUE(attachment.localFileURL.has_value());
-        const QFileInfo copy(attachment.localFileURL->toLocalFile());
-        EXPECT_EQ(copy.absolutePath(), conversationFolder()) << label;
-        EXPECT_EQ(copy.size(), attachment.byteCount) << label;
-    }
-}
+    }),
+    test::CaseName());
 
 TEST_F(AttachmentImport, LaterFilesOfOneDropCountEarlierOnes)
 {
@@ -194,6 +216,22 @@ TEST_F(AttachmentImport, LaterFilesOfOneDropCountEarlierOnes)
     EXPECT_EQ(result.attachments.size(), 5) << "exactly 52,428,800 bytes are allowed";
     EXPECT_EQ(result.errorMessages,
         QStringList {QStringLiteral("Adding part6.pdf would exceed the 50 MB conversation file limit.")});
+}
+
+TEST_F(AttachmentImport, AnImageInTheSameDropLeavesTheFilesTotalAlone)
+{
+    const QString image = file(QStringLiteral("photo.png"), 0, test::pngImage(8, 6, Qt::red));
+    const QString text = file(QStringLiteral("notes.txt"), 50);
+    // Counted, the image would take the text past the limit.
+    ASSERT_GT(QFileInfo(image).size(), 100 - 50);
+
+    const AttachmentImportResult result
+        = import({image, text}, AttachmentImportService::maxConversationFileBytes - 100);
+
+    EXPECT_EQ(result.errorMessages, QStringList());
+    ASSERT_EQ(result.attachments.size(), 2);
+    EXPECT_EQ(result.attachments.at(0).kind, Kind::image);
+    EXPECT_EQ(result.attachments.at(1).filename, QStringLiteral("notes.txt"));
 }
 
 TEST_F(AttachmentImport, AFileWithMoreBytesThanItsCheckedSizeIsRefused)
@@ -235,25 +273,34 @@ TEST_F(AttachmentImport, UnsafeNamesGiveASafeCopyInsideTheConversationFolder)
     EXPECT_EQ(copies(), QStringList {QStringLiteral(".._.._evil__name_.txt")});
 }
 
-TEST(AttachmentDestination, NamesAreMadeSafeAndNumberedBeforeTheExtension)
-{
-    struct Case {
-        QString name;
-        QString safe;
-    };
-    const Case cases[] = {
-        {QStringLiteral("report.pdf"), QStringLiteral("report.pdf")},
-        {QStringLiteral("a/b\\c.txt"), QStringLiteral("a_b_c.txt")},
-        {QStringLiteral("tab\there"), QStringLiteral("tab_here")},
-        {QStringLiteral("c1") + QChar(0x85) + QStringLiteral("x"), QStringLiteral("c1_x")},
-        {QStringLiteral("."), QStringLiteral("attachment")},
-        {QStringLiteral(".."), QStringLiteral("attachment")},
-        {QString(), QStringLiteral("attachment")},
-        {QStringLiteral("/"), QStringLiteral("_")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(safeAttachmentFileName(c.name), c.safe) << c.name.toStdString();
+struct SafeNameCase {
+    const char* name;
+    QString fileName;
+    QString safe;
+};
 
+class SafeAttachmentFileName : public testing::TestWithParam<SafeNameCase> { };
+
+TEST_P(SafeAttachmentFileName, IsOneNameWithoutControlsOrSeparators)
+{
+    EXPECT_EQ(safeAttachmentFileName(GetParam().fileName), GetParam().safe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SafeAttachmentFileName,
+    testing::ValuesIn(std::vector<SafeNameCase> {
+        {"plain", QStringLiteral("report.pdf"), QStringLiteral("report.pdf")},
+        {"separators", QStringLiteral("a/b\\c.txt"), QStringLiteral("a_b_c.txt")},
+        {"tab", QStringLiteral("tab\there"), QStringLiteral("tab_here")},
+        {"otherControl", QStringLiteral("c1") + QChar(0x85) + QStringLiteral("x"), QStringLiteral("c1_x")},
+        {"dot", QStringLiteral("."), QStringLiteral("attachment")},
+        {"twoDots", QStringLiteral(".."), QStringLiteral("attachment")},
+        {"empty", QString(), QStringLiteral("attachment")},
+        {"slashOnly", QStringLiteral("/"), QStringLiteral("_")},
+    }),
+    test::CaseName());
+
+TEST(AttachmentDestination, UniqueFilesAreNumberedBeforeTheExtension)
+{
     QTemporaryDir folder;
     QStringList created;
     for (const QString& name : {QStringLiteral("README"), QStringLiteral("README"), QStringLiteral("..")}) {
@@ -292,7 +339,7 @@ TEST_F(AttachmentImport, TheSameFileDroppedTwiceOrThroughALinkIsImportedOnce)
     EXPECT_EQ(result.attachments.first().filename, QStringLiteral("doc.md"));
 }
 
-TEST_F(AttachmentImport, APastedImageBecomesAPngUnlessFilesCameWithIt)
+TEST_F(AttachmentImport, APastedImageBecomesAPNGUnlessFilesCameWithIt)
 {
     QImage image(12, 9, QImage::Format_ARGB32);
     image.fill(Qt::blue);
@@ -331,47 +378,61 @@ TEST_F(AttachmentImport, NeitherFilesNorAnImageIsNotHandled)
     EXPECT_TRUE(result.errorMessages.isEmpty());
 }
 
-TEST_F(AttachmentImport, WithoutAnAttachmentFolderEveryItemIsRefused)
+struct UnavailableFolderCase {
+    const char* name;
+    bool belowAFile; // else there is no folder at all
+};
+
+class AttachmentImportWithoutAFolder : public AttachmentImport,
+                                       public testing::WithParamInterface<UnavailableFolderCase> { };
+
+TEST_P(AttachmentImportWithoutAFolder, RefusesEveryItem)
 {
-    const QString blocker = file(QStringLiteral("blocker"), 1);
+    const std::optional<QString> root
+        = GetParam().belowAFile ? std::optional<QString>(file(QStringLiteral("blocker"), 1)) : std::nullopt;
+    const AttachmentImportService unavailable([root] { return root; });
+    const AttachmentImportResult files = unavailable.importAttachments(
+        *drop({file(QStringLiteral("one.txt"), 1), file(QStringLiteral("two.png"), 0, test::pngImage(8, 6, Qt::red))}),
+        sessionID, 0);
+    EXPECT_EQ(files.errorMessages,
+        (QStringList {QStringLiteral("Could not import one.txt."), QStringLiteral("Could not import two.png.")}));
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::green);
-    for (const std::optional<QString>& root : {std::optional<QString>(), std::optional<QString>(blocker)}) {
-        const AttachmentImportService unavailable([root] { return root; });
-        const AttachmentImportResult files = unavailable.importAttachments(
-            *drop({file(QStringLiteral("one.txt"), 1), file(QStringLiteral("two.png"), 0, smallPng())}), sessionID, 0);
-        EXPECT_EQ(files.errorMessages,
-            (QStringList {QStringLiteral("Could not import one.txt."), QStringLiteral("Could not import two.png.")}));
-        QMimeData pasted;
-        pasted.setImageData(image);
-        const AttachmentImportResult paste = unavailable.importAttachments(pasted, sessionID, 0);
-        EXPECT_TRUE(paste.handled);
-        EXPECT_EQ(paste.errorMessages, QStringList {QStringLiteral("Could not import the pasted image.")});
-    }
+    QMimeData pasted;
+    pasted.setImageData(image);
+    const AttachmentImportResult paste = unavailable.importAttachments(pasted, sessionID, 0);
+    EXPECT_TRUE(paste.handled);
+    EXPECT_EQ(paste.errorMessages, QStringList {QStringLiteral("Could not import the pasted image.")});
 }
 
-TEST(AttachmentFolder, DefaultsToTarnwickAttachmentsInTheUserDataFolder)
+INSTANTIATE_TEST_SUITE_P(Folders, AttachmentImportWithoutAFolder,
+    testing::Values(UnavailableFolderCase {"none", false}, UnavailableFolderCase {"a file", true}), test::CaseName());
+
+struct DataHomeCase {
+    const char* name;
+    bool setDataHome; // else the default one below the home folder
+    const char* dataHome; // below the home folder
+};
+
+class AttachmentFolder : public testing::TestWithParam<DataHomeCase> { };
+
+TEST_P(AttachmentFolder, DefaultsToTarnwickAttachmentsInTheUserDataFolder)
 {
     // A home of our own, so that neither the real data folder nor Qt's test folders are touched.
     const QTemporaryDir home;
     const test::ScopedEnvironmentVariable homeVariable("HOME", QFile::encodeName(home.path()));
-    const QString dataHome = home.filePath(QStringLiteral("data"));
-    struct Case {
-        std::optional<QByteArray> xdgDataHome;
-        QString expected;
-    };
-    const Case cases[] = {
-        {std::nullopt, home.filePath(QStringLiteral(".local/share/Tarnwick/Attachments"))},
-        {QFile::encodeName(dataHome), dataHome + QStringLiteral("/Tarnwick/Attachments")},
-    };
-    for (const Case& c : cases) {
-        const test::ScopedEnvironmentVariable dataVariable("XDG_DATA_HOME", c.xdgDataHome);
-        const std::optional<QString> folder = AttachmentImportService::defaultAttachmentDirectory();
-        ASSERT_TRUE(folder.has_value());
-        EXPECT_EQ(*folder, c.expected);
-        EXPECT_TRUE(QFileInfo(*folder).isDir());
-    }
+    const QString dataHome = home.filePath(QString::fromUtf8(GetParam().dataHome));
+    const test::ScopedEnvironmentVariable dataVariable(
+        "XDG_DATA_HOME", GetParam().setDataHome ? std::optional(QFile::encodeName(dataHome)) : std::nullopt);
+    const std::optional<QString> folder = AttachmentImportService::defaultAttachmentDirectory();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(*folder, dataHome + QStringLiteral("/Tarnwick/Attachments"));
+    EXPECT_TRUE(QFileInfo(*folder).isDir());
 }
+
+INSTANTIATE_TEST_SUITE_P(DataHomes, AttachmentFolder,
+    testing::Values(DataHomeCase {"default", false, ".local/share"}, DataHomeCase {"XDG_DATA_HOME", true, "data"}),
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

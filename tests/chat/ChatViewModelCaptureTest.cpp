@@ -1,5 +1,6 @@
 #include "ChatViewModelFixture.h"
 
+#include "support/CaseName.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick::test {
 namespace {
+
+using tarnwick::test::PrintTo;
 
 using ChatViewActions::CaptureScreenshot;
 
@@ -35,7 +38,7 @@ protected:
         return m_tools.script(u"hanging-once"_s,
             u"if [ -e '%1' ]; then cp '%2' \"$3\"; exit 0; fi\n"
             "echo $$ > '%1.tmp' && mv '%1.tmp' '%1'\nexec sleep 600"_s.arg(
-                m_tools.startedMarker(), m_tools.samplePng()));
+                m_tools.startedMarker(), m_tools.samplePNG()));
     }
 
     // The hanging program's process id once it runs.
@@ -149,31 +152,34 @@ TEST_F(ChatViewModelCapture, AnUnusableFolderIsReportedAfterTheScreenshotIsAdded
         desktopFolder());
 }
 
-TEST_F(ChatViewModelCapture, ADismissedSelectionEndsQuietlyAndAFailureIsShown)
+struct EndingCase {
+    const char* name;
+    QString body;
+    QString status;
+    std::optional<QString> error;
+    int failures;
+};
+
+class ChatViewModelCaptureEnding : public ChatViewModelCapture, public ::testing::WithParamInterface<EndingCase> { };
+
+TEST_P(ChatViewModelCaptureEnding, ADismissalIsQuietAndAFailureIsShown)
 {
-    struct Case {
-        const char* name;
-        QString body;
-        QString status;
-        std::optional<QString> error;
-        int failures;
-    };
-    const Case cases[] = {
+    auto viewModel = makeWatchedViewModel(m_tools.script(QString::fromUtf8(GetParam().name), GetParam().body));
+    viewModel->perform(CaptureScreenshot {false});
+    waitUntilIdle(*viewModel);
+    EXPECT_EQ(viewModel->state().statusText, GetParam().status);
+    EXPECT_EQ(viewModel->state().errorMessage, GetParam().error);
+    EXPECT_EQ(failures, GetParam().failures);
+    EXPECT_FALSE(viewModel->state().session);
+    EXPECT_TRUE(completed.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ChatViewModelCaptureEnding,
+    ::testing::ValuesIn(std::vector<EndingCase> {
         {"dismissed", u"exit 1"_s, u"Ready"_s, std::nullopt, 0},
         {"failed", u"echo '  The display is gone.  ' >&2\nexit 2"_s, u"Error"_s, u"The display is gone."_s, 1},
-    };
-    for (const Case& c : cases) {
-        failures = 0;
-        auto viewModel = makeWatchedViewModel(m_tools.script(QString::fromUtf8(c.name), c.body));
-        viewModel->perform(CaptureScreenshot {false});
-        waitUntilIdle(*viewModel);
-        EXPECT_EQ(viewModel->state().statusText, c.status) << c.name;
-        EXPECT_EQ(viewModel->state().errorMessage, c.error) << c.name;
-        EXPECT_EQ(failures, c.failures) << c.name;
-        EXPECT_FALSE(viewModel->state().session) << c.name;
-        EXPECT_TRUE(completed.isEmpty()) << c.name;
-    }
-}
+    }),
+    CaseName());
 
 TEST_F(ChatViewModelCapture, ACaptureStopsAStreamingAnswerAndKeepsItsText)
 {

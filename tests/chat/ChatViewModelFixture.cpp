@@ -59,7 +59,8 @@ QStringList StateRecorder::messageTexts(const QUuid& messageID) const
 
 ChatViewModelFixture::ChatViewModelFixture()
     : m_settingsStore(
-        m_folder.filePath(QStringLiteral("Tarnwick.conf")), [this] { return QUrl::fromLocalFile(desktopFolder()); })
+        m_folder.filePath(QStringLiteral("Tarnwick.conf")), [this] { return QUrl::fromLocalFile(desktopFolder()); }),
+      m_serviceURL(m_backend.baseURL())
 {
     QDir(m_folder.path()).mkpath(QStringLiteral("shots"));
     QDir(m_folder.path()).mkpath(QStringLiteral("desktop"));
@@ -83,10 +84,10 @@ std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(QString scree
     TarnwickSettingsStore* store = &m_settingsStore;
     const QString desktop = desktopFolder();
     auto screenshots = std::make_shared<ScreenshotCaptureService>([store] { return store->load(); },
-        screenshotTool.isEmpty() ? m_tools.savingPng() : screenshotTool,
+        screenshotTool.isEmpty() ? m_tools.savingPNG() : screenshotTool,
         [desktop] { return QUrl::fromLocalFile(desktop); });
-    const AppConfig config {m_backend.baseUrl(), QStringLiteral("dev-token")};
-    auto viewModel = ChatViewModel::create(config,
+    const auto config = [this] { return AppConfig {m_serviceURL, QStringLiteral("dev-token")}; };
+    auto viewModel = ChatViewModel::create(config(),
         ChatViewModel::Services {
             .settingsStore = m_settingsStore,
             .accountService = m_account,
@@ -97,7 +98,7 @@ std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(QString scree
                     m_openedURLs.append(url);
                     return m_browserOpens;
                 },
-            .loadConfig = [config] { return config; },
+            .loadConfig = config,
             .standardOutput = &m_output,
         });
     m_recorder.attach(*viewModel);

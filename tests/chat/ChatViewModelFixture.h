@@ -3,9 +3,9 @@
 #include "FakeAccountService.h"
 #include "FakeScreenshotTools.h"
 #include "chat/ChatViewModel.h"
-#include "model/QtPrinters.h"
 #include "model/TarnwickSettingsStore.h"
 #include "support/FakeBackend.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -64,6 +64,8 @@ protected:
     QTemporaryDir m_folder;
     TarnwickSettingsStore m_settingsStore;
     FakeBackend m_backend;
+    // The backend the view models' configuration names, read at every send; m_backend's by default.
+    QUrl m_serviceURL;
     FakeScreenshotTools m_tools;
     FakeAccountService m_account;
     StateRecorder m_recorder;

@@ -3,12 +3,16 @@
 #include "backend/TarnwickAccountError.h"
 #include "backend/TarnwickAuthError.h"
 #include "chat/QuotaActionErrorText.h"
+#include "chat/QuotaActionFlowError.h"
+#include "support/CaseName.h"
 #include "support/RunTask.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tarnwick::test {
 namespace {
+
+using tarnwick::test::PrintTo;
 
 TarnwickQuotaSnapshot quota(const QString& tier)
 {
@@ -76,32 +80,57 @@ TEST_F(ChatViewModelQuota, SignUpSignsInThroughTheBrowser)
     EXPECT_EQ(m_account.calls,
         QStringList({u"accountStatus"_s, u"createGoogleLoginChallenge"_s, u"waitForGoogleLogin challenge-7"_s}));
     EXPECT_EQ(m_openedURLs, QList<QUrl>({m_account.challenge.loginURL}));
-    EXPECT_EQ(m_account.configs.at(0).tarnwickBaseURL, m_backend.baseUrl());
+    EXPECT_EQ(m_account.configs.at(0).tarnwickBaseURL, m_backend.baseURL());
     // The notice stays; the failed message is not sent again.
     EXPECT_TRUE(viewModel->state().quotaExceededNotice);
     EXPECT_EQ(m_backend.requests().size(), 1);
 }
 
-TEST_F(ChatViewModelQuota, EachOutcomeHasItsText)
+struct OutcomeCase {
+    const char* name;
+    QString refusedTier;
+    TarnwickAccountStatus status;
+    std::exception_ptr statusFailure;
+    std::exception_ptr loginFailure;
+    bool browserOpens;
+    QuotaActionStatus expected;
+    QStringList calls;
+    QList<QUrl> opened;
+};
+
+const QUrl loginPage(u"https://tarnwick.test/login"_s);
+const QUrl checkoutPage(u"https://tarnwick.test/checkout"_s);
+
+class ChatViewModelQuotaOutcome : public ChatViewModelQuota, public ::testing::WithParamInterface<OutcomeCase> { };
+
+TEST_P(ChatViewModelQuotaOutcome, HasItsText)
 {
-    struct Case {
-        const char* name;
-        QString refusedTier;
-        TarnwickAccountStatus status;
-        std::exception_ptr statusFailure;
-        std::exception_ptr loginFailure;
-        bool browserOpens;
-        QuotaActionStatus expected;
-        QStringList calls;
-        QList<QUrl> opened;
-    };
-    const QUrl login(u"https://tarnwick.test/login"_s);
-    const QUrl checkout(u"https://tarnwick.test/checkout"_s);
+    const OutcomeCase& c = GetParam();
+    m_account.challenge = {u"challenge"_s, loginPage};
+    m_account.checkout = checkoutPage;
+    auto viewModel = refusedViewModel(c.refusedTier);
+    m_account.status = c.status;
+    m_account.statusFailure = c.statusFailure;
+    m_account.loginFailure = c.loginFailure;
+    m_browserOpens = c.browserOpens;
+    viewModel->startQuotaAction();
+    waitForOutcome(*viewModel);
+    EXPECT_EQ(viewModel->state().quotaActionStatus.kind(), c.expected.kind());
+    EXPECT_EQ(viewModel->state().quotaActionStatus.text(), c.expected.text());
+    EXPECT_TRUE(viewModel->state().quotaExceededNotice);
+    EXPECT_EQ(m_account.calls, c.calls);
+    EXPECT_EQ(m_openedURLs, c.opened);
+}
+
+std::vector<OutcomeCase> outcomeCases()
+{
+    const QUrl& login = loginPage;
+    const QUrl& checkout = checkoutPage;
     const QStringList statusOnly {u"accountStatus"_s};
     const QStringList checkoutCalls {u"accountStatus"_s, u"checkoutURL"_s};
     const QStringList challengeCalls {u"accountStatus"_s, u"createGoogleLoginChallenge"_s};
     const QStringList signInCalls = challengeCalls + QStringList {u"waitForGoogleLogin challenge"_s};
-    const Case cases[] = {
+    return {
         {"checkout", u"free"_s, accountStatus(u"free"_s, true, true), nullptr, nullptr, true,
             QuotaActionStatus::completed(u"Checkout opened in your browser."_s), checkoutCalls, {checkout}},
         {"billing disabled", u"free"_s, accountStatus(u"free"_s, true, false), nullptr, nullptr, true,
@@ -126,38 +155,39 @@ TEST_F(ChatViewModelQuota, EachOutcomeHasItsText)
         {"other plan", u"free"_s, accountStatus(u"team"_s, true, true), nullptr, nullptr, true,
             QuotaActionStatus::completed(u"Your plan is current."_s), statusOnly, {}},
     };
-    m_account.challenge = {u"challenge"_s, login};
-    m_account.checkout = checkout;
-    for (const Case& c : cases) {
-        auto viewModel = refusedViewModel(c.refusedTier);
-        m_account.status = c.status;
-        m_account.statusFailure = c.statusFailure;
-        m_account.loginFailure = c.loginFailure;
-        m_browserOpens = c.browserOpens;
-        m_account.calls.clear();
-        m_openedURLs.clear();
-        viewModel->startQuotaAction();
-        waitForOutcome(*viewModel);
-        EXPECT_EQ(viewModel->state().quotaActionStatus.kind(), c.expected.kind()) << c.name;
-        EXPECT_EQ(viewModel->state().quotaActionStatus.text(), c.expected.text()) << c.name;
-        EXPECT_TRUE(viewModel->state().quotaExceededNotice) << c.name;
-        EXPECT_EQ(m_account.calls, c.calls) << c.name;
-        EXPECT_EQ(m_openedURLs, c.opened) << c.name;
-    }
 }
 
-TEST_F(ChatViewModelQuota, OnlyHttpsOrLoopbackPagesReachTheBrowser)
+INSTANTIATE_TEST_SUITE_P(Flows, ChatViewModelQuotaOutcome, ::testing::ValuesIn(outcomeCases()), CaseName());
+
+struct PageCase {
+    const char* name;
+    QString tier;
+    TarnwickAccountStatus status;
+    QUrl page;
+    QuotaActionStatus expected;
+};
+
+class ChatViewModelQuotaPage : public ChatViewModelQuota, public ::testing::WithParamInterface<PageCase> { };
+
+TEST_P(ChatViewModelQuotaPage, ReachesTheBrowserOnlyOverHTTPSOrLoopback)
 {
-    struct Case {
-        const char* name;
-        QString tier;
-        TarnwickAccountStatus status;
-        QUrl page;
-        QuotaActionStatus expected;
-    };
+    const PageCase& c = GetParam();
+    auto viewModel = refusedViewModel(c.tier);
+    m_account.status = c.status;
+    m_account.challenge = {u"challenge"_s, c.page};
+    m_account.checkout = c.page;
+    viewModel->startQuotaAction();
+    waitForOutcome(*viewModel);
+    EXPECT_EQ(viewModel->state().quotaActionStatus, c.expected);
+    const bool opens = c.expected.kind() == QuotaActionStatus::Case::completed;
+    EXPECT_EQ(m_openedURLs, opens ? QList<QUrl> {c.page} : QList<QUrl> {});
+}
+
+std::vector<PageCase> pageCases()
+{
     const QString signUpFails = u"Sign-up could not be opened because Tarnwick did not return a valid URL."_s;
     const QString upgradeFails = u"Upgrade could not be opened because Tarnwick did not return a valid URL."_s;
-    const Case cases[] = {
+    return {
         {"file sign-in page", u"anonymous"_s, accountStatus(u"anonymous"_s, false, true), QUrl(u"file:///etc/passwd"_s),
             QuotaActionStatus::failed(signUpFails)},
         {"plain http sign-in page", u"anonymous"_s, accountStatus(u"anonymous"_s, false, true),
@@ -168,19 +198,9 @@ TEST_F(ChatViewModelQuota, OnlyHttpsOrLoopbackPagesReachTheBrowser)
             QUrl(u"http://127.0.0.1:8080/checkout"_s),
             QuotaActionStatus::completed(u"Checkout opened in your browser."_s)},
     };
-    for (const Case& c : cases) {
-        auto viewModel = refusedViewModel(c.tier);
-        m_account.status = c.status;
-        m_account.challenge = {u"challenge"_s, c.page};
-        m_account.checkout = c.page;
-        m_openedURLs.clear();
-        viewModel->startQuotaAction();
-        waitForOutcome(*viewModel);
-        EXPECT_EQ(viewModel->state().quotaActionStatus, c.expected) << c.name;
-        const bool opens = c.expected.kind() == QuotaActionStatus::Case::completed;
-        EXPECT_EQ(m_openedURLs, opens ? QList<QUrl> {c.page} : QList<QUrl> {}) << c.name;
-    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, ChatViewModelQuotaPage, ::testing::ValuesIn(pageCases()), CaseName());
 
 TEST_F(ChatViewModelQuota, ARunningActionIsNotStartedTwice)
 {
@@ -226,36 +246,47 @@ TEST_F(ChatViewModelQuota, ReleasingTheViewModelCancelsTheActionAndWritesNothing
     EXPECT_EQ(m_recorder.count(), published);
 }
 
-TEST(QuotaActionErrorText, NamesTheActionAndNeverShowsTheBody)
+struct ErrorTextCase {
+    const char* name;
+    std::exception_ptr error;
+    QuotaExceededAction action;
+    QString expected;
+};
+
+class QuotaActionErrorText : public ::testing::TestWithParam<ErrorTextCase> { };
+
+TEST_P(QuotaActionErrorText, NamesTheActionAndNeverShowsTheBody)
 {
-    struct Case {
-        std::exception_ptr error;
-        QuotaExceededAction action;
-        QString expected;
-    };
+    EXPECT_EQ(userFacingQuotaActionError(GetParam().error, GetParam().action), GetParam().expected);
+}
+
+std::vector<ErrorTextCase> errorTextCases()
+{
     const auto keychain = TarnwickAuthError::keychain(-25300);
-    const Case cases[] = {
-        {std::make_exception_ptr(QuotaActionFlowError()), QuotaExceededAction::signUp,
+    return {
+        {"flowError", std::make_exception_ptr(QuotaActionFlowError()), QuotaExceededAction::signUp,
             u"Billing is not available yet."_s},
-        {std::make_exception_ptr(TarnwickAccountError::invalidResponse()), QuotaExceededAction::upgrade,
+        {"invalidAccountAnswer", std::make_exception_ptr(TarnwickAccountError::invalidResponse()),
+            QuotaExceededAction::upgrade,
             u"Upgrade could not be started because Tarnwick returned an invalid response."_s},
-        {std::make_exception_ptr(TarnwickAccountError::missingURL()), QuotaExceededAction::signUp,
+        {"missingURL", std::make_exception_ptr(TarnwickAccountError::missingURL()), QuotaExceededAction::signUp,
             u"Sign-up could not be opened because Tarnwick did not return a valid URL."_s},
-        {std::make_exception_ptr(TarnwickAccountError::requestFailed(404, u"body"_s)), QuotaExceededAction::signUp,
-            u"Sign-up could not be started. Tarnwick returned HTTP 404."_s},
-        {std::make_exception_ptr(TarnwickAuthError::requestFailed(401, u"body"_s)), QuotaExceededAction::upgrade,
-            u"Sign-in could not be completed. Tarnwick returned HTTP 401."_s},
-        {std::make_exception_ptr(TarnwickAuthError::invalidResponse()), QuotaExceededAction::upgrade,
+        {"accountRequestFailed", std::make_exception_ptr(TarnwickAccountError::requestFailed(404, u"body"_s)),
+            QuotaExceededAction::signUp, u"Sign-up could not be started. Tarnwick returned HTTP 404."_s},
+        {"authRequestFailed", std::make_exception_ptr(TarnwickAuthError::requestFailed(401, u"body"_s)),
+            QuotaExceededAction::upgrade, u"Sign-in could not be completed. Tarnwick returned HTTP 401."_s},
+        {"invalidAuthAnswer", std::make_exception_ptr(TarnwickAuthError::invalidResponse()),
+            QuotaExceededAction::upgrade,
             u"Sign-in could not be completed because Tarnwick returned an invalid response."_s},
-        {std::make_exception_ptr(TarnwickAuthError::loginExpired()), QuotaExceededAction::signUp,
+        {"loginExpired", std::make_exception_ptr(TarnwickAuthError::loginExpired()), QuotaExceededAction::signUp,
             u"Sign-in expired before it completed. Try again."_s},
-        {std::make_exception_ptr(keychain), QuotaExceededAction::signUp, keychain.errorDescription()},
-        {std::make_exception_ptr(std::runtime_error("Connection refused")), QuotaExceededAction::upgrade,
+        {"keychain", std::make_exception_ptr(keychain), QuotaExceededAction::signUp, keychain.errorDescription()},
+        {"otherError", std::make_exception_ptr(std::runtime_error("Connection refused")), QuotaExceededAction::upgrade,
             u"Connection refused"_s},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(userFacingQuotaActionError(c.error, c.action), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, QuotaActionErrorText, ::testing::ValuesIn(errorTextCases()), CaseName());
 
 } // namespace
 } // namespace tarnwick::test

@@ -1,6 +1,7 @@
 #include "ChatViewModelFixture.h"
 
 #include "chat/ConversationHistory.h"
+#include "support/CaseName.h"
 #include "support/RunTask.h"
 
 #include <QFile>
@@ -12,6 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick::test {
 namespace {
+
+using tarnwick::test::PrintTo;
 
 using ChatViewActions::CaptureScreenshot;
 using ChatViewActions::StopResponse;
@@ -236,7 +239,7 @@ TEST_F(ChatViewModelSending, QuotaRefusalShowsTheNoticeInsteadOfAnError)
     waitUntilIdle(*viewModel);
 }
 
-TEST_F(ChatViewModelSending, AnEmptyAnswerIsRemovedAndTheStatusIsReady)
+TEST_F(ChatViewModelSending, AnAnswerWithoutTextIsAnErrorAndLeavesNoMessage)
 {
     // The stream reader refuses an answer without text; a completion without deltas is a failure,
     // retried once, so the conversation ends with the error.
@@ -249,44 +252,50 @@ TEST_F(ChatViewModelSending, AnEmptyAnswerIsRemovedAndTheStatusIsReady)
     EXPECT_EQ(viewModel->state().errorMessage, u"The model response did not include text output."_s);
 }
 
-TEST_F(ChatViewModelSending, RefusedSendsChangeNothing)
+struct RefusedSendCase {
+    const char* name;
+    void (*prepare)(ChatViewModel& viewModel);
+};
+
+class ChatViewModelRefusedSend : public ChatViewModelSending, public ::testing::WithParamInterface<RefusedSendCase> { };
+
+TEST_P(ChatViewModelRefusedSend, ChangesNothing)
 {
     onResponses({FakeBackend::eventStreamHead(), FakeBackend::Hold {"never"}});
-    struct Case {
-        const char* name;
-        std::function<void(ChatViewModel&)> prepare;
-    };
-    const Case cases[] = {
-        {"no conversation", [](ChatViewModel&) {}},
-        {"empty input",
+    auto viewModel = makeViewModel();
+    GetParam().prepare(*viewModel);
+    const std::optional<ConversationSession> before = viewModel->state().session;
+    const qsizetype published = m_recorder.count();
+    EXPECT_FALSE(viewModel->canSendCurrentInput());
+    viewModel->sendCurrentInput();
+    EXPECT_EQ(m_recorder.count(), published);
+    EXPECT_EQ(viewModel->state().session.has_value(), before.has_value());
+    EXPECT_TRUE(m_backend.requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ChatViewModelRefusedSend,
+    ::testing::Values(RefusedSendCase {"no conversation", [](ChatViewModel&) {}},
+        RefusedSendCase {"empty input",
             [](ChatViewModel& viewModel) {
                 viewModel.perform(ChatViewActions::StartNewChat {});
                 viewModel.setInputText(u" \n\t "_s);
             }},
-        {"picker open",
+        RefusedSendCase {"picker open",
             [](ChatViewModel& viewModel) {
                 viewModel.perform(ChatViewActions::StartNewChat {});
                 viewModel.setInputText(u"text"_s);
                 viewModel.showQuickActionPicker(QString());
             }},
-        {"quick action without text or attachment",
+        RefusedSendCase {"quick action without text or attachment",
             [](ChatViewModel& viewModel) {
                 viewModel.perform(ChatViewActions::StartNewChat {});
                 viewModel.setSelectedQuickAction(QuickAction::all().at(0));
-            }},
-    };
-    for (const Case& c : cases) {
-        auto viewModel = makeViewModel();
-        c.prepare(*viewModel);
-        const std::optional<ConversationSession> before = viewModel->state().session;
-        const qsizetype published = m_recorder.count();
-        EXPECT_FALSE(viewModel->canSendCurrentInput()) << c.name;
-        viewModel->sendCurrentInput();
-        EXPECT_EQ(m_recorder.count(), published) << c.name;
-        EXPECT_EQ(viewModel->state().session.has_value(), before.has_value()) << c.name;
-    }
+            }}),
+    CaseName());
 
-    // While an answer runs.
+TEST_F(ChatViewModelSending, ASendWhileAnAnswerRunsChangesNothing)
+{
+    onResponses({FakeBackend::eventStreamHead(), FakeBackend::Hold {"never"}});
     auto viewModel = viewModelWithNewChat();
     ask(*viewModel, u"First"_s);
     spinUntil([this] { return m_backend.reachedHold(0, "never"); });
@@ -337,31 +346,39 @@ TEST_F(ChatViewModelSending, AMissingAttachmentFileFailsTheAnswerWithoutARequest
     EXPECT_TRUE(m_backend.requests().isEmpty());
 }
 
-TEST_F(ChatViewModelSending, CloseOrNewChatMidStreamDropsEverythingLate)
-{
-    for (const ChatViewAction& reset :
-        {ChatViewAction(ChatViewActions::CloseConversation {}), ChatViewAction(ChatViewActions::StartNewChat {})}) {
-        const qsizetype request = m_backend.requests().size();
-        FakeBackend::Script held = answer({"Early "});
-        held.insert(held.size() - 1, FakeBackend::Hold {"never"});
-        onResponses(held);
-        auto viewModel = viewModelWithNewChat();
-        ask(*viewModel, u"Question"_s);
-        waitForAnswerText(*viewModel, u"Early "_s);
+struct ResetCase {
+    const char* name;
+    ChatViewAction action;
+};
 
-        viewModel->perform(reset);
-        const ChatViewState after = viewModel->state();
-        const qsizetype published = m_recorder.count();
-        EXPECT_EQ(after.statusText, u"Ready"_s);
-        EXPECT_FALSE(after.isResponding);
-        spinUntil([this, request] { return m_backend.clientWentAway(request); });
-        EXPECT_EQ(m_recorder.count(), published);
-        EXPECT_EQ(viewModel->state().session.has_value(), after.session.has_value());
-        if (after.session) {
-            EXPECT_TRUE(viewModel->state().session->messages.isEmpty());
-        }
+class ChatViewModelMidStreamReset : public ChatViewModelSending, public ::testing::WithParamInterface<ResetCase> { };
+
+TEST_P(ChatViewModelMidStreamReset, DropsEverythingLate)
+{
+    FakeBackend::Script held = answer({"Early "});
+    held.insert(held.size() - 1, FakeBackend::Hold {"never"});
+    onResponses(held);
+    auto viewModel = viewModelWithNewChat();
+    ask(*viewModel, u"Question"_s);
+    waitForAnswerText(*viewModel, u"Early "_s);
+
+    viewModel->perform(GetParam().action);
+    const ChatViewState after = viewModel->state();
+    const qsizetype published = m_recorder.count();
+    EXPECT_EQ(after.statusText, u"Ready"_s);
+    EXPECT_FALSE(after.isResponding);
+    spinUntil([this] { return m_backend.clientWentAway(0); });
+    EXPECT_EQ(m_recorder.count(), published);
+    EXPECT_EQ(viewModel->state().session.has_value(), after.session.has_value());
+    if (after.session) {
+        EXPECT_TRUE(viewModel->state().session->messages.isEmpty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Actions, ChatViewModelMidStreamReset,
+    ::testing::Values(ResetCase {"closeConversation", ChatViewActions::CloseConversation {}},
+        ResetCase {"startNewChat", ChatViewActions::StartNewChat {}}),
+    CaseName());
 
 TEST(ConversationHistory, LeavesOutTheQuestionByIdentityNotPosition)
 {

@@ -1,37 +1,48 @@
 #include "chat/ConversationQuotaCardCopy.h"
 #include "chat/QuotaExceededNotice.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
 
+using test::PrintTo;
+
 using ConversationQuotaCardCopy::Color;
 using ConversationQuotaCardCopy::StatusMessage;
 using ConversationQuotaCardCopy::statusMessage;
 
-TEST(ConversationQuotaCardCopy, StatusLineFollowsTheStatusAndTheAction)
+struct StatusLineCase {
+    const char* name;
+    QuotaActionStatus status;
+    QuotaExceededAction action;
+    std::optional<StatusMessage> expected;
+};
+
+class StatusLine : public ::testing::TestWithParam<StatusLineCase> { };
+
+TEST_P(StatusLine, FollowsTheStatusAndTheAction)
 {
-    struct Case {
-        QuotaActionStatus status;
-        QuotaExceededAction action;
-        std::optional<StatusMessage> expected;
-    };
-    const Case cases[] = {
-        {QuotaActionStatus::idle(), QuotaExceededAction::signUp, std::nullopt},
-        {QuotaActionStatus::idle(), QuotaExceededAction::upgrade, std::nullopt},
-        {QuotaActionStatus::opening(), QuotaExceededAction::signUp,
-            StatusMessage {QStringLiteral("Opening sign-up..."), Color::secondaryLabel}},
-        {QuotaActionStatus::opening(), QuotaExceededAction::upgrade,
-            StatusMessage {QStringLiteral("Opening upgrade..."), Color::secondaryLabel}},
-        {QuotaActionStatus::completed(QStringLiteral("Your Pro plan is active.")), QuotaExceededAction::upgrade,
-            StatusMessage {QStringLiteral("Your Pro plan is active."), Color::secondaryLabel}},
-        {QuotaActionStatus::failed(QStringLiteral("Billing is not available yet.")), QuotaExceededAction::signUp,
-            StatusMessage {QStringLiteral("Billing is not available yet."), Color::systemRed}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(statusMessage(c.status, c.action), c.expected) << static_cast<int>(c.status.kind());
+    EXPECT_EQ(statusMessage(GetParam().status, GetParam().action), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Statuses, StatusLine,
+    ::testing::ValuesIn(std::vector<StatusLineCase> {
+        {"idleSignUp", QuotaActionStatus::idle(), QuotaExceededAction::signUp, std::nullopt},
+        {"idleUpgrade", QuotaActionStatus::idle(), QuotaExceededAction::upgrade, std::nullopt},
+        {"openingSignUp", QuotaActionStatus::opening(), QuotaExceededAction::signUp,
+            StatusMessage {QStringLiteral("Opening sign-up..."), Color::secondaryLabel}},
+        {"openingUpgrade", QuotaActionStatus::opening(), QuotaExceededAction::upgrade,
+            StatusMessage {QStringLiteral("Opening upgrade..."), Color::secondaryLabel}},
+        {"completed", QuotaActionStatus::completed(QStringLiteral("Your Pro plan is active.")),
+            QuotaExceededAction::upgrade,
+            StatusMessage {QStringLiteral("Your Pro plan is active."), Color::secondaryLabel}},
+        {"failed", QuotaActionStatus::failed(QStringLiteral("Billing is not available yet.")),
+            QuotaExceededAction::signUp,
+            StatusMessage {QStringLiteral("Billing is not available yet."), Color::systemRed}},
+    }),
+    test::CaseName());
 
 TEST(QuotaExceededNotice, SignUpOnlyForAnAnonymousQuota)
 {

@@ -11,7 +11,7 @@ FakeScreenshotTools::FakeScreenshotTools()
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    if (!m_dir.isValid() || !image.save(samplePng()))
+    if (!m_dir.isValid() || !image.save(samplePNG()))
         throw std::runtime_error("cannot prepare the fake screenshot tools");
 }
 
@@ -25,9 +25,9 @@ QString FakeScreenshotTools::script(const QString& name, const QString& body) co
     return path;
 }
 
-QString FakeScreenshotTools::savingPng() const
+QString FakeScreenshotTools::savingPNG() const
 {
-    return script(QStringLiteral("saving-png"), QStringLiteral("cp '%1' \"$3\"").arg(samplePng()));
+    return script(QStringLiteral("saving-png"), QStringLiteral("cp '%1' \"$3\"").arg(samplePNG()));
 }
 
 QString FakeScreenshotTools::hanging() const
@@ -41,7 +41,7 @@ QString FakeScreenshotTools::startedMarker() const
     return m_dir.filePath(QStringLiteral("started"));
 }
 
-QString FakeScreenshotTools::samplePng() const
+QString FakeScreenshotTools::samplePNG() const
 {
     return m_dir.filePath(QStringLiteral("sample.png"));
 }

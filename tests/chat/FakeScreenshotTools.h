@@ -14,12 +14,12 @@ public:
     // Writes an executable script with `body` after the shebang line; returns its path.
     QString script(const QString& name, const QString& body) const;
     // A script that copies a small valid PNG to PATH and exits 0.
-    QString savingPng() const;
+    QString savingPNG() const;
     // A script that records its process id in startedMarker() and then sleeps until terminated.
     QString hanging() const;
     QString startedMarker() const;
     // Path of a valid 40 x 30 PNG inside the folder.
-    QString samplePng() const;
+    QString samplePNG() const;
     QString folder() const { return m_dir.path(); }
 
 private:

@@ -1,6 +1,7 @@
 #include "chat/PreviewSessionFactory.h"
 
 #include "chat/PreviewFixtures.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@
 namespace tarnwick {
 namespace {
 
+using test::PrintTo;
+
 class PreviewSession : public testing::Test {
 protected:
     QString previewFolder() const
@@ -29,45 +32,50 @@ protected:
     test::ScopedEnvironmentVariable runtimeDirectory {"XDG_RUNTIME_DIR", QFile::encodeName(runtime.path())};
 };
 
-TEST_F(PreviewSession, TheEnvironmentChoosesTheConversation)
+enum class PreviewKind { alignment, markdown, screenshot };
+
+struct EnvironmentCase {
+    const char* name;
+    const char* alignmentValue; // null: unset
+    const char* markdownValue;
+    PreviewKind expected;
+};
+
+class PreviewSessionChoice : public PreviewSession, public testing::WithParamInterface<EnvironmentCase> { };
+
+TEST_P(PreviewSessionChoice, FollowsTheEnvironment)
 {
-    enum Kind { alignment, markdown, screenshot };
-    struct Case {
-        const char* alignmentValue;
-        const char* markdownValue;
-        Kind expected;
-    };
-    const Case cases[] = {
-        {"1", "1", alignment},
-        {nullptr, "1", markdown},
-        {"true", "1", markdown},
-        {nullptr, "true", screenshot},
-        {nullptr, "yes", screenshot},
-        {nullptr, nullptr, screenshot},
-    };
-    for (const Case& c : cases) {
-        const auto valueOf = [](const char* value) { return value ? std::optional(QByteArray(value)) : std::nullopt; };
-        const test::ScopedEnvironmentVariable alignmentValue("TARNWICK_ALIGNMENT_PREVIEW", valueOf(c.alignmentValue));
-        const test::ScopedEnvironmentVariable markdownValue("TARNWICK_MARKDOWN_PREVIEW", valueOf(c.markdownValue));
-        const ConversationSession session = PreviewSessionFactory::makeSession();
-        EXPECT_EQ(session.model, TarnwickModel::gpt54Mini);
-        EXPECT_FALSE(session.anchorPoint.has_value());
-        switch (c.expected) {
-        case alignment:
-            EXPECT_EQ(session.messages.first().id, PreviewFixtures::alignmentMessages().first().id);
-            EXPECT_TRUE(session.attachments.isEmpty());
-            break;
-        case markdown:
-            EXPECT_EQ(session.messages.first().id, PreviewFixtures::markdownMessages().first().id);
-            EXPECT_TRUE(session.attachments.isEmpty());
-            break;
-        case screenshot:
-            EXPECT_EQ(session.attachments.size(), 1);
-            EXPECT_EQ(session.messages.size(), 5);
-            break;
-        }
+    const auto valueOf = [](const char* value) { return value ? std::optional(QByteArray(value)) : std::nullopt; };
+    const test::ScopedEnvironmentVariable alignmentValue(
+        "TARNWICK_ALIGNMENT_PREVIEW", valueOf(GetParam().alignmentValue));
+    const test::ScopedEnvironmentVariable markdownValue("TARNWICK_MARKDOWN_PREVIEW", valueOf(GetParam().markdownValue));
+    const ConversationSession session = PreviewSessionFactory::makeSession();
+    EXPECT_EQ(session.model, TarnwickModel::gpt54Mini);
+    EXPECT_FALSE(session.anchorPoint.has_value());
+    switch (GetParam().expected) {
+    case PreviewKind::alignment:
+        EXPECT_EQ(session.messages.first().id, PreviewFixtures::alignmentMessages().first().id);
+        EXPECT_TRUE(session.attachments.isEmpty());
+        break;
+    case PreviewKind::markdown:
+        EXPECT_EQ(session.messages.first().id, PreviewFixtures::markdownMessages().first().id);
+        EXPECT_TRUE(session.attachments.isEmpty());
+        break;
+    case PreviewKind::screenshot:
+        EXPECT_EQ(session.attachments.size(), 1);
+        EXPECT_EQ(session.messages.size(), 5);
+        break;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Environment, PreviewSessionChoice,
+    testing::Values(EnvironmentCase {"alignmentWins", "1", "1", PreviewKind::alignment},
+        EnvironmentCase {"markdown", nullptr, "1", PreviewKind::markdown},
+        EnvironmentCase {"alignmentNotExactlyOne", "true", "1", PreviewKind::markdown},
+        EnvironmentCase {"markdownNotExactlyOne", nullptr, "true", PreviewKind::screenshot},
+        EnvironmentCase {"markdownYes", nullptr, "yes", PreviewKind::screenshot},
+        EnvironmentCase {"neither", nullptr, nullptr, PreviewKind::screenshot}),
+    test::CaseName());
 
 TEST_F(PreviewSession, TheScreenshotConversationHoldsTheMockImageInAPrivateFolder)
 {

@@ -2,6 +2,7 @@
 
 #include "FakeScreenshotTools.h"
 #include "chat/ScreenshotCaptureError.h"
+#include "support/CaseName.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -18,12 +19,14 @@
 namespace tarnwick {
 namespace {
 
+using test::PrintTo;
+
 const QString desktopWarning
     = QStringLiteral("The selected screenshot folder is unavailable. Saving screenshots to Desktop instead.");
 const QString temporaryWarning = QStringLiteral(
     "The selected screenshot folder and Desktop are unavailable. Saving screenshots to the temporary folder instead.");
 
-QUrl folderUrl(const QString& path)
+QUrl folderURL(const QString& path)
 {
     return QUrl::fromLocalFile(path);
 }
@@ -50,38 +53,72 @@ struct Folders {
     QTemporaryDir dir;
 };
 
-TEST(ScreenshotFolder, UsesThePreferredFolderWhenUsableElseDesktopElseTemporary)
+using FolderOf = QString (*)(const Folders& folders);
+
+QString usableFolder(const Folders& folders)
 {
+    return folders.usable();
+}
+QString desktopFolder(const Folders& folders)
+{
+    return folders.desktop();
+}
+QString missingFolder(const Folders& folders)
+{
+    return folders.missing();
+}
+QString aPlainFile(const Folders& folders)
+{
+    return folders.plainFile();
+}
+QString readOnlyFolder(const Folders&)
+{
+    return Folders::readOnly();
+}
+QString temporaryFolder(const Folders&)
+{
+    return QDir::tempPath();
+}
+
+struct FolderCase {
+    const char* name;
+    FolderOf preferred;
+    FolderOf desktop;
+    FolderOf expected;
+    std::optional<QString> warning;
+};
+
+class ScreenshotFolderChoice : public testing::TestWithParam<FolderCase> {
+protected:
     Folders folders;
-    struct Case {
-        QString preferred;
-        QString desktop;
-        QString expected;
-        std::optional<QString> warning;
-    };
-    const QString temp = QDir::tempPath();
-    const Case cases[] = {
-        {folders.usable(), folders.desktop(), folders.usable(), std::nullopt},
-        {folders.missing(), folders.desktop(), folders.desktop(), desktopWarning},
-        {folders.plainFile(), folders.desktop(), folders.desktop(), desktopWarning},
-        {folders.underAFile(), folders.desktop(), folders.desktop(), desktopWarning},
-        {folders.fifo(), folders.desktop(), folders.desktop(), desktopWarning},
-        {Folders::readOnly(), folders.desktop(), folders.desktop(), desktopWarning},
-        {folders.missing(), folders.missing(), temp, temporaryWarning},
-        {Folders::readOnly(), folders.plainFile(), temp, temporaryWarning},
-        {folders.plainFile(), Folders::readOnly(), temp, temporaryWarning},
-        // The preferred folder is the Desktop itself.
-        {Folders::readOnly(), Folders::readOnly(), temp, temporaryWarning},
-    };
-    for (const Case& c : cases) {
-        const auto resolved
-            = ScreenshotCaptureService::resolvedScreenshotDirectory(folderUrl(c.preferred), folderUrl(c.desktop));
-        EXPECT_EQ(resolved.url, folderUrl(c.expected)) << c.preferred.toStdString() << " " << c.desktop.toStdString();
-        EXPECT_EQ(resolved.warning, c.warning) << c.preferred.toStdString();
-    }
+};
+
+TEST_P(ScreenshotFolderChoice, IsThePreferredOneWhenUsableElseDesktopElseTemporary)
+{
+    const auto resolved = ScreenshotCaptureService::resolvedScreenshotDirectory(
+        folderURL(GetParam().preferred(folders)), folderURL(GetParam().desktop(folders)));
+    EXPECT_EQ(resolved.url, folderURL(GetParam().expected(folders)));
+    EXPECT_EQ(resolved.warning, GetParam().warning);
     EXPECT_EQ(QDir(folders.usable()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
         << "the write probe leaves nothing behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, ScreenshotFolderChoice,
+    testing::ValuesIn(std::vector<FolderCase> {
+        {"usable", usableFolder, desktopFolder, usableFolder, std::nullopt},
+        {"missing", missingFolder, desktopFolder, desktopFolder, desktopWarning},
+        {"a file", aPlainFile, desktopFolder, desktopFolder, desktopWarning},
+        {"under a file", [](const Folders& folders) { return folders.underAFile(); }, desktopFolder, desktopFolder,
+            desktopWarning},
+        {"a FIFO", [](const Folders& folders) { return folders.fifo(); }, desktopFolder, desktopFolder, desktopWarning},
+        {"read-only", readOnlyFolder, desktopFolder, desktopFolder, desktopWarning},
+        {"missing and no desktop", missingFolder, missingFolder, temporaryFolder, temporaryWarning},
+        {"read-only and the desktop a file", readOnlyFolder, aPlainFile, temporaryFolder, temporaryWarning},
+        {"a file and the desktop read-only", aPlainFile, readOnlyFolder, temporaryFolder, temporaryWarning},
+        // The preferred folder is the Desktop itself.
+        {"the read-only desktop", readOnlyFolder, readOnlyFolder, temporaryFolder, temporaryWarning},
+    }),
+    test::CaseName());
 
 TEST(ScreenshotFolder, PermissionBitsAloneWouldCallTheReadOnlyFolderWritable)
 {
@@ -90,31 +127,45 @@ TEST(ScreenshotFolder, PermissionBitsAloneWouldCallTheReadOnlyFolderWritable)
         GTEST_SKIP() << "only root sees every folder as writable";
     EXPECT_TRUE(QFileInfo(Folders::readOnly()).isWritable());
     EXPECT_NE(ScreenshotCaptureService::resolvedScreenshotDirectory(
-                  folderUrl(Folders::readOnly()), folderUrl(Folders::readOnly()))
+                  folderURL(Folders::readOnly()), folderURL(Folders::readOnly()))
                   .warning,
         std::nullopt);
 }
 
-TEST(ScreenshotFileName, IsStampedInTheGivenTimeZoneWithALowerCaseRandomSuffix)
-{
-    const QUrl folder = folderUrl(QStringLiteral("/shots"));
-    const QString uuid = QStringLiteral("ABCDEF12-3456-7890-ABCD-EF1234567890");
-    struct Case {
-        QDateTime instant;
-        QTimeZone zone;
-        QString expected;
-    };
-    const QDateTime morning(QDate(2026, 3, 7), QTime(8, 5, 9), QTimeZone::utc());
-    const Case cases[] = {
-        {morning, QTimeZone::utc(), QStringLiteral("/shots/tarnwick-20260307-080509-abcdef12.png")},
-        {morning, QTimeZone("Asia/Tokyo"), QStringLiteral("/shots/tarnwick-20260307-170509-abcdef12.png")},
-        {morning, QTimeZone("America/Los_Angeles"), QStringLiteral("/shots/tarnwick-20260307-000509-abcdef12.png")},
-        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), QTimeZone::utc()), QTimeZone::utc(),
-            QStringLiteral("/shots/tarnwick-20261231-235959-abcdef12.png")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ScreenshotCaptureService::pngURL(folder, c.instant, uuid, c.zone).toLocalFile(), c.expected);
+struct StampCase {
+    const char* name;
+    QDateTime instant;
+    QTimeZone zone;
+    QString expected;
+};
 
+const QDateTime morning(QDate(2026, 3, 7), QTime(8, 5, 9), QTimeZone::utc());
+
+class ScreenshotFileStamp : public testing::TestWithParam<StampCase> { };
+
+TEST_P(ScreenshotFileStamp, IsInTheGivenTimeZone)
+{
+    const QString uuid = QStringLiteral("ABCDEF12-3456-7890-ABCD-EF1234567890");
+    EXPECT_EQ(
+        ScreenshotCaptureService::pngURL(folderURL(QStringLiteral("/shots")), GetParam().instant, uuid, GetParam().zone)
+            .toLocalFile(),
+        GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instants, ScreenshotFileStamp,
+    testing::ValuesIn(std::vector<StampCase> {
+        {"utc", morning, QTimeZone::utc(), QStringLiteral("/shots/tarnwick-20260307-080509-abcdef12.png")},
+        {"tokyo", morning, QTimeZone("Asia/Tokyo"), QStringLiteral("/shots/tarnwick-20260307-170509-abcdef12.png")},
+        {"losAngeles", morning, QTimeZone("America/Los_Angeles"),
+            QStringLiteral("/shots/tarnwick-20260307-000509-abcdef12.png")},
+        {"lastSecondOfTheYear", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), QTimeZone::utc()), QTimeZone::utc(),
+            QStringLiteral("/shots/tarnwick-20261231-235959-abcdef12.png")},
+    }),
+    test::CaseName());
+
+TEST(ScreenshotFileName, HasALowerCaseRandomSuffix)
+{
+    const QUrl folder = folderURL(QStringLiteral("/shots"));
     const QDateTime now = QDateTime::currentDateTime();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QString first
@@ -139,19 +190,19 @@ protected:
                 settings.screenshotDirectory = preferred;
                 return settings;
             },
-            tool, [desktop = folderUrl(folders.desktop())] { return desktop; });
+            tool, [desktop = folderURL(folders.desktop())] { return desktop; });
     }
 
     QStringList savedIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
 
     test::FakeScreenshotTools tools;
     Folders folders;
-    QUrl preferredFolder = folderUrl(folders.usable());
+    QUrl preferredFolder = folderURL(folders.usable());
 };
 
-TEST_F(ScreenshotCapture, SavesThePngInThePreferredFolderAndLoadsIt)
+TEST_F(ScreenshotCapture, SavesThePNGInThePreferredFolderAndLoadsIt)
 {
-    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPng()).captureInteractive({}));
+    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPNG()).captureInteractive({}));
     EXPECT_EQ(QFileInfo(shot.fileURL.toLocalFile()).absolutePath(), folders.usable());
     EXPECT_EQ(savedIn(folders.usable()), QStringList {shot.fileURL.fileName()});
     EXPECT_EQ(shot.image.size(), QSize(40, 30));
@@ -161,28 +212,38 @@ TEST_F(ScreenshotCapture, SavesThePngInThePreferredFolderAndLoadsIt)
 
 TEST_F(ScreenshotCapture, FallsBackToTheDesktopWithItsWarning)
 {
-    preferredFolder = folderUrl(folders.missing());
-    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPng()).captureInteractive({}));
+    preferredFolder = folderURL(folders.missing());
+    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPNG()).captureInteractive({}));
     EXPECT_EQ(QFileInfo(shot.fileURL.toLocalFile()).absolutePath(), folders.desktop());
     EXPECT_EQ(shot.warning, desktopWarning);
 }
 
-TEST_F(ScreenshotCapture, SuccessWithoutAReadableImageFailsAndKeepsTheFile)
+struct UnreadableImageCase {
+    const char* name;
+    const char* body;
+    qsizetype filesLeft; // a file the tool wrote stays where it is
+};
+
+class ScreenshotCaptureUnreadable : public ScreenshotCapture,
+                                    public testing::WithParamInterface<UnreadableImageCase> { };
+
+TEST_P(ScreenshotCaptureUnreadable, SuccessWithoutAReadableImageFails)
 {
-    const QString empty = tools.script(QStringLiteral("no-file"), QStringLiteral("exit 0"));
-    const QString garbage
-        = tools.script(QStringLiteral("garbage"), QStringLiteral("echo 'not an image' > \"$3\"; exit 0"));
-    for (const QString& tool : {empty, garbage}) {
-        try {
-            test::runTask(serviceRunning(tool).captureInteractive({}));
-            ADD_FAILURE() << "expected a failure from " << tool.toStdString();
-        } catch (const ScreenshotCaptureError& error) {
-            EXPECT_EQ(error.kind(), ScreenshotCaptureError::Kind::unreadableImage);
-            EXPECT_EQ(error.errorDescription(), QStringLiteral("Could not read the screenshot image."));
-        }
+    const QString tool = tools.script(QStringLiteral("tool"), QString::fromUtf8(GetParam().body));
+    try {
+        test::runTask(serviceRunning(tool).captureInteractive({}));
+        ADD_FAILURE() << "expected a failure";
+    } catch (const ScreenshotCaptureError& error) {
+        EXPECT_EQ(error.kind(), ScreenshotCaptureError::Kind::unreadableImage);
+        EXPECT_EQ(error.errorDescription(), QStringLiteral("Could not read the screenshot image."));
     }
-    EXPECT_EQ(savedIn(folders.usable()).size(), 1) << "the garbage file stays where the tool wrote it";
+    EXPECT_EQ(savedIn(folders.usable()).size(), GetParam().filesLeft);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tools, ScreenshotCaptureUnreadable,
+    testing::Values(UnreadableImageCase {"no file", "exit 0", 0},
+        UnreadableImageCase {"not an image", "echo 'not an image' > \"$3\"; exit 0", 1}),
+    test::CaseName());
 
 TEST_F(ScreenshotCapture, ToolFailuresReachTheCaller)
 {

@@ -3,6 +3,7 @@
 #include "FakeScreenshotTools.h"
 #include "chat/ScreenshotCaptureError.h"
 #include "support/CancellationError.h"
+#include "support/CaseName.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 const QStringList captureArguments {QStringLiteral("-i"), QStringLiteral("-x"), QStringLiteral("/tmp/unused.png")};
 
@@ -41,24 +44,16 @@ Outcome outcomeOf(const std::exception_ptr& error)
     }
 }
 
-// Runs the task on; its outcome lands in `result` when it ends.
-QCoro::Task<void> watch(QCoro::Task<void> task, std::optional<Outcome>* result)
+// Waits until the started task has ended.
+Outcome outcomeOf(const test::StartedTask<void>& task)
 {
-    std::exception_ptr error;
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    result->emplace(outcomeOf(error));
+    test::spinUntil([&task] { return task.done(); });
+    return outcomeOf(task.error());
 }
 
 Outcome run(QCoro::Task<void> task)
 {
-    std::optional<Outcome> outcome;
-    watch(std::move(task), &outcome);
-    test::spinUntil([&] { return outcome.has_value(); });
-    return *outcome;
+    return outcomeOf(test::finishTask(std::move(task)));
 }
 
 Outcome runScript(const test::FakeScreenshotTools& tools, const QString& body)
@@ -66,36 +61,45 @@ Outcome runScript(const test::FakeScreenshotTools& tools, const QString& body)
     return run(runScreenshotTool(tools.script(QStringLiteral("tool"), body), captureArguments, {}));
 }
 
-TEST(ScreenshotTool, ExitStatusGivesTheOutcome)
+using Kind = ScreenshotCaptureError::Kind;
+
+struct ExitCase {
+    const char* name;
+    const char* body;
+    Ending ending;
+    std::optional<Kind> kind;
+    QString description;
+};
+
+class ScreenshotToolExit : public ::testing::TestWithParam<ExitCase> { };
+
+TEST_P(ScreenshotToolExit, GivesTheOutcome)
 {
-    using Kind = ScreenshotCaptureError::Kind;
-    struct Case {
-        const char* body;
-        Ending ending;
-        std::optional<Kind> kind;
-        QString description;
-    };
-    const Case cases[] = {
-        {"exit 0", Ending::success, {}, {}},
-        {"echo 'ignored' >&2; exit 1", Ending::failure, Kind::cancelled, QStringLiteral("Screenshot cancelled.")},
-        {"printf '\\n  \\n   could not grab the screen  \\n\\n' >&2; exit 2", Ending::failure,
+    test::FakeScreenshotTools tools;
+    const Outcome outcome = runScript(tools, QString::fromUtf8(GetParam().body));
+    EXPECT_EQ(outcome.ending, GetParam().ending);
+    EXPECT_EQ(outcome.kind, GetParam().kind);
+    EXPECT_EQ(outcome.description, GetParam().description);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, ScreenshotToolExit,
+    ::testing::ValuesIn(std::vector<ExitCase> {
+        {"saved", "exit 0", Ending::success, {}, {}},
+        {"cancelled", "echo 'ignored' >&2; exit 1", Ending::failure, Kind::cancelled,
+            QStringLiteral("Screenshot cancelled.")},
+        {"failedWithAMessage", "printf '\\n  \\n   could not grab the screen  \\n\\n' >&2; exit 2", Ending::failure,
             Kind::screenshotToolFailed, QStringLiteral("could not grab the screen")},
-        {"exit 3", Ending::failure, Kind::screenshotToolFailed, QStringLiteral("The system screenshot tool failed.")},
-        {"printf 'bad \\377 bytes' >&2; exit 2", Ending::failure, Kind::screenshotToolFailed,
+        {"failedSilently", "exit 3", Ending::failure, Kind::screenshotToolFailed,
+            QStringLiteral("The system screenshot tool failed.")},
+        {"messageNotUTF8", "printf 'bad \\377 bytes' >&2; exit 2", Ending::failure, Kind::screenshotToolFailed,
             QStringLiteral("The system screenshot tool failed.")},
         // Hang-up is signal 1: a status read as a number would look like the user's cancel.
-        {"echo 'hung up' >&2; kill -HUP $$", Ending::failure, Kind::screenshotToolFailed, QStringLiteral("hung up")},
-        {"kill -KILL $$", Ending::failure, Kind::screenshotToolFailed,
+        {"hungUp", "echo 'hung up' >&2; kill -HUP $$", Ending::failure, Kind::screenshotToolFailed,
+            QStringLiteral("hung up")},
+        {"killed", "kill -KILL $$", Ending::failure, Kind::screenshotToolFailed,
             QStringLiteral("The system screenshot tool failed.")},
-    };
-    test::FakeScreenshotTools tools;
-    for (const Case& c : cases) {
-        const Outcome outcome = runScript(tools, QString::fromUtf8(c.body));
-        EXPECT_EQ(outcome.ending, c.ending) << c.body;
-        EXPECT_EQ(outcome.kind, c.kind) << c.body;
-        EXPECT_EQ(outcome.description, c.description) << c.body;
-    }
-}
+    }),
+    test::CaseName());
 
 TEST(ScreenshotTool, PassesTheArgumentsInOrder)
 {
@@ -122,18 +126,38 @@ TEST(ScreenshotTool, ChattyToolNeverBlocksAndOnlyABoundedTextIsKept)
     EXPECT_FALSE(outcome.description.contains(QStringLiteral("done")));
 }
 
-TEST(ScreenshotTool, MissingOrNonExecutableToolIsUnavailable)
+struct UnavailableCase {
+    const char* name;
+    QString (*program)(const test::FakeScreenshotTools& tools);
+};
+
+class UnavailableScreenshotTool : public ::testing::TestWithParam<UnavailableCase> { };
+
+TEST_P(UnavailableScreenshotTool, IsReportedAsUnavailable)
 {
     test::FakeScreenshotTools tools;
-    const QString plain = tools.script(QStringLiteral("plain"), QStringLiteral("exit 0"));
-    QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
-    for (const QString& program : {QDir(tools.folder()).filePath(QStringLiteral("missing")), plain, tools.folder(),
-             tools.samplePng() + QStringLiteral("/below-a-file")}) {
-        const Outcome outcome = run(runScreenshotTool(program, captureArguments, {}));
-        EXPECT_EQ(outcome.kind, ScreenshotCaptureError::Kind::screenshotToolUnavailable) << program.toStdString();
-        EXPECT_EQ(outcome.description, QStringLiteral("Could not find the system screenshot tool."));
-    }
+    const Outcome outcome = run(runScreenshotTool(GetParam().program(tools), captureArguments, {}));
+    EXPECT_EQ(outcome.kind, ScreenshotCaptureError::Kind::screenshotToolUnavailable);
+    EXPECT_EQ(outcome.description, QStringLiteral("Could not find the system screenshot tool."));
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, UnavailableScreenshotTool,
+    ::testing::Values(UnavailableCase {"missing",
+                          [](const test::FakeScreenshotTools& tools) {
+                              return QDir(tools.folder()).filePath(QStringLiteral("missing"));
+                          }},
+        UnavailableCase {"notExecutable",
+            [](const test::FakeScreenshotTools& tools) {
+                const QString plain = tools.script(QStringLiteral("plain"), QStringLiteral("exit 0"));
+                QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
+                return plain;
+            }},
+        UnavailableCase {"folder", [](const test::FakeScreenshotTools& tools) { return tools.folder(); }},
+        UnavailableCase {"belowAFile",
+            [](const test::FakeScreenshotTools& tools) {
+                return tools.samplePNG() + QStringLiteral("/below-a-file");
+            }}),
+    test::CaseName());
 
 TEST(ScreenshotTool, LaunchFailureCarriesThePlatformText)
 {
@@ -153,8 +177,7 @@ TEST(ScreenshotTool, CancellingTerminatesTheRunningToolPromptly)
 {
     test::FakeScreenshotTools tools;
     std::stop_source stop;
-    std::optional<Outcome> outcome;
-    watch(runScreenshotTool(tools.hanging(), captureArguments, stop.get_token()), &outcome);
+    const auto tool = test::startTask(runScreenshotTool(tools.hanging(), captureArguments, stop.get_token()));
 
     test::spinUntil([&] { return QFile::exists(tools.startedMarker()); });
     QFile marker(tools.startedMarker());
@@ -163,8 +186,7 @@ TEST(ScreenshotTool, CancellingTerminatesTheRunningToolPromptly)
     ASSERT_GT(pid, 0);
 
     stop.request_stop();
-    test::spinUntil([&] { return outcome.has_value(); });
-    EXPECT_EQ(outcome->ending, Ending::cancellation);
+    EXPECT_EQ(outcomeOf(tool).ending, Ending::cancellation);
     EXPECT_NE(::kill(pid, 0), 0) << "the tool has ended and was reaped";
 }
 
@@ -174,13 +196,11 @@ TEST(ScreenshotTool, CancellationWinsOverTheStatusOfAToolThatEndsWhenAsked)
     const QString started = tools.startedMarker();
     const QString body = QStringLiteral("trap 'exit 0' TERM; touch '%1'; while :; do sleep 0.05; done").arg(started);
     std::stop_source stop;
-    std::optional<Outcome> outcome;
-    watch(runScreenshotTool(tools.script(QStringLiteral("obliging"), body), captureArguments, stop.get_token()),
-        &outcome);
+    const auto tool = test::startTask(
+        runScreenshotTool(tools.script(QStringLiteral("obliging"), body), captureArguments, stop.get_token()));
     test::spinUntil([&] { return QFile::exists(started); });
     stop.request_stop();
-    test::spinUntil([&] { return outcome.has_value(); });
-    EXPECT_EQ(outcome->ending, Ending::cancellation);
+    EXPECT_EQ(outcomeOf(tool).ending, Ending::cancellation);
 }
 
 TEST(ScreenshotTool, CancelledBeforeTheLaunchStartsNothing)

@@ -1,7 +1,8 @@
 #include "model/AppConfig.h"
 #include "model/TrimmedNonEmpty.h"
 
-#include "QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -57,10 +60,21 @@ struct BaseURLCase {
     QString expected;
 };
 
-TEST_F(AppConfigLoad, ChoosesTheBaseURL)
+class BaseURLChoice : public AppConfigLoad, public ::testing::WithParamInterface<BaseURLCase> { };
+
+TEST_P(BaseURLChoice, TakesTheFirstKeyWithAValue)
+{
+    if (GetParam().apiBaseURL)
+        env.variables.insert(u"TARNWICK_API_BASE_URL"_s, *GetParam().apiBaseURL);
+    if (GetParam().baseURL)
+        env.variables.insert(u"TARNWICK_BASE_URL"_s, *GetParam().baseURL);
+    EXPECT_EQ(AppConfig::load(env).tarnwickBaseURL, QUrl(GetParam().expected));
+}
+
+std::vector<BaseURLCase> baseURLCases()
 {
     const QString fallback = u"http://127.0.0.1:8787"_s;
-    const std::vector<BaseURLCase> cases {
+    return {
         {"first key", u"https://api.example.com/v1"_s, u"http://second.example"_s, u"https://api.example.com/v1"_s},
         {"second key", std::nullopt, u"http://second.example:9000"_s, u"http://second.example:9000"_s},
         {"blank first key falls through", u"   "_s, u"http://second.example"_s, u"http://second.example"_s},
@@ -76,16 +90,9 @@ TEST_F(AppConfigLoad, ChoosesTheBaseURL)
         {"no host", u"http://"_s, std::nullopt, fallback},
         {"both blank", u" "_s, u"\t"_s, fallback},
     };
-    for (const BaseURLCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        env.variables.clear();
-        if (row.apiBaseURL)
-            env.variables.insert(u"TARNWICK_API_BASE_URL"_s, *row.apiBaseURL);
-        if (row.baseURL)
-            env.variables.insert(u"TARNWICK_BASE_URL"_s, *row.baseURL);
-        EXPECT_EQ(AppConfig::load(env).tarnwickBaseURL, QUrl(row.expected));
-    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variables, BaseURLChoice, ::testing::ValuesIn(baseURLCases()), test::CaseName());
 
 TEST_F(AppConfigLoad, TrimsTheAccessToken)
 {

@@ -1,11 +1,14 @@
 #include "model/AttachmentMIMEType.h"
 
-#include "QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 namespace Types = AttachmentMIMEType;
@@ -33,52 +36,71 @@ TEST(AttachmentMIMEType, TableSizesAndGroups)
     EXPECT_FALSE(Types::textFileExtensions().contains(u"TXT"_s)) << "lookups are case-sensitive";
 }
 
-TEST(AttachmentMIMEType, PathExtension)
+struct ExtensionCase {
+    const char* name;
+    QString input;
+    QString extension;
+};
+
+class PathExtension : public ::testing::TestWithParam<ExtensionCase> { };
+
+TEST_P(PathExtension, IsTheTextAfterTheLastDotOfTheLastComponent)
 {
-    const std::vector<std::pair<QString, QString>> cases {
-        {u"photo.png"_s, u"png"_s},
-        {u"Report.PDF"_s, u"PDF"_s},
-        {u"archive.tar.gz"_s, u"gz"_s},
-        {u".hidden.txt"_s, u"txt"_s},
-        {u"dir.d/notes.md"_s, u"md"_s},
-        {u"a..b"_s, u"b"_s},
-        {u".bashrc"_s, QString()},
-        {u"file."_s, QString()},
-        {u"Makefile"_s, QString()},
-        {u"dir.d/Makefile"_s, QString()},
-        {u"dir/.profile"_s, QString()},
-        {u".."_s, QString()},
-        {QString(), QString()},
-    };
-    for (const auto& [name, expected] : cases) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(Types::pathExtension(name), expected);
-    }
+    EXPECT_EQ(Types::pathExtension(GetParam().input), GetParam().extension);
 }
 
-TEST(AttachmentMIMEType, ExtensionRuleOverAPlatformRegistry)
+INSTANTIATE_TEST_SUITE_P(FileNames, PathExtension,
+    ::testing::ValuesIn(std::vector<ExtensionCase> {
+        {"plain", u"photo.png"_s, u"png"_s},
+        {"caseKept", u"Report.PDF"_s, u"PDF"_s},
+        {"twoDots", u"archive.tar.gz"_s, u"gz"_s},
+        {"hiddenWithExtension", u".hidden.txt"_s, u"txt"_s},
+        {"dotInAFolder", u"dir.d/notes.md"_s, u"md"_s},
+        {"doubleDot", u"a..b"_s, u"b"_s},
+        {"hiddenOnly", u".bashrc"_s, QString()},
+        {"trailingDot", u"file."_s, QString()},
+        {"noDot", u"Makefile"_s, QString()},
+        {"noDotBelowAFolderWithOne", u"dir.d/Makefile"_s, QString()},
+        {"hiddenBelowAFolder", u"dir/.profile"_s, QString()},
+        {"twoDotsOnly", u".."_s, QString()},
+        {"empty", QString(), QString()},
+    }),
+    test::CaseName());
+
+QString platformRegistry(const QString& extension)
 {
-    const auto registry = [](const QString& extension) -> QString {
-        if (extension == u"pdf")
-            return u"application/x-platform-pdf"_s;
-        if (extension == u"md")
-            return u"application/octet-stream"_s;
-        return {};
-    };
-    const std::vector<std::pair<QString, QString>> cases {
-        {u"pdf"_s, u"application/x-platform-pdf"_s},
-        {u"md"_s, u"text/markdown"_s}, // octet-stream from the platform counts as no answer
-        {u"docx"_s, u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s},
-        {u"swift"_s, u"text/x-swift"_s},
-        {u"astro"_s, u"text/plain"_s},
-        {u"zig"_s, u"application/octet-stream"_s},
-        {QString(), u"application/octet-stream"_s},
-    };
-    for (const auto& [extension, expected] : cases) {
-        SCOPED_TRACE(extension.toStdString());
-        EXPECT_EQ(Types::mimeTypeForExtension(extension, registry), expected);
-    }
+    if (extension == u"pdf")
+        return u"application/x-platform-pdf"_s;
+    if (extension == u"md")
+        return u"application/octet-stream"_s;
+    return {};
 }
+
+struct MediaTypeCase {
+    const char* name;
+    QString extension;
+    QString mediaType;
+};
+
+class ExtensionRule : public ::testing::TestWithParam<MediaTypeCase> { };
+
+TEST_P(ExtensionRule, OverAPlatformRegistry)
+{
+    EXPECT_EQ(Types::mimeTypeForExtension(GetParam().extension, platformRegistry), GetParam().mediaType);
+}
+
+INSTANTIATE_TEST_SUITE_P(Extensions, ExtensionRule,
+    ::testing::ValuesIn(std::vector<MediaTypeCase> {
+        {"platformFirst", u"pdf"_s, u"application/x-platform-pdf"_s},
+        // Octet-stream from the platform counts as no answer.
+        {"platformOctetStream", u"md"_s, u"text/markdown"_s},
+        {"fallbackTable", u"docx"_s, u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s},
+        {"fallbackTableText", u"swift"_s, u"text/x-swift"_s},
+        {"textFile", u"astro"_s, u"text/plain"_s},
+        {"unknown", u"zig"_s, u"application/octet-stream"_s},
+        {"empty", QString(), u"application/octet-stream"_s},
+    }),
+    test::CaseName());
 
 TEST(AttachmentMIMEType, PlatformRegistry)
 {

@@ -1,7 +1,8 @@
 #include "model/CarbonKeyCodes.h"
 #include "model/TarnwickHotKey.h"
 
-#include "QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <QSet>
 
@@ -12,30 +13,31 @@
 namespace tarnwick {
 namespace {
 
-TEST(CarbonKeyCodes, KnownKeysBothWays)
+using test::PrintTo;
+
+struct KnownKeyCase {
+    const char* name;
+    quint32 carbon;
+    quint32 evdev;
+};
+
+class KnownKey : public ::testing::TestWithParam<KnownKeyCase> { };
+
+TEST_P(KnownKey, TranslatesBothWays)
 {
-    const std::vector<std::pair<quint32, quint32>> cases {
-        {0, KEY_A},
-        {19, KEY_2},
-        {49, KEY_SPACE},
-        {36, KEY_ENTER},
-        {51, KEY_BACKSPACE},
-        {117, KEY_DELETE},
-        {114, KEY_INSERT},
-        {10, KEY_102ND},
-        {50, KEY_GRAVE},
-        {122, KEY_F1},
-        {90, KEY_F20},
-        {123, KEY_LEFT},
-        {76, KEY_KPENTER},
-        {55, KEY_LEFTCTRL},
-        {59, KEY_LEFTMETA},
-    };
-    for (const auto& [carbon, evdev] : cases) {
-        EXPECT_EQ(evdevScancodeForCarbonKeyCode(carbon), evdev) << carbon;
-        EXPECT_EQ(carbonKeyCodeForEvdevScancode(evdev), carbon) << evdev;
-    }
+    EXPECT_EQ(evdevScancodeForCarbonKeyCode(GetParam().carbon), GetParam().evdev);
+    EXPECT_EQ(carbonKeyCodeForEvdevScancode(GetParam().evdev), GetParam().carbon);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KnownKey,
+    ::testing::Values(KnownKeyCase {"A", 0, KEY_A}, KnownKeyCase {"digit2", 19, KEY_2},
+        KnownKeyCase {"Space", 49, KEY_SPACE}, KnownKeyCase {"Return", 36, KEY_ENTER},
+        KnownKeyCase {"Delete", 51, KEY_BACKSPACE}, KnownKeyCase {"ForwardDelete", 117, KEY_DELETE},
+        KnownKeyCase {"Help", 114, KEY_INSERT}, KnownKeyCase {"ISOSection", 10, KEY_102ND},
+        KnownKeyCase {"Grave", 50, KEY_GRAVE}, KnownKeyCase {"F1", 122, KEY_F1}, KnownKeyCase {"F20", 90, KEY_F20},
+        KnownKeyCase {"LeftArrow", 123, KEY_LEFT}, KnownKeyCase {"KeypadEnter", 76, KEY_KPENTER},
+        KnownKeyCase {"Command", 55, KEY_LEFTCTRL}, KnownKeyCase {"Control", 59, KEY_LEFTMETA}),
+    test::CaseName());
 
 TEST(CarbonKeyCodes, UnknownCodesHaveNoValue)
 {
@@ -91,6 +93,15 @@ TEST(CarbonKeyCodes, ModifierKeysMapToModifierOnlyCodes)
         EXPECT_EQ(TarnwickHotKey::modifierOnlyKeyCodes().contains(row.carbonKeyCode), isModifierKey)
             << row.carbonKeyCode;
     }
+}
+
+TEST(CarbonKeyCodes, XKeycodesAreScancodesPlusEight)
+{
+    EXPECT_EQ(carbonKeyCodeForXKeycode(KEY_2 + 8), 19U);
+    EXPECT_EQ(carbonKeyCodeForXKeycode(KEY_SPACE + 8), 49U);
+    // Events without a physical key carry 0; X keycodes start above 8.
+    EXPECT_EQ(carbonKeyCodeForXKeycode(0), std::nullopt);
+    EXPECT_EQ(carbonKeyCodeForXKeycode(8), std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "model/ConversationSession.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "model/EnvFile.h"
 
-#include "QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -21,9 +24,16 @@ struct ParseCase {
     Map expected;
 };
 
-TEST(EnvFileParse, FollowsTheLineRules)
+class EnvFileParse : public ::testing::TestWithParam<ParseCase> { };
+
+TEST_P(EnvFileParse, FollowsTheLineRules)
 {
-    const std::vector<ParseCase> cases {
+    EXPECT_EQ(EnvFile::parse(GetParam().text), GetParam().expected);
+}
+
+std::vector<ParseCase> parseCases()
+{
+    return {
         {"plain", u"KEY=value"_s, {{u"KEY"_s, u"value"_s}}},
         {"export and one blank", u"export KEY=value"_s, {{u"KEY"_s, u"value"_s}}},
         {"export without blank", u"exportKEY=value"_s, {{u"exportKEY"_s, u"value"_s}}},
@@ -58,11 +68,9 @@ TEST(EnvFileParse, FollowsTheLineRules)
         {"empty lines vanish", u"\n\n  \nA=1\n\n"_s, {{u"A"_s, u"1"_s}}},
         {"empty text", QString(), {}},
     };
-    for (const ParseCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(EnvFile::parse(row.text), row.expected);
-    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, EnvFileParse, ::testing::ValuesIn(parseCases()), test::CaseName());
 
 // A scratch tree whose working folder is deep enough that all five upward candidates stay inside it.
 class EnvFileSearch : public ::testing::Test {
@@ -102,7 +110,7 @@ TEST_F(EnvFileSearch, ListsTheCandidatesInOrder)
     EXPECT_EQ(EnvFile::candidatePaths(env), expected);
 }
 
-TEST_F(EnvFileSearch, HonoursAnAbsoluteXdgDataHomeOnly)
+TEST_F(EnvFileSearch, HonoursAnAbsoluteXDGDataHomeOnly)
 {
     env.variables.insert(u"XDG_DATA_HOME"_s, path(u"data"_s));
     EXPECT_EQ(EnvFile::candidatePaths(env).at(1), path(u"data/Tarnwick/.env.local"_s));
@@ -122,26 +130,31 @@ TEST_F(EnvFileSearch, EdgesOfTheCandidateList)
         << "a blank home adds nothing; going up from the root stays there; a relative path is resolved";
 }
 
-TEST_F(EnvFileSearch, WorkspacePathAddsACandidateOnlyWhenItReadsAsText)
+// Puts something at a path; every one of them cannot be read as the text of a file.
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const QString& path);
+};
+
+const UnreadableCase unusableWorkspaceFiles[] = {
+    {"blank", [](const QString& path) { test::writeFile(path, "  \n\t"); }},
+    {"not UTF-8", [](const QString& path) { test::writeFile(path, "/tmp/caf\xe9"); }},
+    {"over 1 MiB", [](const QString& path) { test::writeFile(path, QByteArray(EnvFile::maximumFileSize + 1, 'a')); }},
+    // A FIFO is never read.
+    {"FIFO", test::makeFifo},
+};
+
+class EnvFileWorkspacePath : public EnvFileSearch, public ::testing::WithParamInterface<UnreadableCase> { };
+
+TEST_P(EnvFileWorkspacePath, AddsACandidateOnlyWhenItReadsAsText)
 {
     env.resourcesPath = path(u"resources"_s);
-    const QString workspaceFile = path(u"resources/workspace.path"_s);
     const qsizetype withoutWorkspace = EnvFile::candidatePaths(env).size();
-
-    const std::vector<std::pair<const char*, QByteArray>> unusable {
-        {"blank", "  \n\t"},
-        {"not UTF-8", "/tmp/caf\xe9"},
-        {"over 1 MiB", QByteArray(EnvFile::maximumFileSize + 1, 'a')},
-    };
-    for (const auto& [name, bytes] : unusable) {
-        SCOPED_TRACE(name);
-        test::writeFile(workspaceFile, bytes);
-        EXPECT_EQ(EnvFile::candidatePaths(env).size(), withoutWorkspace);
-    }
-    QFile::remove(workspaceFile);
-    test::makeFifo(workspaceFile);
-    EXPECT_EQ(EnvFile::candidatePaths(env).size(), withoutWorkspace) << "a FIFO is never read";
+    GetParam().make(path(u"resources/workspace.path"_s));
+    EXPECT_EQ(EnvFile::candidatePaths(env).size(), withoutWorkspace);
 }
+
+INSTANTIATE_TEST_SUITE_P(Unusable, EnvFileWorkspacePath, ::testing::ValuesIn(unusableWorkspaceFiles), test::CaseName());
 
 TEST_F(EnvFileSearch, LoadsTheFirstExistingCandidate)
 {
@@ -162,33 +175,35 @@ TEST_F(EnvFileSearch, LoadsTheFirstExistingCandidate)
     EXPECT_TRUE(EnvFile::load(env).values.isEmpty()) << "no candidate exists";
 }
 
-TEST_F(EnvFileSearch, AnUnreadableFirstCandidateEndsTheSearchWithNothing)
+const UnreadableCase unreadableEnvFiles[] = {
+    {"not UTF-8", [](const QString& path) { test::writeFile(path, "KEY=caf\xe9\n"); }},
+    {"binary", [](const QString& path) { test::writeFile(path, QByteArray("\x00\xff\xfe\x80KEY=1\x00", 10)); }},
+    {"over 1 MiB",
+        [](const QString& path) { test::writeFile(path, "KEY=1\n" + QByteArray(EnvFile::maximumFileSize, '#')); }},
+    // A FIFO never blocks the search.
+    {"FIFO", test::makeFifo},
+    // A directory exists but cannot be read.
+    {"directory", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+};
+
+class EnvFileUnreadableCandidate : public EnvFileSearch, public ::testing::WithParamInterface<UnreadableCase> { };
+
+TEST_P(EnvFileUnreadableCandidate, EndsTheSearchWithNothing)
 {
     test::writeFile(path(u"home/.tarnwick/.env.local"_s), "FROM=home\n");
     const QString explicitPath = path(u"explicit.env"_s);
     env.variables.insert(u"TARNWICK_ENV_FILE"_s, explicitPath);
+    GetParam().make(explicitPath);
+    EXPECT_TRUE(EnvFile::load(env).values.isEmpty());
+}
 
-    const std::vector<std::pair<const char*, QByteArray>> unreadable {
-        {"not UTF-8", "KEY=caf\xe9\n"},
-        {"binary", QByteArray("\x00\xff\xfe\x80KEY=1\x00", 10)},
-        {"over 1 MiB", "KEY=1\n" + QByteArray(EnvFile::maximumFileSize, '#')},
-    };
-    for (const auto& [name, bytes] : unreadable) {
-        SCOPED_TRACE(name);
-        test::writeFile(explicitPath, bytes);
-        EXPECT_TRUE(EnvFile::load(env).values.isEmpty());
-    }
+INSTANTIATE_TEST_SUITE_P(First, EnvFileUnreadableCandidate, ::testing::ValuesIn(unreadableEnvFiles), test::CaseName());
 
-    QFile::remove(explicitPath);
-    test::makeFifo(explicitPath);
-    EXPECT_TRUE(EnvFile::load(env).values.isEmpty()) << "a FIFO never blocks the search";
-
-    QFile::remove(explicitPath);
-    ASSERT_TRUE(QDir().mkpath(explicitPath));
-    EXPECT_TRUE(EnvFile::load(env).values.isEmpty()) << "a directory exists but cannot be read";
-
+TEST_F(EnvFileSearch, ADeviceAsTheFirstCandidateIsNeverRead)
+{
+    test::writeFile(path(u"home/.tarnwick/.env.local"_s), "FROM=home\n");
     env.variables.insert(u"TARNWICK_ENV_FILE"_s, u"/dev/zero"_s);
-    EXPECT_TRUE(EnvFile::load(env).values.isEmpty()) << "a device is never read";
+    EXPECT_TRUE(EnvFile::load(env).values.isEmpty());
 }
 
 TEST_F(EnvFileSearch, ReadsAFileOfExactlyTheLimit)

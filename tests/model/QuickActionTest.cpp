@@ -1,11 +1,14 @@
 #include "model/QuickAction.h"
 
-#include "QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +20,7 @@ QStringList idsOf(const QList<QuickAction>& actions)
     return ids;
 }
 
-const QuickAction& actionWithId(const QString& id)
+const QuickAction& actionWithID(const QString& id)
 {
     const QList<QuickAction>& all = QuickAction::all();
     return *std::find_if(all.cbegin(), all.cend(), [&id](const QuickAction& action) { return action.id == id; });
@@ -27,44 +30,64 @@ TEST(QuickAction, TableOrder)
 {
     EXPECT_EQ(idsOf(QuickAction::all()),
         (QStringList {u"translate"_s, u"summarize"_s, u"explain"_s, u"extractText"_s, u"rewrite"_s, u"actionItems"_s}));
-    EXPECT_EQ(actionWithId(u"actionItems"_s).label, u"Action Items"_s);
-    EXPECT_EQ(actionWithId(u"extractText"_s).subtitle, u"Extract readable text"_s);
+    EXPECT_EQ(actionWithID(u"actionItems"_s).label, u"Action Items"_s);
+    EXPECT_EQ(actionWithID(u"extractText"_s).subtitle, u"Extract readable text"_s);
 }
 
-TEST(QuickAction, Filtering)
+struct FilterCase {
+    const char* name;
+    QString query;
+    QStringList expected;
+};
+
+class QuickActionFiltering : public ::testing::TestWithParam<FilterCase> { };
+
+TEST_P(QuickActionFiltering, MatchesTheTrimmedLowerCasedQuery)
+{
+    EXPECT_EQ(idsOf(QuickAction::filtered(GetParam().query)), GetParam().expected);
+}
+
+std::vector<FilterCase> filterCases()
 {
     const QStringList everything = idsOf(QuickAction::all());
-    const std::vector<std::pair<QString, QStringList>> cases {
-        {QString(), everything},
-        {u"   \n"_s, everything},
-        {u"sum"_s, {u"summarize"_s}},
-        {u"ex"_s, {u"explain"_s, u"extractText"_s, u"actionItems"_s}},
-        {u"TEXT "_s, {u"extractText"_s}},
-        {u"译"_s, {u"translate"_s}},
-        {u"target"_s, {u"translate"_s}},
-        {u"待办"_s, {u"actionItems"_s}},
-        {u"zebra"_s, {}},
+    return {
+        {"empty", QString(), everything},
+        {"blank", u"   \n"_s, everything},
+        {"identifierPrefix", u"sum"_s, {u"summarize"_s}},
+        {"severalFields", u"ex"_s, {u"explain"_s, u"extractText"_s, u"actionItems"_s}},
+        {"caseAndBlanksIgnored", u"TEXT "_s, {u"extractText"_s}},
+        {"chineseSearchTerm", u"译"_s, {u"translate"_s}},
+        {"subtitleWord", u"target"_s, {u"translate"_s}},
+        {"chineseWord", u"待办"_s, {u"actionItems"_s}},
+        {"nothing", u"zebra"_s, {}},
     };
-    for (const auto& [query, expected] : cases) {
-        SCOPED_TRACE(query.toStdString());
-        EXPECT_EQ(idsOf(QuickAction::filtered(query)), expected);
-    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Queries, QuickActionFiltering, ::testing::ValuesIn(filterCases()), test::CaseName());
 
 TEST(QuickAction, VisibleText)
 {
-    const QuickAction& summarize = actionWithId(u"summarize"_s);
+    const QuickAction& summarize = actionWithID(u"summarize"_s);
     EXPECT_EQ(summarize.visibleText(u"  "_s), u"Summarize"_s);
     EXPECT_EQ(summarize.visibleText(u" hello\n"_s), u"Summarize - hello"_s);
 }
 
-TEST(QuickAction, ModelPromptWithoutText)
+struct PromptCase {
+    const char* name; // the action's identifier
+    const char* label;
+    const char* taskInstruction;
+};
+
+class QuickActionPrompt : public ::testing::TestWithParam<PromptCase> { };
+
+TEST_P(QuickActionPrompt, WrapsTheTypedTextInTheActionsInstruction)
 {
-    const QuickAction& translate = actionWithId(u"translate"_s);
-    const QString expected = u"Quick action: Translate\n"
-                             "\n"
-                             "Task:\n"_s
-        + translate.taskInstruction
+    const PromptCase& row = GetParam();
+    const QString head = u"Quick action: "_s + QString::fromUtf8(row.label)
+        + u"\n"
+          "\n"
+          "Task:\n"_s
+        + QString::fromUtf8(row.taskInstruction)
         + u"\n"
           "\n"
           "Target handling:\n"
@@ -73,15 +96,37 @@ TEST(QuickAction, ModelPromptWithoutText)
           "If there are no attachments, treat the user's typed text as the primary target content.\n"
           "\n"
           "User typed text:\n"
-          "\"\"\"\n"
-          "(empty)\n"
-          "\"\"\""_s;
-    EXPECT_EQ(translate.modelPrompt(u" \n "_s), expected);
+          "\"\"\"\n"_s;
+    const QuickAction& action = actionWithID(QString::fromUtf8(row.name));
+    EXPECT_EQ(action.modelPrompt(u" \n "_s), head + u"(empty)\n\"\"\""_s);
+    EXPECT_EQ(action.modelPrompt(u"  Bonjour\n"_s), head + u"Bonjour\n\"\"\""_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryAction, QuickActionPrompt,
+    ::testing::Values(PromptCase {"translate", "Translate",
+                          "Translate the target content. If the source is Chinese, translate it into English; "
+                          "otherwise translate it into Simplified Chinese. Preserve meaning, tone, names, numbers, "
+                          "and formatting where practical."},
+        PromptCase {"summarize", "Summarize",
+            "Summarize the target content into concise bullets, preserving important names, numbers, decisions, and "
+            "visible context."},
+        PromptCase {"explain", "Explain",
+            "Explain the target content clearly in simpler terms. Preserve important details and call out any "
+            "assumptions."},
+        PromptCase {"extractText", "Extract Text",
+            "Extract the readable text from the target content. Preserve order and structure where practical, and "
+            "do not invent missing text."},
+        PromptCase {"rewrite", "Rewrite",
+            "Rewrite the target content for clarity while preserving the original meaning, facts, tone "
+            "requirements, names, and numbers."},
+        PromptCase {"actionItems", "Action Items",
+            "Extract action items from the target content. Include tasks, owners, dates, blockers, and next steps "
+            "when they are present; mark missing owners or dates as unspecified."}),
+    test::CaseName());
 
 TEST(QuickAction, ModelPromptKeepsInnerLineBreaks)
 {
-    const QString prompt = actionWithId(u"rewrite"_s).modelPrompt(u"\n first line\nsecond line \n"_s);
+    const QString prompt = actionWithID(u"rewrite"_s).modelPrompt(u"\n first line\nsecond line \n"_s);
     EXPECT_TRUE(prompt.startsWith(u"Quick action: Rewrite\n\nTask:\nRewrite the target content"_s));
     EXPECT_TRUE(prompt.endsWith(u"User typed text:\n\"\"\"\nfirst line\nsecond line\n\"\"\""_s))
         << prompt.toStdString();

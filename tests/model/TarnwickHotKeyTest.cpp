@@ -1,11 +1,14 @@
 #include "model/TarnwickHotKey.h"
 
-#include "QtPrinters.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -29,9 +32,15 @@ struct RecordableCase {
     bool recordable;
 };
 
-TEST(TarnwickHotKey, RecordableRule)
+class RecordableRule : public ::testing::TestWithParam<RecordableCase> { };
+
+TEST_P(RecordableRule, Applies)
 {
-    const std::vector<RecordableCase> cases {
+    EXPECT_EQ(GetParam().hotKey.isRecordableShortcut(), GetParam().recordable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, RecordableRule,
+    ::testing::ValuesIn(std::vector<RecordableCase> {
         {"default capture", {19, command | shift}, true},
         {"default overlay", {49, command | shift}, true},
         {"Command-Shift-3", {20, command | shift}, false},
@@ -59,35 +68,39 @@ TEST(TarnwickHotKey, RecordableRule)
         {"largest key code", {0xFFFF, command | shift}, true},
         {"key code out of range", {0x10000, command | shift}, false},
         {"everything out of range", {0xFFFFFFFF, 0xFFFFFFFF}, false},
-    };
-    for (const RecordableCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.hotKey.isRecordableShortcut(), row.recordable);
-    }
-}
+    }),
+    test::CaseName());
 
 struct DisplayCase {
+    const char* name;
     TarnwickHotKey hotKey;
     QString display;
     QString spoken;
 };
 
-TEST(TarnwickHotKey, DisplayAndSpokenForms)
+class HotKeyForms : public ::testing::TestWithParam<DisplayCase> { };
+
+TEST_P(HotKeyForms, DisplayAndSpoken)
 {
-    const std::vector<DisplayCase> cases {
-        {{19, command | shift}, u"Ctrl+Shift+2"_s, u"Control Shift 2"_s},
-        {{49, command | shift}, u"Ctrl+Shift+Space"_s, u"Control Shift Space"_s},
-        {{49, control | option | command}, u"Ctrl+Super+Alt+Space"_s, u"Control Super Alt Space"_s},
-        {{122, shift | option | control | command}, u"Ctrl+Super+Alt+Shift+F1"_s, u"Control Super Alt Shift F1"_s},
-        {{43, command | option}, u"Ctrl+Alt+Key 43"_s, u"Control Alt Key 43"_s},
-        {{36, 0}, u"Return"_s, u"Return"_s},
-        {{0xFFFFFFFF, 0}, u"Key 4294967295"_s, u"Key 4294967295"_s},
-    };
-    for (const DisplayCase& row : cases) {
-        SCOPED_TRACE(row.display.toStdString());
-        EXPECT_EQ(row.hotKey.displayString(), row.display);
-        EXPECT_EQ(row.hotKey.accessibilityDescription(), row.spoken);
-    }
+    EXPECT_EQ(GetParam().hotKey.displayString(), GetParam().display);
+    EXPECT_EQ(GetParam().hotKey.accessibilityDescription(), GetParam().spoken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, HotKeyForms,
+    ::testing::ValuesIn(std::vector<DisplayCase> {
+        {"defaultCapture", {19, command | shift}, u"Ctrl+Shift+2"_s, u"Control Shift 2"_s},
+        {"defaultOverlay", {49, command | shift}, u"Ctrl+Shift+Space"_s, u"Control Shift Space"_s},
+        {"threeModifiers", {49, control | option | command}, u"Ctrl+Super+Alt+Space"_s, u"Control Super Alt Space"_s},
+        {"allModifiers", {122, shift | option | control | command}, u"Ctrl+Super+Alt+Shift+F1"_s,
+            u"Control Super Alt Shift F1"_s},
+        {"unnamedKey", {43, command | option}, u"Ctrl+Alt+Key 43"_s, u"Control Alt Key 43"_s},
+        {"noModifiers", {36, 0}, u"Return"_s, u"Return"_s},
+        {"largestKeyCode", {0xFFFFFFFF, 0}, u"Key 4294967295"_s, u"Key 4294967295"_s},
+    }),
+    test::CaseName());
+
+TEST(TarnwickHotKey, ModifierForms)
+{
     const TarnwickHotKey allModifiers {0, shift | option | control | command};
     EXPECT_EQ(allModifiers.modifierDisplayString(), u"Ctrl+Super+Alt+Shift"_s);
     EXPECT_EQ(
@@ -96,36 +109,66 @@ TEST(TarnwickHotKey, DisplayAndSpokenForms)
     EXPECT_TRUE((TarnwickHotKey {0, 0x400}).modifierAccessibilityParts().isEmpty()) << "unknown bits have no word";
 }
 
-TEST(TarnwickHotKey, KeyNames)
+struct KeyNameCase {
+    const char* name;
+    quint32 code;
+    QString display;
+};
+
+class KeyName : public ::testing::TestWithParam<KeyNameCase> { };
+
+TEST_P(KeyName, ForTheKeyCode)
 {
-    const std::vector<std::pair<quint32, QString>> cases {
-        {0, u"A"_s}, {46, u"M"_s}, {16, u"Y"_s}, {18, u"1"_s}, {23, u"5"_s}, {22, u"6"_s}, {29, u"0"_s},
-        {36, u"Return"_s}, {48, u"Tab"_s}, {49, u"Space"_s}, {53, u"Esc"_s}, {122, u"F1"_s}, {99, u"F3"_s},
-        {111, u"F12"_s}, {10, u"Key 10"_s}, {51, u"Key 51"_s}, // Delete
-        {123, u"Key 123"_s}, // left arrow
-        {105, u"Key 105"_s}, // F13
-    };
-    for (const auto& [code, name] : cases)
-        EXPECT_EQ(TarnwickHotKey::keyDisplayString(code), name) << code;
+    EXPECT_EQ(TarnwickHotKey::keyDisplayString(GetParam().code), GetParam().display);
 }
 
-TEST(TarnwickHotKey, CarbonModifiersFromQt)
+INSTANTIATE_TEST_SUITE_P(Keys, KeyName,
+    ::testing::ValuesIn(std::vector<KeyNameCase> {
+        {"letterA", 0, u"A"_s},
+        {"letterM", 46, u"M"_s},
+        {"letterY", 16, u"Y"_s},
+        {"digit1", 18, u"1"_s},
+        {"digit5", 23, u"5"_s},
+        {"digit6", 22, u"6"_s},
+        {"digit0", 29, u"0"_s},
+        {"return", 36, u"Return"_s},
+        {"tab", 48, u"Tab"_s},
+        {"space", 49, u"Space"_s},
+        {"escape", 53, u"Esc"_s},
+        {"F1", 122, u"F1"_s},
+        {"F3", 99, u"F3"_s},
+        {"F12", 111, u"F12"_s},
+        {"ISOSection", 10, u"Key 10"_s},
+        {"delete", 51, u"Key 51"_s},
+        {"leftArrow", 123, u"Key 123"_s},
+        {"F13", 105, u"Key 105"_s},
+    }),
+    test::CaseName());
+
+struct ModifiersCase {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    quint32 carbon;
+};
+
+class CarbonModifiers : public ::testing::TestWithParam<ModifiersCase> { };
+
+TEST_P(CarbonModifiers, FromQt)
 {
-    const std::vector<std::pair<Qt::KeyboardModifiers, quint32>> cases {
-        {Qt::ControlModifier, command},
-        {Qt::MetaModifier, control},
-        {Qt::AltModifier, option},
-        {Qt::ShiftModifier, shift},
-        {Qt::ControlModifier | Qt::ShiftModifier, command | shift},
-        {Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier | Qt::ShiftModifier,
-            command | control | option | shift},
-        {Qt::KeypadModifier | Qt::GroupSwitchModifier, 0},
-        {Qt::ControlModifier | Qt::KeypadModifier, command},
-        {Qt::NoModifier, 0},
-    };
-    for (const auto& [modifiers, expected] : cases)
-        EXPECT_EQ(TarnwickHotKey::carbonModifiers(modifiers), expected) << modifiers.toInt();
+    EXPECT_EQ(TarnwickHotKey::carbonModifiers(GetParam().modifiers), GetParam().carbon);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, CarbonModifiers,
+    ::testing::Values(ModifiersCase {"ctrlIsCommand", Qt::ControlModifier, command},
+        ModifiersCase {"metaIsControl", Qt::MetaModifier, control},
+        ModifiersCase {"altIsOption", Qt::AltModifier, option}, ModifiersCase {"shift", Qt::ShiftModifier, shift},
+        ModifiersCase {"ctrlShift", Qt::ControlModifier | Qt::ShiftModifier, command | shift},
+        ModifiersCase {"allFour", Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier | Qt::ShiftModifier,
+            command | control | option | shift},
+        ModifiersCase {"keypadAndGroupSwitchIgnored", Qt::KeypadModifier | Qt::GroupSwitchModifier, 0},
+        ModifiersCase {"keypadBesideCtrl", Qt::ControlModifier | Qt::KeypadModifier, command},
+        ModifiersCase {"none", Qt::NoModifier, 0}),
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

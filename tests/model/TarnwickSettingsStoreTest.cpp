@@ -1,6 +1,8 @@
 #include "model/TarnwickSettingsStore.h"
 
-#include "QtPrinters.h"
+#include "support/CapturedLog.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -13,6 +15,8 @@
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -119,11 +123,20 @@ struct HotKeyCase {
     TarnwickHotKey overlay;
 };
 
-TEST_F(SettingsStore, StoredShortcuts)
+class StoredShortcuts : public SettingsStore, public ::testing::WithParamInterface<HotKeyCase> { };
+
+TEST_P(StoredShortcuts, LoadOnlyAsValidPairs)
+{
+    const TarnwickSettings loaded = loadFrom("[General]\n" + GetParam().lines);
+    EXPECT_EQ(loaded.captureHotKey, GetParam().capture);
+    EXPECT_EQ(loaded.overlayHotKey, GetParam().overlay);
+}
+
+std::vector<HotKeyCase> hotKeyCases()
 {
     const TarnwickHotKey capture = TarnwickHotKey::defaultCapture();
     const TarnwickHotKey overlay = TarnwickHotKey::defaultOverlay();
-    const std::vector<HotKeyCase> cases {
+    return {
         {"valid pairs",
             "captureHotKeyCode=0\ncaptureHotKeyModifiers=4608\noverlayHotKeyCode=12\n"
             "overlayHotKeyModifiers=4096\n",
@@ -148,21 +161,15 @@ TEST_F(SettingsStore, StoredShortcuts)
         {"byte array", "captureHotKeyCode=@ByteArray(1)\ncaptureHotKeyModifiers=768\n", capture, overlay},
         {"quoted number", "captureHotKeyCode=\"1\"\ncaptureHotKeyModifiers=\"768\"\n", {1, 0x300}, overlay},
     };
-    for (const HotKeyCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        const TarnwickSettings loaded = loadFrom("[General]\n" + row.lines);
-        EXPECT_EQ(loaded.captureHotKey, row.capture);
-        EXPECT_EQ(loaded.overlayHotKey, row.overlay);
-    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, StoredShortcuts, ::testing::ValuesIn(hotKeyCases()), test::CaseName());
 
 TEST_F(SettingsStore, StoredChoices)
 {
     const auto load = [this](const QByteArray& line) { return loadFrom("[General]\n" + line + "\n"); };
     EXPECT_EQ(load("defaultModel=gpt-5.5").defaultModel, TarnwickModel::gpt55);
-    for (const QByteArray line : {"defaultModel=gpt-5.4-mini", "defaultModel=GPT-5.5", "defaultModel=other",
-             "defaultModel=\"gpt-5.5, x\"", "defaultModel=gpt-5.5, x", "defaultModel=@Variant(junk)"})
-        EXPECT_EQ(load(line).defaultModel, TarnwickModel::gpt54Mini) << line.constData();
+    EXPECT_EQ(load("defaultModel=gpt-5.4-mini").defaultModel, TarnwickModel::gpt54Mini);
 
     EXPECT_EQ(load("assistantStyle=default").assistantStyle, AssistantStyle::standard);
     EXPECT_EQ(load("assistantStyle=Default").assistantStyle, AssistantStyle::standard);
@@ -177,73 +184,149 @@ TEST_F(SettingsStore, StoredChoices)
     EXPECT_EQ(load("reasoningEffort=").reasoningEffort, ReasoningEffort::medium);
 }
 
+struct StoredLineCase {
+    const char* name;
+    QByteArray line;
+};
+
+class UnknownStoredModel : public SettingsStore, public ::testing::WithParamInterface<StoredLineCase> { };
+
+TEST_P(UnknownStoredModel, LoadsAsTheDefaultModel)
+{
+    EXPECT_EQ(loadFrom("[General]\n" + GetParam().line + "\n").defaultModel, TarnwickModel::gpt54Mini);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UnknownStoredModel,
+    ::testing::Values(StoredLineCase {"otherCase", "defaultModel=GPT-5.5"},
+        StoredLineCase {"otherModel", "defaultModel=other"},
+        StoredLineCase {"quotedWithMore", "defaultModel=\"gpt-5.5, x\""},
+        StoredLineCase {"list", "defaultModel=gpt-5.5, x"}, StoredLineCase {"variant", "defaultModel=@Variant(junk)"}),
+    test::CaseName());
+
 TEST_F(SettingsStore, StoredTexts)
 {
     const auto load = [this](const QByteArray& line) { return loadFrom("[General]\n" + line + "\n"); };
     EXPECT_EQ(load("screenshotDirectory=\"  /tmp/shots dir  \"").screenshotDirectory,
         QUrl::fromLocalFile(u"/tmp/shots dir"_s));
-    EXPECT_EQ(desktopCalls, 0);
-    for (const QByteArray line : {"screenshotDirectory=\"   \"", "screenshotDirectory=", "screenshotDirectory=/a,/b",
-             "screenshotDirectory=@ByteArray(/tmp)"}) {
-        EXPECT_EQ(load(line).screenshotDirectory, desktop) << line.constData();
-    }
-    EXPECT_EQ(desktopCalls, 4);
+    EXPECT_EQ(desktopCalls, 0) << "the Desktop is asked for only when no folder is stored";
 
     EXPECT_EQ(load("customInstructions=\"  keep me  \"").customInstructions, u"  keep me  "_s);
     EXPECT_EQ(load("customInstructions=\"a, b\"").customInstructions, u"a, b"_s);
     EXPECT_EQ(load("customInstructions=a, b").customInstructions, QString()) << "a list is the wrong type";
 }
 
-TEST_F(SettingsStore, StoredFontSizes)
+// A stored folder either loads as itself or, when it names no usable local folder, as the Desktop;
+// whatever loads, saved and loaded again, stays the same.
+struct FolderCase {
+    const char* name;
+    QByteArray stored; // the value as it stands in the file
+    std::optional<QString> folder; // the folder it loads as; none for the Desktop
+};
+
+class StoredFolder : public SettingsStore, public ::testing::WithParamInterface<FolderCase> { };
+
+TEST_P(StoredFolder, LoadsAsAUsableFolderAndSurvivesASave)
 {
-    const std::vector<std::pair<QByteArray, double>> cases {
-        {"14.5", 14.5},
-        {"12", 12},
-        {"20", 20},
-        {"25", 13},
-        {"11.5", 13},
-        {"-14", 13},
-        {"1e1", 13},
-        {"1.6e1", 16},
-        {"nan", 13},
-        {"inf", 13},
-        {"-inf", 13},
-        {"big", 13},
-        {"14,5", 13},
-        {"", 13},
-        {"@Variant(\\0\\0\\0\\x6@,\\0\\0\\0\\0\\0\\0)", 13},
-    };
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ(loadFrom("[General]\nchatFontSize=" + text + "\n").chatFontSize, expected) << text.constData();
+    const FolderCase& folderCase = GetParam();
+    const TarnwickSettings loaded = loadFrom("[General]\nscreenshotDirectory=" + folderCase.stored + "\n");
+    const QUrl expected = folderCase.folder ? QUrl::fromLocalFile(*folderCase.folder) : desktop;
+    EXPECT_EQ(loaded.screenshotDirectory, expected);
+    EXPECT_EQ(desktopCalls, folderCase.folder ? 0 : 1);
+
+    const QString path = freshPath();
+    storeAt(path)->save(loaded);
+    EXPECT_EQ(storeAt(path)->load(), loaded);
+    const QByteArray written = test::readFile(path);
+    const qsizetype start = written.indexOf("screenshotDirectory=") + qsizetype(sizeof "screenshotDirectory=") - 1;
+    EXPECT_EQ(QString::fromUtf8(written.mid(start, written.indexOf('\n', start) - start)),
+        folderCase.folder.value_or(desktop.toLocalFile()));
 }
 
-TEST_F(SettingsStore, NonsenseFilesLoadTheDefaultsAndStayUntouched)
+INSTANTIATE_TEST_SUITE_P(OddValues, StoredFolder,
+    ::testing::Values(FolderCase {"Root", "/", u"/"_s}, FolderCase {"TwoSlashes", "//", std::nullopt},
+        FolderCase {"ThreeSlashes", "///", std::nullopt},
+        FolderCase {"ThreeSlashesBeforeAPath", "///tmp/shots", std::nullopt},
+        FolderCase {"TwoSlashesBeforeAName", "//server/share", u"//server/share"_s},
+        FolderCase {"Relative", "shots/today", std::nullopt}, FolderCase {"Tilde", "~", std::nullopt},
+        FolderCase {"TildePath", "~/Pictures", std::nullopt},
+        FolderCase {"FileURLText", "file:///tmp/shots", std::nullopt},
+        FolderCase {"TrailingSlash", "/tmp/shots/", u"/tmp/shots/"_s},
+        FolderCase {"TrailingSlashes", "/tmp/shots//", u"/tmp/shots//"_s},
+        FolderCase {"DotSegments", "/tmp/a/../b/./c", u"/tmp/a/../b/./c"_s},
+        FolderCase {"URLCharacters", "/tmp/%41 b#c?d@e:f", u"/tmp/%41 b#c?d@e:f"_s},
+        FolderCase {"UTF8", "/tmp/caf\xc3\xa9", u"/tmp/caf\u00e9"_s},
+        FolderCase {"EscapedLatin1", "/tmp/\\xff", u"/tmp/\u00ff"_s},
+        FolderCase {"NonUTF8Bytes", "/tmp/\xff\xfe", std::nullopt},
+        FolderCase {"QuotedNonUTF8Bytes", "\"/tmp/\xff\xfe\"", std::nullopt},
+        FolderCase {"QuotedBlank", "\"   \"", std::nullopt}, FolderCase {"Empty", "", std::nullopt},
+        FolderCase {"List", "/a,/b", std::nullopt}, FolderCase {"ByteArray", "@ByteArray(/tmp)", std::nullopt}),
+    test::CaseName());
+
+struct FontSizeCase {
+    const char* name;
+    QByteArray stored;
+    double loaded;
+};
+
+class StoredFontSize : public SettingsStore, public ::testing::WithParamInterface<FontSizeCase> { };
+
+TEST_P(StoredFontSize, LoadsWithinItsRangeOrAsTheDefault)
+{
+    EXPECT_EQ(loadFrom("[General]\nchatFontSize=" + GetParam().stored + "\n").chatFontSize, GetParam().loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredFontSize,
+    ::testing::Values(FontSizeCase {"fraction", "14.5", 14.5}, FontSizeCase {"smallest", "12", 12},
+        FontSizeCase {"largest", "20", 20}, FontSizeCase {"tooLarge", "25", 13}, FontSizeCase {"tooSmall", "11.5", 13},
+        FontSizeCase {"negative", "-14", 13}, FontSizeCase {"exponentTooSmall", "1e1", 13},
+        FontSizeCase {"exponent", "1.6e1", 16}, FontSizeCase {"notANumber", "nan", 13},
+        FontSizeCase {"infinity", "inf", 13}, FontSizeCase {"negativeInfinity", "-inf", 13},
+        FontSizeCase {"word", "big", 13}, FontSizeCase {"decimalComma", "14,5", 13}, FontSizeCase {"empty", "", 13},
+        FontSizeCase {"variant", "@Variant(\\0\\0\\0\\x6@,\\0\\0\\0\\0\\0\\0)", 13}),
+    test::CaseName());
+
+QByteArray binaryNonsense()
 {
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary.append(static_cast<char>((i * 131 + 7) % 256));
-    const QByteArray junk = "[General]\n"
-                            "captureHotKeyCode=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10QDateTime\\xff\\xff)\n"
-                            "captureHotKeyModifiers=@Variant(\n"
-                            "overlayHotKeyCode=@Variant(\\0\\0\\0\\f\\xff\\xff\\xff\\xf0)\n"
-                            "overlayHotKeyModifiers=@Variant(\\0\\0\\0\\x9\\0\\0\\0\\x2)\n"
-                            "assistantStyle=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x10\\0c\\0o\\0n\\0c)\n"
-                            "defaultModel=@Rect(1 2 3 4)\n"
-                            "customInstructions=@Variant(\\xff\\xff\\xff\\xff)\n"
-                            "chatFontSize=@Size(14 14)\n"
-                            "screenshotDirectory=@ByteArray(\\0\\0)\n"
-                            "[General\n=\n==\n\\\\\\\n";
-    const QByteArray lists = "[General]\ncaptureHotKeyCode=19, 20\ncaptureHotKeyModifiers=768,\n"
-                             "assistantStyle=concise,\nresponseVerbosity=high, low\nchatFontSize=14, 15\n";
-    for (const auto& [name, content] : std::vector<std::pair<const char*, QByteArray>> {
-             {"binary", binary}, {"junk variants", junk}, {"lists", lists}, {"no section", "\x00\x01=\x02\n"}}) {
-        SCOPED_TRACE(name);
-        const QString path = freshPath();
-        test::writeFile(path, content);
-        EXPECT_EQ(storeAt(path)->load(), defaults());
-        EXPECT_EQ(test::readFile(path), content) << "loading never repairs the file";
-    }
+    return binary;
 }
+
+const QByteArray junkVariants = "[General]\n"
+                                "captureHotKeyCode=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10QDateTime\\xff\\xff)\n"
+                                "captureHotKeyModifiers=@Variant(\n"
+                                "overlayHotKeyCode=@Variant(\\0\\0\\0\\f\\xff\\xff\\xff\\xf0)\n"
+                                "overlayHotKeyModifiers=@Variant(\\0\\0\\0\\x9\\0\\0\\0\\x2)\n"
+                                "assistantStyle=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x10\\0c\\0o\\0n\\0c)\n"
+                                "defaultModel=@Rect(1 2 3 4)\n"
+                                "customInstructions=@Variant(\\xff\\xff\\xff\\xff)\n"
+                                "chatFontSize=@Size(14 14)\n"
+                                "screenshotDirectory=@ByteArray(\\0\\0)\n"
+                                "[General\n=\n==\n\\\\\\\n";
+
+struct NonsenseCase {
+    const char* name;
+    QByteArray content;
+};
+
+class NonsenseFile : public SettingsStore, public ::testing::WithParamInterface<NonsenseCase> { };
+
+TEST_P(NonsenseFile, LoadsTheDefaultsAndStaysUntouched)
+{
+    const QString path = freshPath();
+    test::writeFile(path, GetParam().content);
+    EXPECT_EQ(storeAt(path)->load(), defaults());
+    EXPECT_EQ(test::readFile(path), GetParam().content) << "loading never repairs the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, NonsenseFile,
+    ::testing::Values(NonsenseCase {"binary", binaryNonsense()}, NonsenseCase {"junk variants", junkVariants},
+        NonsenseCase {"lists",
+            "[General]\ncaptureHotKeyCode=19, 20\ncaptureHotKeyModifiers=768,\n"
+            "assistantStyle=concise,\nresponseVerbosity=high, low\nchatFontSize=14, 15\n"},
+        NonsenseCase {"no section", QByteArray("\x00\x01=\x02\n", 5)}),
+    test::CaseName());
 
 TEST_F(SettingsStore, OnlyASmallRegularFileIsReadOrWritten)
 {
@@ -277,6 +360,28 @@ TEST_F(SettingsStore, OnlyASmallRegularFileIsReadOrWritten)
     EXPECT_EQ(storeAt(underAFile)->load(), defaults());
 }
 
+TEST_F(SettingsStore, SettingsThatCannotBeSavedAreAWarningNamingTheFile)
+{
+    TarnwickSettings changed = defaults();
+    changed.customInstructions = u"private words"_s;
+    const QString fifo = freshPath();
+    test::makeFifo(fifo);
+    const QString blocker = dir.filePath(u"regular-file"_s);
+    test::writeFile(blocker, "x");
+    const QString underAFile = blocker + u"/Tarnwick.conf"_s;
+
+    const test::CapturedLog log;
+    storeAt(fifo)->save(changed);
+    storeAt(underAFile)->save(changed);
+    storeAt(freshPath())->save(changed);
+    const QStringList warnings = log.messages(u"tarnwick.model"_s);
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[0].contains(fifo)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].contains(underAFile)) << warnings[1].toStdString();
+    for (const QString& warning : warnings)
+        EXPECT_FALSE(warning.contains(u"private"_s)) << "settings values stay out of the log";
+}
+
 TEST_F(SettingsStore, SaveCreatesTheFolderAndKeepsForeignKeys)
 {
     const QString path = freshPath();
@@ -299,7 +404,7 @@ TEST_F(SettingsStore, DidChangeIsPostedByWhoeverSaved)
     EXPECT_EQ(spy.count(), 1);
 }
 
-TEST(SettingsStorePaths, SharedStoreUsesTheXdgConfigFolder)
+TEST(SettingsStorePaths, SharedStoreUsesTheXDGConfigFolder)
 {
     QTemporaryDir root;
     const test::ScopedEnvironmentVariable home("HOME", root.filePath(u"home"_s).toUtf8());

@@ -33,37 +33,17 @@ QCoro::Task<void> awaitPing(Pinger* pinger, std::stop_token token, int* abandone
         pinger, std::move(token), [abandoned] { ++*abandoned; }, &Pinger::ping);
 }
 
-// Starts a task and reports whether it has finished and how.
-struct Watch {
-    bool finished = false;
-    bool cancelled = false;
-    bool failed = false;
-};
-
-QCoro::Task<void> watch(QCoro::Task<void> task, Watch* result)
-{
-    try {
-        co_await std::move(task);
-    } catch (const CancellationError&) {
-        result->cancelled = true;
-    } catch (const std::exception&) {
-        result->failed = true;
-    }
-    result->finished = true;
-}
-
 TEST(SignalWait, ResumesAfterTheSignalOnALaterTurn)
 {
     Pinger pinger;
     int abandoned = 0;
-    Watch result;
-    watch(awaitPing(&pinger, {}, &abandoned), &result);
-    EXPECT_FALSE(result.finished);
+    const auto result = test::startTask(awaitPing(&pinger, {}, &abandoned));
+    EXPECT_FALSE(result.done());
     Q_EMIT pinger.ping();
-    EXPECT_FALSE(result.finished) << "must not resume inside the object's own signal";
+    EXPECT_FALSE(result.done()) << "must not resume inside the object's own signal";
     Q_EMIT pinger.ping();
-    test::spinUntil([&] { return result.finished; });
-    EXPECT_FALSE(result.cancelled);
+    test::spinUntil([&] { return result.done(); });
+    EXPECT_TRUE(result.value()) << result.errorText().toStdString();
     EXPECT_EQ(abandoned, 0);
 }
 
@@ -72,15 +52,14 @@ TEST(SignalWait, StopAbandonsAtOnceAndResumesOnALaterTurnIgnoringLateSignals)
     Pinger pinger;
     int abandoned = 0;
     std::stop_source source;
-    Watch result;
-    watch(awaitPing(&pinger, source.get_token(), &abandoned), &result);
+    const auto result = test::startTask(awaitPing(&pinger, source.get_token(), &abandoned));
     source.request_stop();
     EXPECT_EQ(abandoned, 1);
-    EXPECT_FALSE(result.finished) << "must not resume inside request_stop()";
+    EXPECT_FALSE(result.done()) << "must not resume inside request_stop()";
     Q_EMIT pinger.ping();
-    EXPECT_FALSE(result.finished);
-    test::spinUntil([&] { return result.finished; });
-    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.done());
+    test::spinUntil([&] { return result.done(); });
+    EXPECT_TRUE(result.failedWith<CancellationError>());
     Q_EMIT pinger.ping();
     EXPECT_EQ(abandoned, 1);
 }
@@ -91,16 +70,15 @@ QCoro::Task<void> awaitPingRecordingThread(Pinger* pinger, std::stop_token token
         pinger, std::move(token), [abandonedOn] { *abandonedOn = QThread::currentThread(); }, &Pinger::ping);
 }
 
-TEST(SignalWait, StopFromAnotherThreadAbandonsOnTheGuiThread)
+TEST(SignalWait, StopFromAnotherThreadAbandonsOnTheGUIThread)
 {
     Pinger pinger;
     QThread* abandonedOn = nullptr;
     std::stop_source source;
-    Watch result;
-    watch(awaitPingRecordingThread(&pinger, source.get_token(), &abandonedOn), &result);
+    const auto result = test::startTask(awaitPingRecordingThread(&pinger, source.get_token(), &abandonedOn));
     std::thread([&source] { source.request_stop(); }).join();
-    test::spinUntil([&] { return result.finished; });
-    EXPECT_TRUE(result.cancelled);
+    test::spinUntil([&] { return result.done(); });
+    EXPECT_TRUE(result.failedWith<CancellationError>());
     EXPECT_EQ(abandonedOn, QThread::currentThread());
 }
 
@@ -110,10 +88,9 @@ TEST(SignalWait, StopRequestedBeforeTheWaitEndsItWithoutSuspending)
     int abandoned = 0;
     std::stop_source source;
     source.request_stop();
-    Watch result;
-    watch(awaitPing(&pinger, source.get_token(), &abandoned), &result);
-    EXPECT_TRUE(result.finished);
-    EXPECT_TRUE(result.cancelled);
+    const auto result = test::startTask(awaitPing(&pinger, source.get_token(), &abandoned));
+    EXPECT_TRUE(result.done());
+    EXPECT_TRUE(result.failedWith<CancellationError>());
     EXPECT_EQ(abandoned, 1);
 }
 
@@ -121,12 +98,11 @@ TEST(SignalWait, DestroyedObjectEndsTheWaitWithAnError)
 {
     auto* pinger = new Pinger;
     int abandoned = 0;
-    Watch result;
-    watch(awaitPing(pinger, {}, &abandoned), &result);
+    const auto result = test::startTask(awaitPing(pinger, {}, &abandoned));
     delete pinger;
-    test::spinUntil([&] { return result.finished; });
-    EXPECT_TRUE(result.failed);
-    EXPECT_FALSE(result.cancelled);
+    test::spinUntil([&] { return result.done(); });
+    EXPECT_TRUE(result.failedWith<std::exception>());
+    EXPECT_FALSE(result.failedWith<CancellationError>());
 }
 
 TEST(SleepFor, SleepsAndCanBeCancelled)
@@ -137,11 +113,22 @@ TEST(SleepFor, SleepsAndCanBeCancelled)
     EXPECT_GE(clock.elapsed(), 25);
 
     std::stop_source source;
-    Watch result;
-    watch(sleepFor(10s, source.get_token()), &result);
+    const auto result = test::startTask(sleepFor(10s, source.get_token()));
     QTimer::singleShot(10ms, [&source] { source.request_stop(); });
-    test::spinUntil([&] { return result.finished; });
-    EXPECT_TRUE(result.cancelled);
+    test::spinUntil([&] { return result.done(); });
+    EXPECT_TRUE(result.failedWith<CancellationError>());
+}
+
+// Qt's default coarse timer may fire up to 5 % early, depending on where in the second it was
+// started; 50-200 ms past a whole second of the monotonic clock, a 1 s one fired after 951 ms.
+TEST(SleepFor, NeverWakesEarly)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto pastWholeSecond = Clock::now().time_since_epoch() % 1s;
+    std::this_thread::sleep_for((1s + 150ms - pastWholeSecond) % 1s);
+    const Clock::time_point start = Clock::now();
+    test::runTask(sleepFor(1s, {}));
+    EXPECT_GE(Clock::now() - start, 1s);
 }
 
 QCoro::Task<void> runProcess(QProcess* process, QString program, QStringList arguments, std::stop_token token)
@@ -166,12 +153,12 @@ TEST(WaitForProcess, CancelTerminatesTheProcessPromptly)
 {
     QProcess process;
     std::stop_source source;
-    Watch result;
-    watch(runProcess(&process, QStringLiteral("sleep"), {QStringLiteral("30")}, source.get_token()), &result);
+    const auto result
+        = test::startTask(runProcess(&process, QStringLiteral("sleep"), {QStringLiteral("30")}, source.get_token()));
     test::spinUntil([&] { return process.state() == QProcess::Running; });
     source.request_stop();
-    test::spinUntil([&] { return result.finished && process.state() == QProcess::NotRunning; });
-    EXPECT_TRUE(result.cancelled);
+    test::spinUntil([&] { return result.done() && process.state() == QProcess::NotRunning; });
+    EXPECT_TRUE(result.failedWith<CancellationError>());
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
 }
 
@@ -179,15 +166,13 @@ TEST(WaitForProcess, CancelKillsAProcessThatIgnoresTermination)
 {
     QProcess process;
     std::stop_source source;
-    Watch result;
-    watch(runProcess(&process, QStringLiteral("sh"),
-              {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; while :; do sleep 0.05; done")},
-              source.get_token()),
-        &result);
+    const auto result = test::startTask(runProcess(&process, QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; while :; do sleep 0.05; done")},
+        source.get_token()));
     test::spinUntil([&] { return process.canReadLine(); });
     source.request_stop();
-    test::spinUntil([&] { return result.finished; });
-    EXPECT_TRUE(result.cancelled);
+    test::spinUntil([&] { return result.done(); });
+    EXPECT_TRUE(result.failedWith<CancellationError>());
     test::spinUntil([&] { return process.state() == QProcess::NotRunning; });
 }
 
@@ -212,13 +197,12 @@ TEST(WaitForReply, CancelAbortsTheRequestAndTheServerSeesTheConnectionClose)
     std::unique_ptr<QNetworkReply> reply(network.get(
         QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/never-answers").arg(server.serverPort())))));
     std::stop_source source;
-    Watch result;
-    watch(fetch(reply.get(), source.get_token()), &result);
+    const auto result = test::startTask(fetch(reply.get(), source.get_token()));
     // A request that is still queued is dropped without closing its connection: wait until it is on the wire.
     test::spinUntil([&] { return received.contains("\r\n\r\n"); });
     source.request_stop();
-    test::spinUntil([&] { return result.finished && peerClosed; });
-    EXPECT_TRUE(result.cancelled);
+    test::spinUntil([&] { return result.done() && peerClosed; });
+    EXPECT_TRUE(result.failedWith<CancellationError>());
     EXPECT_TRUE(reply->isFinished());
     EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
 }

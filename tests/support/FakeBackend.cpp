@@ -82,9 +82,14 @@ FakeBackend::~FakeBackend()
     qDeleteAll(m_connections);
 }
 
-QUrl FakeBackend::baseUrl() const
+QUrl FakeBackend::baseURL() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort()));
+}
+
+QUrl FakeBackend::url(const QByteArray& path) const
+{
+    return baseURL().resolved(QUrl::fromEncoded(path));
 }
 
 void FakeBackend::on(const QByteArray& method, const QByteArray& path, Script script)

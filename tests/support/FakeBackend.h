@@ -17,8 +17,9 @@ class QTcpSocket;
 namespace tarnwick::test {
 
 // A real HTTP/1.1 server on 127.0.0.1 that answers each request with a script of steps chosen by
-// method and path. Answers are chunked unless the script's head names a Content-Length, and the
-// connection closes at the end of every script. Every request is recorded.
+// method and path: the backend for the client tests, and a web server for answer images. Answers are chunked unless the
+// script's head names a Content-Length, and the connection closes at the end of every script. Every request is
+// recorded.
 class FakeBackend final : public QObject {
     Q_OBJECT
 public:
@@ -63,7 +64,9 @@ public:
     FakeBackend();
     ~FakeBackend() override;
 
-    QUrl baseUrl() const;
+    QUrl baseURL() const;
+    // The address of `path` on this server.
+    QUrl url(const QByteArray& path) const;
 
     // Queues a script for requests with this method and path: the requests take the queued scripts
     // in turn, and the last one answers every further request. Unscripted requests get a 404.

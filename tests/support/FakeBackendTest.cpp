@@ -21,7 +21,7 @@ class FakeBackendTest : public ::testing::Test {
 protected:
     std::unique_ptr<QNetworkReply> post(const QByteArray& path, const QByteArray& body)
     {
-        QNetworkRequest request(backend.baseUrl().resolved(QUrl(QString::fromLatin1(path))));
+        QNetworkRequest request(backend.baseURL().resolved(QUrl(QString::fromLatin1(path))));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("session_id", "abc");
         return std::unique_ptr<QNetworkReply>(manager.post(request, body));
@@ -113,7 +113,7 @@ TEST_F(FakeBackendTest, ResetCutsTheAnswerMidStream)
     QTcpSocket socket;
     QByteArray received;
     QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
-    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(backend.baseUrl().port()));
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(backend.baseURL().port()));
     socket.write("GET /s HTTP/1.1\r\nHost: x\r\n\r\n");
     spinUntil([&] { return received.contains("data: one\n"); });
     backend.release("cut");
@@ -127,7 +127,7 @@ TEST_F(FakeBackendTest, ContentLengthAnswersAreNotChunked)
 {
     backend.on("GET", "/plain", {FakeBackend::Head {200, {{"Content-Length", "5"}}}, FakeBackend::Body {"hello"}});
     const std::unique_ptr<QNetworkReply> reply(
-        manager.get(QNetworkRequest(backend.baseUrl().resolved(QUrl(QStringLiteral("/plain"))))));
+        manager.get(QNetworkRequest(backend.baseURL().resolved(QUrl(QStringLiteral("/plain"))))));
     waitUntilFinished(*reply);
     EXPECT_EQ(reply->rawHeader("Transfer-Encoding"), QByteArray());
     EXPECT_EQ(reply->readAll(), "hello");

@@ -1,5 +1,6 @@
 #include "support/RegularFile.h"
 
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -12,34 +13,59 @@ using namespace Qt::StringLiterals;
 namespace tarnwick {
 namespace {
 
-TEST(RegularFile, OpensOnlyRegularFilesAndSaysWhyNot)
+using test::PrintTo;
+
+// The path a case opens, made in the test's own folder.
+using PathMaker = QString (*)(const QTemporaryDir& dir);
+
+QString plainFile(const QTemporaryDir& dir)
 {
+    const QString path = dir.filePath(u"plain.txt"_s);
+    test::writeFile(path, "hello");
+    return path;
+}
+
+QString fifo(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(u"fifo.txt"_s);
+    test::makeFifo(path);
+    return path;
+}
+
+struct OpenCase {
+    const char* name;
+    PathMaker path;
+    const char* reason; // empty when it opens
+};
+
+class RegularFileOpening : public ::testing::TestWithParam<OpenCase> {
+protected:
     QTemporaryDir dir;
-    const QString plain = dir.filePath(u"plain.txt"_s);
-    test::writeFile(plain, "hello");
-    const QString fifo = dir.filePath(u"fifo.txt"_s);
-    test::makeFifo(fifo);
-    struct Case {
-        QString path;
-        QString reason; // empty when it opens
-    };
-    const Case cases[] = {
-        {plain, {}},
-        {fifo, u"Not a regular file"_s}, // and opening it does not wait for a writer
-        {dir.path(), u"Not a regular file"_s},
-        {u"/dev/zero"_s, u"Not a regular file"_s},
-        {dir.filePath(u"missing.txt"_s), u"No such file or directory"_s},
-        {plain + u"/below.txt"_s, u"Not a directory"_s},
-    };
-    for (const Case& c : cases) {
-        RegularFile file(c.path);
-        EXPECT_EQ(file.isOpen(), c.reason.isEmpty()) << c.path.toStdString();
-        if (!c.reason.isEmpty()) {
-            EXPECT_EQ(file.errorText(), u"The file \""_s + c.path + u"\" couldn't be read: "_s + c.reason);
-            EXPECT_EQ(file.readAtMost(100), std::nullopt);
-        }
+};
+
+TEST_P(RegularFileOpening, OpensOnlyRegularFilesAndSaysWhyNot)
+{
+    const QString path = GetParam().path(dir);
+    const QString reason = QString::fromUtf8(GetParam().reason);
+    RegularFile file(path);
+    EXPECT_EQ(file.isOpen(), reason.isEmpty());
+    if (!reason.isEmpty()) {
+        EXPECT_EQ(file.errorText(), u"The file \""_s + path + u"\" couldn't be read: "_s + reason);
+        EXPECT_EQ(file.readAtMost(100), std::nullopt);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, RegularFileOpening,
+    ::testing::Values(OpenCase {"regularFile", plainFile, ""},
+        // Opening a FIFO does not wait for a writer.
+        OpenCase {"fifo", fifo, "Not a regular file"},
+        OpenCase {"folder", [](const QTemporaryDir& dir) { return dir.path(); }, "Not a regular file"},
+        OpenCase {"device", [](const QTemporaryDir&) { return u"/dev/zero"_s; }, "Not a regular file"},
+        OpenCase {"missing", [](const QTemporaryDir& dir) { return dir.filePath(u"missing.txt"_s); },
+            "No such file or directory"},
+        OpenCase {"belowAFile", [](const QTemporaryDir& dir) { return plainFile(dir) + u"/below.txt"_s; },
+            "Not a directory"}),
+    test::CaseName());
 
 TEST(RegularFile, ReadsAndCopiesNoMoreThanAllowed)
 {
@@ -75,6 +101,32 @@ TEST(RegularFile, TrustsTheContentNotTheSize)
     const std::optional<QByteArray> whole = RegularFile(u"/proc/self/status"_s).readAtMost(1 << 20);
     ASSERT_TRUE(whole.has_value());
     EXPECT_TRUE(whole->startsWith("Name:"));
+}
+
+TEST(ReadRegularFile, ReadsSmallRegularFilesOnly)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(u"small"_s);
+    test::writeFile(small, "hello");
+    EXPECT_EQ(readRegularFile(small, 5), QByteArray("hello"));
+    EXPECT_EQ(readRegularFile(small, 4), std::nullopt) << "larger than the limit";
+
+    const QString empty = dir.filePath(u"empty"_s);
+    test::writeFile(empty, {});
+    EXPECT_EQ(readRegularFile(empty, 5), QByteArray());
+
+    EXPECT_EQ(readRegularFile(dir.filePath(u"missing"_s), 5), std::nullopt);
+    EXPECT_EQ(readRegularFile(dir.path(), 5), std::nullopt) << "a directory";
+    EXPECT_EQ(readRegularFile(small + u"/below-a-file"_s, 5), std::nullopt);
+    EXPECT_EQ(readRegularFile(u"/dev/zero"_s, 5), std::nullopt) << "a device never ends";
+}
+
+TEST(ReadRegularFile, NeverBlocksOnAFifo)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"fifo"_s);
+    test::makeFifo(fifo);
+    EXPECT_EQ(readRegularFile(fifo, 1024), std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
 #include <optional>
@@ -11,6 +12,9 @@ namespace tarnwick::test {
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 void makeFifo(const QString& path);
+
+// A PNG of the given size filled with one colour.
+QByteArray pngImage(int width, int height, QColor colour);
 
 // Sets (or, with no value, unsets) one environment variable for the lifetime of the guard.
 class ScopedEnvironmentVariable {

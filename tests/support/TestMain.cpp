@@ -1,8 +1,19 @@
+#include "WidgetPictures.h"
+
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Every test starts with the same widget look, whatever the test before it changed.
+class PinnedWidgetLook final : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { test::pinWidgetLook(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -10,6 +21,7 @@ int main(int argc, char** argv)
     // Qt's own warnings would only clutter test output; tests check behaviour, not logs.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.*.debug=false"));
     QApplication app(argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new PinnedWidgetLook);
     const int result = RUN_ALL_TESTS();
     // Network replies and their helpers in Qt's network thread end through deleteLater: let them
     // go before the application tears the network thread down, or the leak check sees them.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QLayout>
 #include <QPixmap>
 #include <QStyle>
@@ -13,6 +14,11 @@
 #include <memory>
 
 namespace test {
+
+void PrintTo(Theme theme, std::ostream* out)
+{
+    *out << (theme == Theme::light ? "light" : "dark");
+}
 
 QPalette palette(Theme theme)
 {
@@ -48,12 +54,39 @@ QPalette palette(Theme theme)
     return dark;
 }
 
+void pinWidgetLook()
+{
+    if (QApplication::style()->name() != QStringLiteral("fusion"))
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    applyTheme(Theme::light);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
+}
+
 void applyTheme(Theme theme)
 {
     QApplication::setPalette(palette(theme));
+    // Qt posts the change to the widgets; deliver it now, as the event loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
 }
 
-QString saveWidgetPicture(QWidget& widget, const QString& suffix)
+QImage renderWidget(QWidget& widget)
+{
+    widget.ensurePolished();
+    if (widget.layout())
+        widget.layout()->activate();
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    // No window background: what the widgets leave unpainted stays transparent.
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QString savePicture(const QImage& image, const QString& suffix)
 {
     const QString folder = QStringLiteral(TARNWICK_TEST_PICTURES_DIR);
     QDir().mkpath(folder);
@@ -63,12 +96,14 @@ QString saveWidgetPicture(QWidget& widget, const QString& suffix)
     if (!suffix.isEmpty())
         name += u'-' + suffix;
     name.replace(u'/', u'_');
-    widget.ensurePolished();
-    if (widget.layout())
-        widget.layout()->activate();
     const QString path = folder + u'/' + name + QStringLiteral(".png");
-    widget.grab().save(path);
+    image.save(path);
     return path;
+}
+
+QString saveWidgetPicture(QWidget& widget, const QString& suffix)
+{
+    return savePicture(renderWidget(widget), suffix);
 }
 
 } // namespace test

@@ -1,6 +1,6 @@
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 
-#include "conversation/markdown/TintedIcon.h"
+#include "conversation/icons/ConversationSymbol.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -23,12 +23,6 @@ constexpr qreal headerBottomPadding = 4;
 constexpr qreal codePaddingEm = 0.85;
 constexpr qreal cornerRadius = 8;
 constexpr qreal labelButtonGap = 20;
-
-// Two overlapping rounded pages, the usual "copy" glyph.
-const QByteArray copyIconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">
-<rect x="5.5" y="1.5" width="9" height="10" rx="2" fill="none" stroke="#000" stroke-width="1.3"/>
-<path d="M3.5 4.5h-0.5a1.5 1.5 0 0 0-1.5 1.5v7.5a1.5 1.5 0 0 0 1.5 1.5h6.5a1.5 1.5 0 0 0 1.5-1.5v-0.5"
- fill="none" stroke="#000" stroke-width="1.3"/></svg>)";
 
 qreal headerHeight(const QFont& bodyFont)
 {
@@ -124,7 +118,8 @@ QToolButton* AssistantCodeBlockStyle::makeCopyButton(const QFont& bodyFont, cons
     button->setCursor(Qt::PointingHandCursor);
     const int iconSize = font.pixelSize();
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setIcon(tintedIcon(copyIconSvg, palette.color(QPalette::Text), QSize(iconSize, iconSize)));
+    button->setIcon(
+        symbolIcon(ConversationSymbol::docOnDoc, iconSize, palette.color(QPalette::Text), button->devicePixelRatioF()));
     return button;
 }
 

@@ -81,7 +81,8 @@ std::optional<QImage> ServiceResources::math(const QString& tex, bool display, c
         return std::nullopt;
     }
     const std::optional<QImage> image = result.state == ScriptService::State::Ready
-        ? renderMathImage(result.text, font, colour, pixelRatio)
+        ? renderMathImage(
+            result.text, font, colour, pixelRatio, display ? MathPlacement::ownLine : MathPlacement::inText)
         : std::nullopt;
     m_mathImages.insert(key, new std::optional<QImage>(image), keyCost(key) + (image ? image->sizeInBytes() : 0));
     return image;

@@ -1,10 +1,11 @@
 #include "conversation/markdown/MathImage.h"
 
+#include "conversation/markdown/ClippedSvg.h"
+
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -24,7 +25,8 @@ constexpr qreal maximumDevicePixels = 8 * 1024 * 1024;
 
 } // namespace
 
-std::optional<QImage> renderMathImage(const QString& svg, const QFont& font, const QColor& colour, qreal pixelRatio)
+std::optional<QImage> renderMathImage(
+    const QString& svg, const QFont& font, const QColor& colour, qreal pixelRatio, MathPlacement placement)
 {
     // QtSvg rejects the document when an attribute it does not need holds a raw "<".
     static const QRegularExpression dataAttribute(u"\\sdata-[a-zA-Z-]+=\"[^\"]*\""_s);
@@ -51,14 +53,15 @@ std::optional<QImage> renderMathImage(const QString& svg, const QFont& font, con
     // With AlignMiddle the text layout gives an image of height H the ascent (H + x/2) / 2, x being
     // the font's whole-pixel x-height; pad above or below so that ascent is the formula's.
     const qreal halfX = QFontMetrics(font).xHeight() / 2.0;
-    const qreal padTop = std::max(0.0, halfX - (ascent - descent));
-    const qreal padBottom = std::max(0.0, (ascent - descent) - halfX);
+    const bool padded = placement == MathPlacement::inText;
+    const qreal padTop = padded ? std::max(0.0, halfX - (ascent - descent)) : 0;
+    const qreal padBottom = padded ? std::max(0.0, (ascent - descent) - halfX) : 0;
     const qreal height = ascent + descent + padTop + padBottom;
     if (std::ceil(width * pixelRatio) * std::ceil(height * pixelRatio) > maximumDevicePixels)
         return std::nullopt;
 
-    QSvgRenderer renderer(cleaned.toUtf8());
-    if (!renderer.isValid())
+    const std::optional<ClippedSvg> drawing = ClippedSvg::parse(cleaned);
+    if (!drawing)
         return std::nullopt;
     QImage image(
         QSize(static_cast<int>(std::ceil(width * pixelRatio)), static_cast<int>(std::ceil(height * pixelRatio))),
@@ -67,7 +70,7 @@ std::optional<QImage> renderMathImage(const QString& svg, const QFont& font, con
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, padTop, width, ascent + descent));
+    drawing->render(painter, QRectF(0, padTop, width, ascent + descent));
     painter.end();
     return image;
 }

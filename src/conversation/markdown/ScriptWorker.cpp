@@ -1,6 +1,8 @@
 #include "conversation/markdown/ScriptWorker.h"
 
-#include "support/BoundedFile.h"
+#include "conversation/markdown/MarkdownLog.h"
+#include "support/RegularFile.h"
+#include "support/UTF8.h"
 
 namespace tarnwick {
 
@@ -44,8 +46,10 @@ bool ScriptWorker::ensureEngine()
     if (m_engine || m_loadFailed)
         return !m_loadFailed;
     const std::optional<QByteArray> script = readRegularFile(m_scriptPath, maximumScriptBytes);
-    const std::optional<QString> source = script ? decodeUtf8(*script) : std::nullopt;
+    const std::optional<QString> source = script ? decodeUTF8(*script) : std::nullopt;
     if (!source) {
+        qCWarning(markdownLog) << "Cannot read the script bundle" << m_scriptPath
+                               << "(missing, too large or not UTF-8)";
         m_loadFailed = true;
         return false;
     }
@@ -53,7 +57,11 @@ bool ScriptWorker::ensureEngine()
     setRunning(m_engine.get(), 0);
     const QJSValue loaded = m_engine->evaluate(*source, m_scriptPath);
     setRunning(nullptr, 0);
-    m_loadFailed = loaded.isError() || !m_engine->globalObject().property(m_function).isCallable() || m_stopped;
+    const bool callable = m_engine->globalObject().property(m_function).isCallable();
+    if (!m_stopped && (loaded.isError() || !callable))
+        qCWarning(markdownLog) << "The script bundle" << m_scriptPath << "did not load:"
+                               << (loaded.isError() ? loaded.toString() : QStringLiteral("no function ") + m_function);
+    m_loadFailed = loaded.isError() || !callable || m_stopped;
     return !m_loadFailed;
 }
 

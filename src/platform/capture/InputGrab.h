@@ -1,8 +1,9 @@
 #pragma once
 
-#include <xcb/xcb.h>
+#include <cstdint>
 
 class QWindow;
+struct xcb_connection_t;
 
 namespace tarnwick {
 
@@ -21,7 +22,7 @@ public:
 
 private:
     xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_window = XCB_NONE;
+    std::uint32_t m_window = 0; // an xcb_window_t; 0 is XCB_NONE
     bool m_keyboard = false;
     bool m_pointer = false;
 };

@@ -1,6 +1,6 @@
 #include "platform/capture/ScreenCapture.h"
 
-#include "platform/capture/PngWriter.h"
+#include "platform/capture/PNGFile.h"
 #include "platform/capture/ScreenGrab.h"
 #include "platform/capture/SelectionCrop.h"
 #include "platform/capture/SelectionOverlay.h"
@@ -46,19 +46,19 @@ CaptureResult runCapture(const QString& outputPath)
 {
     auto grabbed = grabScreens();
     if (const auto* failure = std::get_if<QString>(&grabbed))
-        return {ExitStatus::Failed, *failure};
+        return {ExitStatus::failed, *failure};
     const auto& screens = std::get<std::vector<FrozenScreen>>(grabbed);
 
     const Selection selection = select(screens);
     // Lets the X server take the windows down before the image is encoded.
     QCoreApplication::processEvents();
     if (selection.failure)
-        return {ExitStatus::Failed, *selection.failure};
+        return {ExitStatus::failed, *selection.failure};
     if (!selection.area)
-        return {ExitStatus::Cancelled, {}};
-    if (auto failure = writePng(cropSelection(screens, *selection.area), outputPath))
-        return {ExitStatus::Failed, *failure};
-    return {ExitStatus::Saved, {}};
+        return {ExitStatus::cancelled, {}};
+    if (auto failure = writePNG(cropSelection(screens, *selection.area), outputPath))
+        return {ExitStatus::failed, *failure};
+    return {ExitStatus::saved, {}};
 }
 
 } // namespace tarnwick

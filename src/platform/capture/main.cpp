@@ -36,9 +36,9 @@ int main(int argc, char** argv)
         arguments.append(QString::fromLocal8Bit(argv[index]));
     const std::optional<QString> outputPath = outputPathFromArguments(arguments);
     if (!outputPath)
-        return finish(ExitStatus::Usage, captureUsage());
+        return finish(ExitStatus::usage, captureUsage());
     if (const auto problem = displayProblem(SessionEnvironment::current(), canConnectToX11))
-        return finish(ExitStatus::Failed, *problem);
+        return finish(ExitStatus::failed, *problem);
 
     TerminationSignals::blockInProcess();
     qInstallMessageHandler(keepQtMessagesQuiet);

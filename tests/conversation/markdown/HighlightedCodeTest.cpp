@@ -1,4 +1,4 @@
-#include "LargeInputs.h"
+#include "support/LargeInputs.h"
 
 #include "conversation/markdown/HighlightedCode.h"
 

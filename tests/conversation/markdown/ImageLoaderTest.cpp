@@ -1,6 +1,7 @@
-#include "LoopbackImageServer.h"
 #include "MarkdownTestSupport.h"
+#include "support/FakeBackend.h"
 #include "support/RunTask.h"
+#include "support/TestFiles.h"
 
 #include "conversation/markdown/AnswerImageLoader.h"
 
@@ -10,6 +11,14 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
+
+using test::FakeBackend;
+
+// Answers GET `path` with a PNG of that size.
+void servePng(FakeBackend& server, const QByteArray& path, int width, int height)
+{
+    server.on("GET", path, FakeBackend::respond(200, test::pngImage(width, height, Qt::red), "image/png"));
+}
 
 AnswerImageLoader::Result load(AnswerImageLoader& loader, const QUrl& url)
 {
@@ -24,22 +33,22 @@ bool allowLoopback(const QHostAddress& address)
 
 TEST(ImageLoaderTest, LoadsAnAllowedImageOnce)
 {
-    test::LoopbackImageServer server;
-    server.route(u"/a.png"_s, {200, {}, test::pngImage(8, 4, Qt::red)});
+    FakeBackend server;
+    servePng(server, "/a.png", 8, 4);
     AnswerImageLoader loader(allowLoopback);
-    const AnswerImageLoader::Result result = load(loader, server.url(u"/a.png"_s));
+    const AnswerImageLoader::Result result = load(loader, server.url("/a.png"));
     ASSERT_EQ(result.state, AnswerImageLoader::State::Ready);
     EXPECT_EQ(result.image.size(), QSize(8, 4));
-    EXPECT_EQ(loader.lookup(server.url(u"/a.png"_s)).state, AnswerImageLoader::State::Ready);
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(loader.lookup(server.url("/a.png")).state, AnswerImageLoader::State::Ready);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST(ImageLoaderTest, LargeImagesAreDecodedScaledDown)
 {
-    test::LoopbackImageServer server;
-    server.route(u"/wide.png"_s, {200, {}, test::pngImage(AnswerImageLoader::maximumSide * 2, 8, Qt::red)});
+    FakeBackend server;
+    servePng(server, "/wide.png", AnswerImageLoader::maximumSide * 2, 8);
     AnswerImageLoader loader(allowLoopback);
-    const AnswerImageLoader::Result result = load(loader, server.url(u"/wide.png"_s));
+    const AnswerImageLoader::Result result = load(loader, server.url("/wide.png"));
     ASSERT_EQ(result.state, AnswerImageLoader::State::Ready);
     EXPECT_EQ(result.image.size(), QSize(AnswerImageLoader::maximumSide, 4));
 }
@@ -54,14 +63,18 @@ class RefusedImageTest : public testing::TestWithParam<RefusedCase> { };
 
 TEST_P(RefusedImageTest, FailsWithoutShowingAnything)
 {
-    test::LoopbackImageServer server;
-    server.route(u"/a.png"_s, {200, {}, test::pngImage(8, 4, Qt::red)});
-    server.route(u"/huge.png"_s, {200, {}, test::pngImage(8, 4, Qt::red), AnswerImageLoader::maximumBytes + 1});
-    server.route(u"/text"_s, {200, {}, "not an image"});
-    server.route(u"/missing.png"_s, {404, {}, test::pngImage(8, 4, Qt::red)});
-    server.route(u"/to-private"_s, {302, "Location: http://10.0.0.1/a.png\r\n", {}});
-    const QString path = QString::fromUtf8(GetParam().path);
-    const QUrl url = path.contains(u':') ? QUrl(path) : server.url(path);
+    FakeBackend server;
+    const QByteArray png = test::pngImage(8, 4, Qt::red);
+    servePng(server, "/a.png", 8, 4);
+    // Announces more than the limit; the body that follows is small.
+    server.on("GET", "/huge.png",
+        {FakeBackend::Head {200, {{"Content-Length", QByteArray::number(AnswerImageLoader::maximumBytes + 1)}}},
+            FakeBackend::Body {png}});
+    server.on("GET", "/text", FakeBackend::respond(200, "not an image", "text/plain"));
+    server.on("GET", "/missing.png", FakeBackend::respond(404, png, "image/png"));
+    server.on("GET", "/to-private", {FakeBackend::Head {302, {{"Location", "http://10.0.0.1/a.png"}}}});
+    const QByteArray path = GetParam().path;
+    const QUrl url = path.contains(':') ? QUrl::fromEncoded(path) : server.url(path);
     AnswerImageLoader loader(GetParam().loopbackAllowed ? ImageAddressPolicy(allowLoopback) : isPublicImageAddress);
     EXPECT_EQ(load(loader, url).state, AnswerImageLoader::State::Failed);
 }

@@ -1,6 +1,6 @@
 #include "DocumentInspection.h"
-#include "LargeInputs.h"
 #include "MarkdownTestSupport.h"
+#include "support/LargeInputs.h"
 #include "support/RunTask.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"

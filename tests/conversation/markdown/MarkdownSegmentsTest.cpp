@@ -1,5 +1,5 @@
 #include "MarkdownTestSupport.h"
-#include "StreamingAnswer.h"
+#include "support/StreamingAnswer.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/MarkdownSegments.h"

@@ -1,29 +1,11 @@
 #include "MarkdownTestSupport.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFont>
-#include <QStyle>
-#include <QStyleFactory>
 
 using namespace Qt::StringLiterals;
 
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace tarnwick::test {
-
-void pinWidgetLook()
-{
-    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
-    QApplication::setPalette(QApplication::style()->standardPalette());
-    QFont font(u"DejaVu Sans"_s);
-    font.setPixelSize(13);
-    QApplication::setFont(font);
-}
 
 MarkdownServices markdownTestServices(
     std::shared_ptr<std::vector<QUrl>> openedLinks, std::chrono::milliseconds scriptTimeLimit)

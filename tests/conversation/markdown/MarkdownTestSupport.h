@@ -2,6 +2,8 @@
 
 #include "conversation/markdown/MarkdownServices.h"
 #include "conversation/markdown/MarkdownStyle.h"
+#include "support/QtPrinters.h"
+#include "support/WidgetPictures.h"
 
 #include <QString>
 #include <QUrl>
@@ -10,12 +12,8 @@
 
 #include <chrono>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
-
-// Failures show texts as text, not as bytes.
-void PrintTo(const QString& text, std::ostream* os);
 
 namespace tarnwick::test {
 
@@ -24,7 +22,7 @@ namespace tarnwick::test {
 constexpr std::chrono::seconds mathLiveness {30};
 
 // Fusion style and DejaVu fonts, so renderings are the same on every machine.
-void pinWidgetLook();
+using ::test::pinWidgetLook;
 
 // Services over the bundles of this build; images may come from loopback, links are recorded.
 // Script calls get a generous time limit by default: a first highlighting or formula is slow under

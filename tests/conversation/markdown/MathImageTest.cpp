@@ -34,7 +34,7 @@ TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
 {
     test::pinWidgetLook();
     const QFont font = textFont();
-    const std::optional<QImage> image = renderMathImage(boxSvg, font, Qt::black, 1);
+    const std::optional<QImage> image = renderMathImage(boxSvg, font, Qt::black, 1, MathPlacement::inText);
     ASSERT_TRUE(image);
     int firstOpaque = -1;
     int lastOpaque = -1;
@@ -53,20 +53,33 @@ TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
     EXPECT_EQ(QColor(image->pixel(image->width() / 2, firstOpaque)), QColor(Qt::black));
 }
 
+TEST(MathImageTest, FormulaOnItsOwnLineIsNotPadded)
+{
+    test::pinWidgetLook();
+    const QFont font = textFont();
+    const std::optional<QImage> image = renderMathImage(boxSvg, font, Qt::black, 1, MathPlacement::ownLine);
+    ASSERT_TRUE(image);
+    const int middle = image->width() / 2;
+    EXPECT_GT(qAlpha(image->pixel(middle, 0)), 128);
+    EXPECT_GT(qAlpha(image->pixel(middle, image->height() - 1)), 128);
+    EXPECT_NEAR(image->height(), QFontMetricsF(font).xHeight() / 0.442, 1.0);
+}
+
 TEST(MathImageTest, OversizedOrBrokenSvgGivesNothing)
 {
-    EXPECT_FALSE(renderMathImage(boxSvgWithViewBox(u"0 -800 100000000 1000"_s), textFont(), Qt::black, 1));
-    EXPECT_FALSE(renderMathImage(u"<svg>"_s, textFont(), Qt::black, 1));
+    EXPECT_FALSE(renderMathImage(
+        boxSvgWithViewBox(u"0 -800 100000000 1000"_s), textFont(), Qt::black, 1, MathPlacement::inText));
+    EXPECT_FALSE(renderMathImage(u"<svg>"_s, textFont(), Qt::black, 1, MathPlacement::inText));
 }
 
 TEST(MathImageTest, AreaIsBoundedInDevicePixels)
 {
     // `\rule{250em}{250em}`: each side stays under the side limit, the area would not.
     const QString square = boxSvgWithViewBox(u"0 -250000 250000 250000"_s);
-    EXPECT_FALSE(renderMathImage(square, textFont(), Qt::black, 2));
-    EXPECT_FALSE(renderMathImage(square, textFont(), Qt::black, 1));
+    EXPECT_FALSE(renderMathImage(square, textFont(), Qt::black, 2, MathPlacement::inText));
+    EXPECT_FALSE(renderMathImage(square, textFont(), Qt::black, 1, MathPlacement::inText));
     // A formula of ordinary size still draws sharp on a high-density screen.
-    const std::optional<QImage> ordinary = renderMathImage(boxSvg, textFont(), Qt::black, 2);
+    const std::optional<QImage> ordinary = renderMathImage(boxSvg, textFont(), Qt::black, 2, MathPlacement::inText);
     ASSERT_TRUE(ordinary);
     EXPECT_EQ(ordinary->devicePixelRatio(), 2);
 }

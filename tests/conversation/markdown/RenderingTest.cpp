@@ -1,7 +1,8 @@
 #include "DocumentInspection.h"
-#include "LoopbackImageServer.h"
 #include "MarkdownTestSupport.h"
+#include "support/FakeBackend.h"
 #include "support/RunTask.h"
+#include "support/TestFiles.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
@@ -43,11 +44,12 @@ protected:
 
 TEST_F(RenderingTest, ReferenceAnswerRendersEveryConstruct)
 {
-    test::LoopbackImageServer server;
-    server.route(u"/picture.png"_s, {200, "Content-Type: image/png\r\n", test::pngImage(120, 40, Qt::darkCyan)});
+    test::FakeBackend server;
+    server.on(
+        "GET", "/picture.png", test::FakeBackend::respond(200, test::pngImage(120, 40, Qt::darkCyan), "image/png"));
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(560, 10);
-    view.update(test::referenceAnswer(server.url(u"/picture.png"_s).toString()), 13);
+    view.update(test::referenceAnswer(server.url("/picture.png").toString()), 13);
     settle(view, 2, 1);
     // Highlighting arrives on its own; wait for the keyword colour.
     const auto highlighted = [&view] {

@@ -1,4 +1,7 @@
+#include "MarkdownTestSupport.h"
+#include "support/CapturedLog.h"
 #include "support/RunTask.h"
+#include "support/TestFiles.h"
 
 #include "conversation/markdown/ScriptWorker.h"
 
@@ -9,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +83,45 @@ TEST_F(ScriptWorkerTest, InterruptingTheRunningCallEndsIt)
     m_worker->interrupt(3);
     EXPECT_EQ(result(), std::nullopt);
 }
+
+struct BrokenBundleCase {
+    const char* name;
+    const char* script; // no file at all when null
+};
+
+void PrintTo(const BrokenBundleCase& bundle, std::ostream* out)
+{
+    *out << bundle.name;
+}
+
+class BrokenScriptBundleTest : public testing::TestWithParam<BrokenBundleCase> { };
+
+TEST_P(BrokenScriptBundleTest, EveryCallFailsAndOneWarningNamesTheBundle)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString path = directory.filePath(u"bundle.js"_s);
+    if (GetParam().script)
+        test::writeFile(path, GetParam().script);
+    ScriptWorker worker(path, u"render"_s);
+    std::vector<std::optional<QString>> results;
+    QObject::connect(&worker, &ScriptWorker::finished,
+        [&results](const QString&, const std::optional<QString>& text) { results.push_back(text); });
+
+    const test::CapturedLog log;
+    worker.run(1, {}, u"x"_s, {});
+    worker.run(2, {}, u"x"_s, {});
+    EXPECT_EQ(results, (std::vector<std::optional<QString>> {std::nullopt, std::nullopt}));
+    const QStringList warnings = log.messages(u"tarnwick.markdown"_s);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(path)) << warnings.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundles, BrokenScriptBundleTest,
+    testing::Values(BrokenBundleCase {"missing", nullptr}, BrokenBundleCase {"not UTF-8", "var a = '\xff';"},
+        BrokenBundleCase {"syntax error", "function render( {"},
+        BrokenBundleCase {"without the function", "function other() { return 'x'; }"}),
+    test::NamedCase());
 
 } // namespace
 } // namespace tarnwick

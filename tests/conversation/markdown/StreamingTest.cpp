@@ -1,7 +1,7 @@
 #include "DocumentInspection.h"
 #include "MarkdownTestSupport.h"
-#include "StreamingAnswer.h"
 #include "support/RunTask.h"
+#include "support/StreamingAnswer.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 

@@ -1,9 +1,12 @@
 #include "platform/capture/CaptureArguments.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -14,21 +17,30 @@ TEST(CaptureArguments, AcceptsTheCaptureServiceCommandLine)
         << "the third argument is the path whatever it looks like";
 }
 
-TEST(CaptureArguments, RejectsEveryOtherCommandLine)
+struct ArgumentsCase {
+    const char* name;
+    QStringList arguments;
+};
+
+class OtherCommandLine : public ::testing::TestWithParam<ArgumentsCase> { };
+
+TEST_P(OtherCommandLine, IsRejected)
 {
-    const QList<QStringList> cases = {
-        {},
-        {u"-i"_s},
-        {u"-i"_s, u"-x"_s},
-        {u"-i"_s, u"/tmp/shot.png"_s},
-        {u"-x"_s, u"-i"_s, u"/tmp/shot.png"_s},
-        {u"-i"_s, u"-x"_s, QString()},
-        {u"-i"_s, u"-x"_s, u"/tmp/shot.png"_s, u"extra"_s},
-        {u"-c"_s, u"-x"_s, u"/tmp/shot.png"_s},
-    };
-    for (const QStringList& arguments : cases)
-        EXPECT_EQ(outputPathFromArguments(arguments), std::nullopt) << arguments.join(u' ').toStdString();
+    EXPECT_EQ(outputPathFromArguments(GetParam().arguments), std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arguments, OtherCommandLine,
+    ::testing::ValuesIn(std::vector<ArgumentsCase> {
+        {"none", {}},
+        {"interactiveOnly", {u"-i"_s}},
+        {"noPath", {u"-i"_s, u"-x"_s}},
+        {"noSilentOption", {u"-i"_s, u"/tmp/shot.png"_s}},
+        {"optionsSwapped", {u"-x"_s, u"-i"_s, u"/tmp/shot.png"_s}},
+        {"emptyPath", {u"-i"_s, u"-x"_s, QString()}},
+        {"extraArgument", {u"-i"_s, u"-x"_s, u"/tmp/shot.png"_s, u"extra"_s}},
+        {"otherOption", {u"-c"_s, u"-x"_s, u"/tmp/shot.png"_s}},
+    }),
+    test::CaseName());
 
 TEST(CaptureArguments, UsageIsOneLine)
 {

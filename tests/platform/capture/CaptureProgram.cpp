@@ -127,18 +127,6 @@ ProgramExit CaptureRun::waitForExit()
         QString::fromLocal8Bit(m_process.readAllStandardError())};
 }
 
-int xdotool(const QString& commands)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), commands.split(u' ', Qt::SkipEmptyParts));
-    if (!process.waitForFinished(static_cast<int>(std::chrono::milliseconds(livenessLimit).count()))) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
 QString dragCommands(QPoint from, QPoint to)
 {
     const QPoint middle = (from + to) / 2;

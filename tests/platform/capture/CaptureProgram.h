@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Xdotool.h"
+
 #include <QPoint>
 #include <QProcess>
 #include <QStringList>
@@ -53,10 +55,6 @@ private:
 // Another client holds the keyboard and pointer: ours are refused with AlreadyGrabbed (a grab
 // we get is given back at once).
 bool keyboardAndPointerHeldElsewhere();
-
-// Runs xdotool with space-separated commands within the liveness limit; its exit status, or -1
-// when it did not finish.
-int xdotool(const QString& commands);
 
 // xdotool commands that press the left button at `from`, drag to `to` and release.
 QString dragCommands(QPoint from, QPoint to);

@@ -17,20 +17,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-struct Outcome {
-    std::optional<CapturedScreenshot> screenshot;
-    QString error;
-    bool done = false;
-};
-
-QCoro::Task<void> capture(ScreenshotCaptureService service, Outcome* outcome)
+// Holds its own copy of the service, which must outlive the capture even when a test ends early.
+QCoro::Task<CapturedScreenshot> capture(ScreenshotCaptureService service)
 {
-    try {
-        outcome->screenshot = co_await service.captureInteractive({});
-    } catch (const std::exception& error) {
-        outcome->error = QString::fromUtf8(error.what());
-    }
-    outcome->done = true;
+    co_return co_await service.captureInteractive({});
 }
 
 TEST(CaptureServiceWithProgram, ReturnsTheDraggedImageAndThePointerPosition)
@@ -46,15 +36,14 @@ TEST(CaptureServiceWithProgram, ReturnsTheDraggedImageAndThePointerPosition)
     const ScreenshotCaptureService service(
         [settings] { return settings; }, qEnvironmentVariable("TARNWICK_TEST_BIN_DIR") + u"/tarnwick-screencapture"_s);
 
-    Outcome outcome;
-    capture(service, &outcome);
-    spinUntil([&] { return outcome.done || keyboardAndPointerHeldElsewhere(); });
-    ASSERT_FALSE(outcome.done) << outcome.error.toStdString();
+    const auto captured = startTask(capture(service));
+    spinUntil([&] { return captured.done() || keyboardAndPointerHeldElsewhere(); });
+    ASSERT_FALSE(captured.done()) << captured.errorText().toStdString();
     ASSERT_EQ(xdotool(dragCommands({250, 200}, {450, 330})), 0);
-    spinUntil([&] { return outcome.done; });
+    spinUntil([&] { return captured.done(); });
 
-    ASSERT_TRUE(outcome.screenshot) << outcome.error.toStdString();
-    const CapturedScreenshot& shot = *outcome.screenshot;
+    ASSERT_TRUE(captured.value()) << captured.errorText().toStdString();
+    const CapturedScreenshot& shot = *captured.value();
     const QRect area(250, 200, 200, 130);
     EXPECT_EQ(shot.image.convertToFormat(QImage::Format_RGB32),
         pattern.pattern().copy(area.translated(-patternGeometry.topLeft())));

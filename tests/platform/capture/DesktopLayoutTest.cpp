@@ -1,9 +1,12 @@
 #include "platform/capture/DesktopLayout.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 // A scale-2 laptop panel with a scale-1 monitor to its right, as Qt reports them: the top-left
 // corners are in device pixels, so the logical rectangles leave a gap between them.
@@ -21,9 +24,15 @@ struct PointCase {
     QPoint device;
 };
 
-TEST(DesktopLayout, MapsGlobalPositionsToDevicePixels)
+class DesktopLayoutPoints : public ::testing::TestWithParam<PointCase> { };
+
+TEST_P(DesktopLayoutPoints, MapGlobalPositionsToDevicePixels)
 {
-    const PointCase cases[] = {
+    EXPECT_EQ(mixedScales().toDevice(GetParam().global), GetParam().device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DesktopLayoutPoints,
+    ::testing::ValuesIn(std::vector<PointCase> {
         {"origin", {0, 0}, {0, 0}},
         {"scaled screen", {100, 50}, {200, 100}},
         {"half pixel on the scaled screen", {100.5, 50.5}, {201, 101}},
@@ -33,11 +42,8 @@ TEST(DesktopLayout, MapsGlobalPositionsToDevicePixels)
         {"gap next to the unscaled screen", {2800, 10}, {2880, 10}},
         {"below the scaled screen", {200, 1000}, {400, 1800}},
         {"left of everything", {-50, 450}, {0, 900}},
-    };
-    const DesktopLayout layout = mixedScales();
-    for (const PointCase& entry : cases)
-        EXPECT_EQ(layout.toDevice(entry.global), entry.device) << entry.name;
-}
+    }),
+    test::CaseName());
 
 TEST(DesktopLayout, MapsFractionalScalesAndNegativeOrigins)
 {
@@ -58,20 +64,23 @@ struct SelectionCase {
     QRect expected;
 };
 
-TEST(DesktopLayout, SpansSelectionsInEitherDirection)
+class DesktopLayoutSelections : public ::testing::TestWithParam<SelectionCase> { };
+
+TEST_P(DesktopLayoutSelections, SpanInEitherDirection)
 {
-    const SelectionCase cases[] = {
+    EXPECT_EQ(mixedScales().selection(GetParam().corner, GetParam().otherCorner), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, DesktopLayoutSelections,
+    ::testing::ValuesIn(std::vector<SelectionCase> {
         {"down and right", {10, 20}, {110, 70}, QRect(10, 20, 100, 50)},
         {"up and left", {110, 70}, {10, 20}, QRect(10, 20, 100, 50)},
         {"up and right", {10, 70}, {110, 20}, QRect(10, 20, 100, 50)},
         {"across screens", {2800, 100}, {3000, 300}, QRect(2800, 100, 200, 200)},
         {"clipped to the device bounds", {-20, -20}, {30, 40}, QRect(0, 0, 30, 40)},
         {"to the far edge", {4700, 1000}, {4800, 1080}, QRect(4700, 1000, 100, 80)},
-    };
-    const DesktopLayout layout = mixedScales();
-    for (const SelectionCase& entry : cases)
-        EXPECT_EQ(layout.selection(entry.corner, entry.otherCorner), entry.expected) << entry.name;
-}
+    }),
+    test::CaseName());
 
 TEST(DesktopLayout, SelectionWithoutWidthOrHeightIsEmpty)
 {

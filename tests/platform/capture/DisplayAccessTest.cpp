@@ -1,9 +1,12 @@
 #include "platform/capture/DisplayAccess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+using test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -15,35 +18,39 @@ struct DisplayCase {
     QString problemContains;
 };
 
-TEST(DisplayProblem, TellsWhyNoX11DisplayCanBeUsed)
+class DisplayProblem : public ::testing::TestWithParam<DisplayCase> { };
+
+TEST_P(DisplayProblem, TellsWhyNoX11DisplayCanBeUsed)
 {
-    const DisplayCase cases[] = {
+    const DisplayCase& entry = GetParam();
+    QByteArray asked;
+    const auto connect = [&asked, &entry](const QByteArray& display) {
+        asked = display;
+        return entry.connects;
+    };
+    const std::optional<QString> problem = displayProblem(entry.environment, connect);
+    if (entry.problemContains.isEmpty()) {
+        EXPECT_EQ(problem, std::nullopt);
+        EXPECT_EQ(asked, entry.environment.display);
+        return;
+    }
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_TRUE(problem->contains(entry.problemContains)) << problem->toStdString();
+    EXPECT_FALSE(problem->contains(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, DisplayProblem,
+    ::testing::ValuesIn(std::vector<DisplayCase> {
         {"x11 session", {":0", "", "x11"}, true, {}},
         {"wayland session with XWayland", {":1", "wayland-0", "wayland"}, true, {}},
         {"wayland session without X11", {"", "wayland-0", "wayland"}, true, u"Wayland"_s},
         {"wayland by session type only", {"", "", "wayland"}, true, u"Wayland"_s},
         {"no display at all", {"", "", "tty"}, true, u"no display is available"_s},
         {"display that does not answer", {":42", "", "x11"}, false, u"\":42\" cannot be opened"_s},
-    };
-    for (const DisplayCase& entry : cases) {
-        QByteArray asked;
-        const auto connect = [&asked, &entry](const QByteArray& display) {
-            asked = display;
-            return entry.connects;
-        };
-        const std::optional<QString> problem = displayProblem(entry.environment, connect);
-        if (entry.problemContains.isEmpty()) {
-            EXPECT_EQ(problem, std::nullopt) << entry.name;
-            EXPECT_EQ(asked, entry.environment.display) << entry.name;
-            continue;
-        }
-        ASSERT_TRUE(problem.has_value()) << entry.name;
-        EXPECT_TRUE(problem->contains(entry.problemContains)) << entry.name << ": " << problem->toStdString();
-        EXPECT_FALSE(problem->contains(u'\n')) << entry.name;
-    }
-}
+    }),
+    test::CaseName());
 
-TEST(DisplayProblem, RealConnectionToAMissingDisplayFails)
+TEST(DisplayConnection, ToAMissingDisplayFails)
 {
     EXPECT_FALSE(canConnectToX11(":65000"));
 }

@@ -2,6 +2,7 @@
 #include "CaptureProgram.h"
 #include "PatternWindow.h"
 #include "TestFolders.h"
+#include "support/CaseName.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -14,6 +15,8 @@
 
 namespace tarnwick::test {
 namespace {
+
+using tarnwick::test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -55,32 +58,34 @@ struct DragCase {
     QRect area;
 };
 
-TEST_F(ScreenCaptureProgram, SavesExactlyTheDraggedPixels)
-{
-    const DragCase cases[] = {
-        {"down and right", {250, 200}, {450, 330}, QRect(250, 200, 200, 130)},
-        {"up and left", {480, 400}, {300, 260}, QRect(300, 260, 180, 140)},
-        {"a single pixel", {300, 300}, {301, 301}, QRect(300, 300, 1, 1)},
-    };
-    for (const DragCase& entry : cases) {
-        const QString path = dir.filePath(QString::fromLatin1(entry.name).replace(u' ', u'-') + u".png"_s);
-        CaptureRun run(captureArguments(path));
-        ASSERT_TRUE(run.waitUntilSelecting()) << entry.name;
-        ASSERT_EQ(xdotool(dragCommands(entry.from, entry.to)), 0) << entry.name;
-        const ProgramExit exit = run.waitForExit();
-        ASSERT_TRUE(exit.exitedNormally) << entry.name << ": " << exit.standardError.toStdString();
-        EXPECT_EQ(exit.code, 0) << entry.name << ": " << exit.standardError.toStdString();
-        EXPECT_EQ(exit.standardError, QString()) << entry.name;
+class ScreenCaptureDrag : public ScreenCaptureProgram, public testing::WithParamInterface<DragCase> { };
 
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.name;
-        EXPECT_TRUE(file.read(8).startsWith("\x89PNG")) << entry.name;
-        const QImage saved(path, "PNG");
-        ASSERT_EQ(saved.size(), entry.area.size()) << entry.name;
-        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), expectedPixels(pattern, entry.area)) << entry.name;
-    }
-    EXPECT_EQ(folderEntries(dir.path()).size(), std::size(cases)) << "no temporary file stays behind";
+TEST_P(ScreenCaptureDrag, SavesExactlyTheDraggedPixels)
+{
+    const DragCase& entry = GetParam();
+    const QString path = dir.filePath(u"shot.png"_s);
+    CaptureRun run(captureArguments(path));
+    ASSERT_TRUE(run.waitUntilSelecting());
+    ASSERT_EQ(xdotool(dragCommands(entry.from, entry.to)), 0);
+    const ProgramExit exit = run.waitForExit();
+    ASSERT_TRUE(exit.exitedNormally) << exit.standardError.toStdString();
+    EXPECT_EQ(exit.code, 0) << exit.standardError.toStdString();
+    EXPECT_EQ(exit.standardError, QString());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(8).startsWith("\x89PNG"));
+    const QImage saved(path, "PNG");
+    ASSERT_EQ(saved.size(), entry.area.size());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), expectedPixels(pattern, entry.area));
+    EXPECT_EQ(folderEntries(dir.path()), QStringList {u"shot.png"_s}) << "no temporary file stays behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(Drags, ScreenCaptureDrag,
+    testing::Values(DragCase {"down and right", {250, 200}, {450, 330}, QRect(250, 200, 200, 130)},
+        DragCase {"up and left", {480, 400}, {300, 260}, QRect(300, 260, 180, 140)},
+        DragCase {"a single pixel", {300, 300}, {301, 301}, QRect(300, 300, 1, 1)}),
+    CaseName());
 
 TEST_F(ScreenCaptureProgram, ShowsTheSelectionUndimmedOverTheDimmedScreen)
 {
@@ -118,9 +123,22 @@ struct CancelCase {
     QString commands;
 };
 
-TEST_F(ScreenCaptureProgram, CancelsWithoutWritingAnything)
+class ScreenCaptureCancel : public ScreenCaptureProgram, public testing::WithParamInterface<CancelCase> { };
+
+TEST_P(ScreenCaptureCancel, WritesNothing)
 {
-    const CancelCase cases[] = {
+    CaptureRun run(captureArguments(dir.filePath(u"shot.png"_s)));
+    ASSERT_TRUE(run.waitUntilSelecting());
+    ASSERT_EQ(xdotool(GetParam().commands), 0);
+    const ProgramExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exitedNormally);
+    EXPECT_EQ(exit.code, 1) << exit.standardError.toStdString();
+    EXPECT_EQ(exit.standardError, QString());
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, ScreenCaptureCancel,
+    testing::ValuesIn(std::vector<CancelCase> {
         {"escape", u"keydown Escape sleep 0.1 keyup Escape"_s},
         {"right click", u"mousemove 300 300 sleep 0.05 click 3"_s},
         {"click without a drag", u"mousemove 300 300 sleep 0.05 click 1"_s},
@@ -131,19 +149,8 @@ TEST_F(ScreenCaptureProgram, CancelsWithoutWritingAnything)
         {"right click during a drag",
             u"mousemove 300 200 mousedown 1 sleep 0.05 mousemove 400 300 sleep 0.05 "
             "click 3 sleep 0.05 mouseup 1"_s},
-    };
-    const QString path = dir.filePath(u"shot.png"_s);
-    for (const CancelCase& entry : cases) {
-        CaptureRun run(captureArguments(path));
-        ASSERT_TRUE(run.waitUntilSelecting()) << entry.name;
-        ASSERT_EQ(xdotool(entry.commands), 0) << entry.name;
-        const ProgramExit exit = run.waitForExit();
-        EXPECT_TRUE(exit.exitedNormally) << entry.name;
-        EXPECT_EQ(exit.code, 1) << entry.name << ": " << exit.standardError.toStdString();
-        EXPECT_EQ(exit.standardError, QString()) << entry.name;
-        EXPECT_TRUE(folderEntries(dir.path()).isEmpty()) << entry.name;
-    }
-}
+    }),
+    CaseName());
 
 TEST_F(ScreenCaptureProgram, StopsCleanlyWhenTerminatedWhileSelecting)
 {
@@ -189,42 +196,52 @@ TEST_F(ScreenCaptureProgram, FailsWhenInputStaysHeldElsewhere)
     EXPECT_EQ(xdotool(u"search --name Tarnwick.Screen.Capture"_s), 1) << "no window stays behind";
 }
 
-TEST_F(ScreenCaptureProgram, FailsOnAnUnwritablePathAndLeavesNothing)
+class ScreenCaptureUnwritable : public ScreenCaptureProgram, public testing::WithParamInterface<UnwritablePath> { };
+
+TEST_P(ScreenCaptureUnwritable, FailsAndLeavesNothing)
 {
-    const QStringList paths = unwritablePaths(dir.path());
-    ASSERT_FALSE(paths.isEmpty());
+    const QString path = GetParam().make(dir.path());
+    ASSERT_FALSE(path.isEmpty());
     const QStringList before = folderEntries(dir.path());
-    for (const QString& path : paths) {
-        CaptureRun run(captureArguments(path));
-        ASSERT_TRUE(run.waitUntilSelecting()) << path.toStdString();
-        ASSERT_EQ(xdotool(dragCommands({250, 200}, {350, 300})), 0);
-        const ProgramExit exit = run.waitForExit();
-        EXPECT_TRUE(exit.exitedNormally) << path.toStdString();
-        EXPECT_GE(exit.code, 2) << path.toStdString();
-        EXPECT_TRUE(exit.standardError.startsWith(u"Cannot save the screenshot to "_s + path + u": "_s))
-            << exit.standardError.toStdString();
-        expectOneLine(exit.standardError);
-        EXPECT_EQ(folderEntries(dir.path()), before) << path.toStdString();
-        EXPECT_TRUE(folderEntries(paths.last()).isEmpty()) << path.toStdString();
-    }
+    CaptureRun run(captureArguments(path));
+    ASSERT_TRUE(run.waitUntilSelecting());
+    ASSERT_EQ(xdotool(dragCommands({250, 200}, {350, 300})), 0);
+    const ProgramExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exitedNormally);
+    EXPECT_GE(exit.code, 2);
+    EXPECT_TRUE(exit.standardError.startsWith(u"Cannot save the screenshot to "_s + path + u": "_s))
+        << exit.standardError.toStdString();
+    expectOneLine(exit.standardError);
+    EXPECT_EQ(folderEntries(dir.path()), before);
+    EXPECT_TRUE(folderEntries(path).isEmpty());
 }
 
-TEST(ScreenCaptureCommandLine, RejectsOtherUsageWithStatusTwo)
+INSTANTIATE_TEST_SUITE_P(Paths, ScreenCaptureUnwritable, testing::ValuesIn(unwritablePaths()), CaseName());
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+};
+
+class ScreenCaptureCommandLine : public testing::TestWithParam<UsageCase> { };
+
+TEST_P(ScreenCaptureCommandLine, OtherUsageEndsWithStatusTwo)
 {
-    const QList<QStringList> cases = {
-        {},
-        {u"-i"_s, u"/tmp/shot.png"_s},
-        {u"-x"_s, u"-i"_s, u"/tmp/shot.png"_s},
-        {u"-i"_s, u"-x"_s, u"/tmp/shot.png"_s, u"more"_s},
-    };
-    for (const QStringList& arguments : cases) {
-        CaptureRun run(arguments);
-        const ProgramExit exit = run.waitForExit();
-        EXPECT_TRUE(exit.exitedNormally);
-        EXPECT_EQ(exit.code, 2) << arguments.join(u' ').toStdString();
-        EXPECT_EQ(exit.standardError, u"usage: tarnwick-screencapture -i -x PATH\n"_s);
-    }
+    CaptureRun run(GetParam().arguments);
+    const ProgramExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exitedNormally);
+    EXPECT_EQ(exit.code, 2);
+    EXPECT_EQ(exit.standardError, u"usage: tarnwick-screencapture -i -x PATH\n"_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ScreenCaptureCommandLine,
+    testing::ValuesIn(std::vector<UsageCase> {
+        {"none", {}},
+        {"noSilentOption", {u"-i"_s, u"/tmp/shot.png"_s}},
+        {"optionsSwapped", {u"-x"_s, u"-i"_s, u"/tmp/shot.png"_s}},
+        {"extraArgument", {u"-i"_s, u"-x"_s, u"/tmp/shot.png"_s, u"more"_s}},
+    }),
+    CaseName());
 
 struct SessionCase {
     const char* name;
@@ -233,33 +250,36 @@ struct SessionCase {
     QString message;
 };
 
-TEST(ScreenCaptureSession, FailsClearlyWithoutAnX11Display)
+class ScreenCaptureSession : public testing::TestWithParam<SessionCase> { };
+
+TEST_P(ScreenCaptureSession, FailsClearlyWithoutAnX11Display)
 {
-    const SessionCase cases[] = {
+    const SessionCase& entry = GetParam();
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.insert(u"XDG_SESSION_TYPE"_s, entry.waylandDisplay.isEmpty() ? u"x11"_s : u"wayland"_s);
+    if (!entry.display.isEmpty())
+        environment.insert(u"DISPLAY"_s, entry.display);
+    if (!entry.waylandDisplay.isEmpty())
+        environment.insert(u"WAYLAND_DISPLAY"_s, entry.waylandDisplay);
+    CaptureRun run(captureArguments(dir.filePath(u"shot.png"_s)), environment);
+    const ProgramExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exitedNormally);
+    EXPECT_GE(exit.code, 2);
+    EXPECT_TRUE(exit.standardError.contains(entry.message)) << exit.standardError.toStdString();
+    expectOneLine(exit.standardError);
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ScreenCaptureSession,
+    testing::ValuesIn(std::vector<SessionCase> {
         {"wayland without X11", {}, u"wayland-0"_s, u"Wayland"_s},
         {"no display", {}, {}, u"no display is available"_s},
         {"unreachable display", u":65000"_s, {}, u"\":65000\" cannot be opened"_s},
-    };
-    QTemporaryDir dir;
-    for (const SessionCase& entry : cases) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(u"DISPLAY"_s);
-        environment.remove(u"WAYLAND_DISPLAY"_s);
-        environment.insert(u"XDG_SESSION_TYPE"_s, entry.waylandDisplay.isEmpty() ? u"x11"_s : u"wayland"_s);
-        if (!entry.display.isEmpty())
-            environment.insert(u"DISPLAY"_s, entry.display);
-        if (!entry.waylandDisplay.isEmpty())
-            environment.insert(u"WAYLAND_DISPLAY"_s, entry.waylandDisplay);
-        CaptureRun run(captureArguments(dir.filePath(u"shot.png"_s)), environment);
-        const ProgramExit exit = run.waitForExit();
-        EXPECT_TRUE(exit.exitedNormally) << entry.name;
-        EXPECT_GE(exit.code, 2) << entry.name;
-        EXPECT_TRUE(exit.standardError.contains(entry.message))
-            << entry.name << ": " << exit.standardError.toStdString();
-        expectOneLine(exit.standardError);
-        EXPECT_TRUE(folderEntries(dir.path()).isEmpty()) << entry.name;
-    }
-}
+    }),
+    CaseName());
 
 } // namespace
 } // namespace tarnwick::test

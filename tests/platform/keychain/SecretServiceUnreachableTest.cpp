@@ -1,7 +1,7 @@
 #include "platform/keychain/KeychainError.h"
 #include "platform/keychain/KeychainFailure.h"
 #include "platform/keychain/NoSecretService.h"
-#include "platform/keychain/SecretServiceItem.h"
+#include "platform/keychain/QtKeychainItem.h"
 
 #include <QUuid>
 
@@ -16,7 +16,7 @@ const QString home = test::cutOffFromSecretService();
 
 TEST(SecretServiceUnreachable, EveryOperationFailsAsNotAvailableAndWritesNothing)
 {
-    SecretServiceItem item(u"test.tarnwick.auth."_s + QUuid::createUuid().toString(QUuid::Id128), u"default"_s);
+    QtKeychainItem item(u"test.tarnwick.auth."_s + QUuid::createUuid().toString(QUuid::Id128), u"default"_s);
 
     EXPECT_EQ(test::readFailure(item), KeychainError::notAvailable);
     EXPECT_EQ(test::writeFailure(item, "secret"), KeychainError::notAvailable);

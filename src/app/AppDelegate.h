@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app/AuxiliaryWindowControlling.h"
+#include "app/ShortcutRegistration.h"
+#include "app/update/TarnwickUpdateControlling.h"
+#include "conversation/coordinator/ConversationCoordinating.h"
+#include "conversation/placement/QtScreens.h"
+#include "platform/activation/ActivationPolicyRecorder.h"
+#include "platform/activation/WindowActivator.h"
+#include "platform/hotkeys/HotKeyRegistering.h"
+#include "platform/hotkeys/TarnwickHotKeyPurpose.h"
+
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace tarnwick {
+
+class TarnwickSettingsStore;
+class X11KeyGrabRegistry;
+
+// The composition root of the application: builds the conversation coordinator, the two global
+// shortcuts, the optional update checker and the tray item with its menu, and routes every
+// global trigger. It keeps both shortcuts registered whenever the settings change.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class PreviewSurface { overlay, mainWindow };
+
+    using UpdateControllerFactory = std::function<std::unique_ptr<TarnwickUpdateControlling>()>;
+    using HotKeyServiceFactory
+        = std::function<std::unique_ptr<HotKeyRegistering>(TarnwickHotKeyPurpose, std::function<void()>)>;
+    using SettingsWindowControllerFactory
+        = std::function<std::unique_ptr<SettingsWindowControlling>(TarnwickSettingsStore&)>;
+    using WelcomeGuideWindowControllerFactory
+        = std::function<std::unique_ptr<WelcomeGuideWindowControlling>(TarnwickSettingsStore&)>;
+    using CoordinatorFactory = std::function<std::unique_ptr<ConversationCoordinating>(TarnwickSettingsStore&)>;
+
+    // Each factory left empty takes its default.
+    struct Factories {
+        // Default: an update checker when the build configures one, else none.
+        UpdateControllerFactory makeUpdateController;
+        // Default: a HotKeyService on the X11 key grabs, identified by the purpose.
+        HotKeyServiceFactory makeHotKeyService;
+        // Default: the settings window over the process-wide services, quitting through the
+        // delegate.
+        SettingsWindowControllerFactory makeSettingsWindowController;
+        // Default: the welcome guide with the X11 capture permission.
+        WelcomeGuideWindowControllerFactory makeWelcomeGuideWindowController;
+        // Default: whether the desktop has a tray host (QSystemTrayIcon's answer).
+        std::function<bool()> isSystemTrayAvailable;
+        // Default: the conversation coordinator over the store, this delegate's screens, activation
+        // policy and window activator, and the event loop's retention timers.
+        CoordinatorFactory makeCoordinator;
+    };
+
+    // Runs makeUpdateController once; everything else is built at launch.
+    explicit AppDelegate(TarnwickSettingsStore& settingsStore, Factories factories = {});
+    ~AppDelegate() override;
+
+    // Builds the coordinator, registers both shortcuts, installs the settings observer, the
+    // application shortcuts and the tray item, then opens a preview surface if `environment` asks.
+    void applicationDidFinishLaunching(const QProcessEnvironment& environment);
+
+    // Which preview surface the environment asks for: TARNWICK_UI_PREVIEW exactly "1", then
+    // TARNWICK_UI_PREVIEW_SURFACE "main" for the main window, anything else for the overlay.
+    static std::optional<PreviewSurface> previewSurface(const QProcessEnvironment& environment);
+
+    // Menu and tray actions.
+    void captureScreenshot();
+    void toggleQuickChat();
+    void handleStatusItemClick(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers);
+    void showSettings();
+    void showWelcomeGuide();
+    void quit();
+
+    QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
+    QMenu* statusMenu() const { return m_statusMenu.get(); }
+    std::optional<QString> captureHotKeyRegistrationError() const { return m_captureRegistration.error(); }
+    std::optional<QString> overlayHotKeyRegistrationError() const { return m_overlayRegistration.error(); }
+    ActivationPolicy activationPolicy() const { return m_activationPolicy.activationPolicy(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<HotKeyRegistering> makeDefaultHotKeyService(
+        TarnwickHotKeyPurpose purpose, std::function<void()> onPressed);
+    std::unique_ptr<SettingsWindowControlling> makeDefaultSettingsWindowController(TarnwickSettingsStore& store);
+    void handleCaptureHotKeyPressed();
+    void handleOverlayHotKeyPressed();
+    void toggleOverlay();
+    void registerConfiguredCaptureHotKey();
+    void registerConfiguredOverlayHotKey();
+    // While a shortcut is being recorded, the global shortcuts let go of their keys so that the
+    // recorder gets them.
+    void pauseGlobalShortcuts(bool paused);
+    void installSettingsObserver();
+    void installApplicationShortcuts();
+    void installStatusItem();
+    QAction* makeCheckForUpdatesMenuItem(QObject* parent);
+    QString captureMenuTitle() const;
+    QString quickChatMenuTitle() const;
+    void updateStatusMenuTitles();
+    void updateStatusIcon();
+    // The window's controller from its factory, made to report its closing; none without a factory.
+    template <typename Controller>
+    std::unique_ptr<Controller> makeAuxiliaryWindowController(
+        const std::function<std::unique_ptr<Controller>(TarnwickSettingsStore&)>& make);
+    void updateActivationPolicyAfterAuxiliaryWindowClose(const AuxiliaryWindowControlling* closing);
+
+    TarnwickSettingsStore& m_settingsStore;
+    Factories m_factories;
+    std::unique_ptr<TarnwickUpdateControlling> m_updateController;
+    std::unique_ptr<X11KeyGrabRegistry> m_keyGrabRegistry; // before the services that use it
+    // Made first, so that it sees the press of the first shortcut; before the coordinator.
+    WindowActivator m_windowActivator;
+    ActivationPolicyRecorder m_activationPolicy;
+    QtScreens m_screens;
+    std::unique_ptr<ConversationCoordinating> m_coordinator;
+    ShortcutRegistration m_captureRegistration;
+    ShortcutRegistration m_overlayRegistration;
+    std::unique_ptr<SettingsWindowControlling> m_settingsWindowController;
+    std::unique_ptr<WelcomeGuideWindowControlling> m_welcomeGuideWindowController;
+    std::unique_ptr<QMenu> m_statusMenu;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    QAction* m_captureMenuItem = nullptr;
+    QAction* m_quickChatMenuItem = nullptr;
+    QAction* m_settingsAction = nullptr;
+    QAction* m_quitAction = nullptr;
+    bool m_globalShortcutsPaused = false;
+};
+
+} // namespace tarnwick

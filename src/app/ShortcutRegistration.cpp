@@ -1,0 +1,61 @@
+#include "app/ShortcutRegistration.h"
+
+#include "model/TarnwickSettingsStore.h"
+
+namespace tarnwick {
+namespace {
+
+TarnwickHotKey hotKey(const TarnwickSettings& settings, TarnwickHotKeyPurpose purpose)
+{
+    return purpose == TarnwickHotKeyPurpose::capture ? settings.captureHotKey : settings.overlayHotKey;
+}
+
+void setHotKey(TarnwickSettings& settings, TarnwickHotKeyPurpose purpose, const TarnwickHotKey& hotKey)
+{
+    (purpose == TarnwickHotKeyPurpose::capture ? settings.captureHotKey : settings.overlayHotKey) = hotKey;
+}
+
+} // namespace
+
+ShortcutRegistration::ShortcutRegistration(TarnwickHotKeyPurpose purpose, TarnwickSettingsStore& settingsStore)
+    : m_purpose(purpose),
+      m_settingsStore(settingsStore)
+{
+}
+
+bool ShortcutRegistration::registerConfigured()
+{
+    const TarnwickHotKey wanted = hotKey(m_settingsStore.load(), m_purpose);
+    if (m_service && m_service->registerHotKey(wanted)) {
+        m_lastRegistered = wanted;
+        if (m_suppressNextSuccessErrorClear) {
+            m_suppressNextSuccessErrorClear = false;
+            return false;
+        }
+        m_error.reset();
+        return true;
+    }
+    if (m_lastRegistered && wanted != *m_lastRegistered) {
+        // The observer registers the restored shortcut on a later loop turn; that success keeps
+        // this error.
+        m_suppressNextSuccessErrorClear = true;
+        TarnwickSettings settings = m_settingsStore.load();
+        setHotKey(settings, m_purpose, *m_lastRegistered);
+        m_settingsStore.save(settings);
+        m_settingsStore.notifyDidChange();
+        m_error = restoredError;
+    } else {
+        // Nothing to restore: a later success must clear this error.
+        m_suppressNextSuccessErrorClear = false;
+        m_error = unavailableError;
+    }
+    return true;
+}
+
+void ShortcutRegistration::unregister()
+{
+    if (m_service)
+        m_service->unregisterHotKey();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,6 @@
+#include "app/TarnwickMain.h"
+
+int main(int argc, char** argv)
+{
+    return tarnwick::TarnwickMain::main(argc, argv);
+}

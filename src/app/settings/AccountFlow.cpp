@@ -1,0 +1,43 @@
+#include "app/settings/AccountFlow.h"
+
+#include "backend/BrowserPageURL.h"
+#include "backend/TarnwickAccountError.h"
+#include "support/CancellationError.h"
+
+namespace tarnwick {
+namespace {
+
+void openPage(const OpenURL& openURL, const QUrl& url, const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        throw CancellationError();
+    const std::optional<QUrl> page = browserPageURL(url);
+    if (!page || !openURL(*page))
+        throw TarnwickAccountError::missingURL();
+}
+
+} // namespace
+
+QCoro::Task<TarnwickAccountStatus> runAccountFlow(
+    AccountFlow flow, TarnwickAccountServicing* service, AppConfig config, OpenURL openURL, std::stop_token stop)
+{
+    switch (flow) {
+    case AccountFlow::refresh:
+        break;
+    case AccountFlow::signIn: {
+        const TarnwickLoginChallenge challenge = co_await service->createGoogleLoginChallenge(config, stop);
+        openPage(openURL, challenge.loginURL, stop);
+        co_await service->waitForGoogleLogin(config, challenge.id, stop);
+        break;
+    }
+    case AccountFlow::checkout:
+        openPage(openURL, co_await service->checkoutURL(config, stop), stop);
+        break;
+    case AccountFlow::portal:
+        openPage(openURL, co_await service->billingPortalURL(config, stop), stop);
+        break;
+    }
+    co_return co_await service->accountStatus(config, stop);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,35 @@
+#include "app/settings/ErrorRow.h"
+
+#include "app/settings/ElidedLabel.h"
+#include "app/settings/SettingsLayout.h"
+#include "conversation/chrome/ChromeColour.h"
+
+#include <QFont>
+#include <QWidget>
+
+namespace tarnwick {
+
+ErrorRow::ErrorRow(const QString& accessibilityLabel, const QString& objectName)
+    : m_label(new ElidedLabel(2, Qt::ElideRight))
+{
+    QFont font = m_label->font();
+    font.setPixelSize(12);
+    m_label->setFont(font);
+    m_label->setColour(SemanticColour::systemRed);
+    m_label->setAccessibleName(accessibilityLabel);
+    m_label->setObjectName(objectName);
+    m_row = makeRow(QString(), m_label, RowAlignment::firstBaseline);
+    m_row->setObjectName(objectName + QStringLiteral("Row"));
+    m_label->hide();
+    m_row->hide();
+}
+
+void ErrorRow::show(const std::optional<QString>& message)
+{
+    const QString text = message.value_or(QString()).trimmed();
+    m_label->setText(text);
+    m_label->setHidden(text.isEmpty());
+    m_row->setHidden(text.isEmpty());
+}
+
+} // namespace tarnwick

@@ -1,0 +1,174 @@
+// What the settings window's controls do, and how the window redraws from the store.
+
+#include "app/settings/ElidedLabel.h"
+#include "app/settings/FontSizeStepper.h"
+#include "app/settings/HotKeyRecorderButton.h"
+#include "app/settings/SettingsWindowController.h"
+#include "model/TarnwickSettingsStore.h"
+#include "platform/autostart/LoginItemManaging.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSlider>
+
+#include <cmath>
+
+namespace tarnwick {
+namespace {
+
+void select(QComboBox* popup, const QString& rawValue)
+{
+    const int index = popup->findData(rawValue);
+    if (index >= 0)
+        popup->setCurrentIndex(index);
+}
+
+} // namespace
+
+void SettingsWindowController::loadSettings()
+{
+    m_isLoading = true;
+    const TarnwickSettings settings = m_settingsStore.load();
+    m_shortcutButton->setHotKey(settings.captureHotKey);
+    m_overlayShortcutButton->setHotKey(settings.overlayHotKey);
+    m_launchAtLoginSwitch->setChecked(m_loginItemManager->isEnabled());
+    select(m_stylePopup, rawValue(settings.assistantStyle));
+    select(m_defaultModelPopup, rawValue(settings.defaultModel));
+    select(m_formatPopup, rawValue(settings.responseFormatPreference));
+    select(m_verbosityPopup, rawValue(settings.responseVerbosity));
+    select(m_reasoningPopup, rawValue(settings.reasoningEffort));
+    // Typing is never overwritten: the editor keeps its text while it has the window's focus.
+    if (m_window->focusWidget() != m_customInstructionsView
+        && m_customInstructionsView->toPlainText() != settings.customInstructions) {
+        m_customInstructionsView->setPlainText(settings.customInstructions);
+    }
+    m_directoryField->setText(QDir::toNativeSeparators(settings.screenshotDirectory.toLocalFile()));
+    const auto fontSize = static_cast<int>(std::lround(settings.chatFontSize));
+    m_fontSlider->setValue(fontSize);
+    m_fontStepper->setValue(fontSize);
+    m_fontValueLabel->setText(QString::number(static_cast<int>(settings.chatFontSize)) + QStringLiteral(" pt"));
+    updateScreenshotShortcutRegistrationError();
+    updateOverlayShortcutRegistrationError();
+    m_loginItemErrorRow.show(m_loginItemErrorMessage);
+    m_isLoading = false;
+}
+
+void SettingsWindowController::writeSettings(const std::function<void(TarnwickSettings&)>& change)
+{
+    TarnwickSettings settings = m_settingsStore.load();
+    change(settings);
+    m_settingsStore.save(settings);
+    m_settingsStore.notifyDidChange();
+}
+
+void SettingsWindowController::setScreenshotShortcutRegistrationError(const std::optional<QString>& error)
+{
+    m_screenshotShortcutRegistrationError = error;
+    updateScreenshotShortcutRegistrationError();
+}
+
+void SettingsWindowController::setOverlayShortcutRegistrationError(const std::optional<QString>& error)
+{
+    m_overlayShortcutRegistrationError = error;
+    updateOverlayShortcutRegistrationError();
+}
+
+void SettingsWindowController::updateScreenshotShortcutRegistrationError()
+{
+    m_shortcutErrorRow.show(m_screenshotShortcutRegistrationError);
+}
+
+void SettingsWindowController::updateOverlayShortcutRegistrationError()
+{
+    m_overlayShortcutErrorRow.show(m_overlayShortcutRegistrationError);
+}
+
+void SettingsWindowController::recordedShortcut(TarnwickHotKey hotKey)
+{
+    setScreenshotShortcutRegistrationError(std::nullopt);
+    writeSettings([hotKey](TarnwickSettings& settings) { settings.captureHotKey = hotKey; });
+}
+
+void SettingsWindowController::recordedOverlayShortcut(TarnwickHotKey hotKey)
+{
+    setOverlayShortcutRegistrationError(std::nullopt);
+    writeSettings([hotKey](TarnwickSettings& settings) { settings.overlayHotKey = hotKey; });
+}
+
+void SettingsWindowController::restoreShortcut()
+{
+    recordedShortcut(TarnwickHotKey::defaultCapture());
+}
+
+void SettingsWindowController::restoreOverlayShortcut()
+{
+    recordedOverlayShortcut(TarnwickHotKey::defaultOverlay());
+}
+
+void SettingsWindowController::launchAtLoginChanged()
+{
+    if (m_isLoading)
+        return;
+    try {
+        m_loginItemManager->setEnabled(m_launchAtLoginSwitch->isChecked());
+        m_loginItemErrorMessage.reset();
+    } catch (const std::exception&) {
+        m_loginItemErrorMessage = QStringLiteral("Launch at Login could not be updated.");
+    }
+    m_loginItemErrorRow.show(m_loginItemErrorMessage);
+    // A refused change flips the switch back to the real state.
+    m_launchAtLoginSwitch->setChecked(m_loginItemManager->isEnabled());
+}
+
+void SettingsWindowController::fontSizeChanged(int value)
+{
+    if (m_isLoading)
+        return;
+    writeSettings([value](TarnwickSettings& settings) { settings.chatFontSize = value; });
+}
+
+void SettingsWindowController::customInstructionsChanged()
+{
+    if (m_isLoading)
+        return;
+    const QString text = m_customInstructionsView->toPlainText();
+    writeSettings([&text](TarnwickSettings& settings) { settings.customInstructions = text; });
+}
+
+void SettingsWindowController::chooseDirectory()
+{
+    if (m_directoryDialog) {
+        m_directoryDialog->raise();
+        m_directoryDialog->activateWindow();
+        return;
+    }
+    // Window-modal and opened without a nested event loop: the window may go away meanwhile.
+    auto* dialog = new QFileDialog(m_window.get(), QStringLiteral("Choose Screenshot Save Folder"),
+        m_settingsStore.load().screenshotDirectory.toLocalFile());
+    dialog->setObjectName(QStringLiteral("chooseDirectoryDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty()) {
+            writeSettings(
+                [&path](TarnwickSettings& settings) { settings.screenshotDirectory = QUrl::fromLocalFile(path); });
+        }
+    });
+    m_directoryDialog = dialog;
+    dialog->open();
+}
+
+void SettingsWindowController::restoreDesktopDirectory()
+{
+    writeSettings(
+        [](TarnwickSettings& settings) { settings.screenshotDirectory = TarnwickSettings::defaultDesktopDirectory(); });
+}
+
+} // namespace tarnwick

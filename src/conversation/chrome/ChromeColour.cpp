@@ -1,0 +1,74 @@
+#include "conversation/chrome/ChromeColour.h"
+
+namespace tarnwick {
+
+namespace {
+
+QColor withOpacity(QColor colour, qreal opacity)
+{
+    colour.setAlphaF(static_cast<float>(colour.alphaF() * opacity));
+    return colour;
+}
+
+// The desktop's fixed accent colours, each with the lighter variant dark themes use.
+QColor systemColour(SemanticColour semantic, bool dark)
+{
+    switch (semantic) {
+    case SemanticColour::systemRed:
+        return dark ? QColor(0xff, 0x45, 0x3a) : QColor(0xff, 0x3b, 0x30);
+    case SemanticColour::systemOrange:
+        return dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x95, 0x00);
+    case SemanticColour::systemTeal:
+        return dark ? QColor(0x40, 0xc8, 0xe0) : QColor(0x30, 0xb0, 0xc7);
+    case SemanticColour::systemGreen:
+        return dark ? QColor(0x30, 0xd1, 0x58) : QColor(0x34, 0xc7, 0x59);
+    case SemanticColour::systemBlue:
+    default:
+        return dark ? QColor(0x0a, 0x84, 0xff) : QColor(0x00, 0x7a, 0xff);
+    }
+}
+
+QColor baseColour(SemanticColour semantic, const QPalette& palette)
+{
+    switch (semantic) {
+    case SemanticColour::label:
+        return palette.color(QPalette::WindowText);
+    case SemanticColour::secondaryLabel:
+        return withOpacity(palette.color(QPalette::WindowText), 0.55);
+    case SemanticColour::tertiaryLabel:
+        return withOpacity(palette.color(QPalette::WindowText), 0.26);
+    case SemanticColour::placeholderText:
+        return palette.color(QPalette::PlaceholderText);
+    case SemanticColour::separator:
+        return palette.color(QPalette::Mid);
+    case SemanticColour::controlAccent:
+        return palette.color(QPalette::Highlight);
+    case SemanticColour::windowBackground:
+        return palette.color(QPalette::Window);
+    case SemanticColour::textBackground:
+        return palette.color(QPalette::Base);
+    case SemanticColour::white:
+        return QColor(Qt::white);
+    case SemanticColour::systemRed:
+    case SemanticColour::systemOrange:
+    case SemanticColour::systemTeal:
+    case SemanticColour::systemGreen:
+    case SemanticColour::systemBlue:
+        return systemColour(semantic, isDarkPalette(palette));
+    }
+    return {};
+}
+
+} // namespace
+
+QColor ChromeColour::resolved(const QPalette& palette) const
+{
+    return withOpacity(baseColour(semantic, palette), alpha);
+}
+
+bool isDarkPalette(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+} // namespace tarnwick

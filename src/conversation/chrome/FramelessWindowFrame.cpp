@@ -1,0 +1,185 @@
+#include "conversation/chrome/FramelessWindowFrame.h"
+
+#include "platform/activation/CompositingManager.h"
+
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace tarnwick {
+namespace {
+
+Qt::CursorShape cursorFor(Qt::Edges edges)
+{
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+        const bool falling = edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+        return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
+} // namespace
+
+FramelessWindowFrame::FramelessWindowFrame(QWidget& window, qreal cornerRadius, Resizing resizing)
+    : QObject(&window),
+      m_window(window),
+      m_cornerRadius(cornerRadius),
+      m_resizing(resizing),
+      m_translucent(isCompositingManagerRunning()),
+      m_composited(m_translucent)
+{
+    // Chosen before the native window exists: translucency is fixed when it is made.
+    m_window.setAttribute(Qt::WA_TranslucentBackground, m_translucent);
+    m_window.winId();
+    m_handle = m_window.windowHandle();
+    m_handle->installEventFilter(this);
+    m_window.installEventFilter(this);
+}
+
+Qt::Edges FramelessWindowFrame::edgesAt(QPointF position, QSize size, int band)
+{
+    Qt::Edges edges;
+    if (position.x() < band)
+        edges |= Qt::LeftEdge;
+    else if (position.x() >= size.width() - band)
+        edges |= Qt::RightEdge;
+    if (position.y() < band)
+        edges |= Qt::TopEdge;
+    else if (position.y() >= size.height() - band)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+QRect FramelessWindowFrame::resizedGeometry(const QRect& start, Qt::Edges edges, QPoint delta, QSize minimum)
+{
+    QRect geometry = start;
+    if (edges & Qt::LeftEdge)
+        geometry.setLeft(std::min(start.left() + delta.x(), start.right() + 1 - minimum.width()));
+    if (edges & Qt::RightEdge)
+        geometry.setRight(std::max(start.right() + delta.x(), start.left() - 1 + minimum.width()));
+    if (edges & Qt::TopEdge)
+        geometry.setTop(std::min(start.top() + delta.y(), start.bottom() + 1 - minimum.height()));
+    if (edges & Qt::BottomEdge)
+        geometry.setBottom(std::max(start.bottom() + delta.y(), start.top() - 1 + minimum.height()));
+    return geometry;
+}
+
+void FramelessWindowFrame::startMove(QPointF globalPosition)
+{
+    if (m_handle && !m_handle->startSystemMove())
+        m_drag = Drag {{}, globalPosition, m_window.geometry()};
+}
+
+bool FramelessWindowFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_handle)
+        return handleWindowEvent(*event);
+    if (watched != &m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::Show:
+        // A compositing manager may have started or stopped since the window was last shown.
+        m_composited = m_translucent && isCompositingManagerRunning();
+        updateShape();
+        return false;
+    case QEvent::Resize:
+        updateShape();
+        return false;
+    case QEvent::MouseButtonPress:
+        // A press that reaches the window itself is one no child took: on the background.
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        startMove(static_cast<QMouseEvent*>(event)->globalPosition());
+        return true;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        // Events sent to the window itself rather than through its native window.
+        return followDrag(*event);
+    default:
+        return false;
+    }
+}
+
+bool FramelessWindowFrame::handleWindowEvent(QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        return handlePress(static_cast<QMouseEvent&>(event));
+    case QEvent::MouseMove:
+        if (followDrag(event))
+            return true;
+        if (static_cast<QMouseEvent&>(event).buttons() == Qt::NoButton)
+            showEdgeCursor(static_cast<QMouseEvent&>(event).position());
+        return false;
+    case QEvent::MouseButtonRelease:
+        return followDrag(event);
+    case QEvent::Leave:
+        showEdgeCursor(QPointF(-1, -1));
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool FramelessWindowFrame::handlePress(const QMouseEvent& event)
+{
+    if (m_resizing == Resizing::fixed || event.button() != Qt::LeftButton)
+        return false;
+    const Qt::Edges edges = edgesAt(event.position(), m_window.size());
+    if (!edges)
+        return false;
+    if (!m_handle->startSystemResize(edges))
+        m_drag = Drag {edges, event.globalPosition(), m_window.geometry()};
+    return true;
+}
+
+bool FramelessWindowFrame::followDrag(QEvent& event)
+{
+    if (!m_drag)
+        return false;
+    if (event.type() == QEvent::MouseButtonRelease) {
+        m_drag.reset();
+        return true;
+    }
+    const QPoint delta = (static_cast<QMouseEvent&>(event).globalPosition() - m_drag->startPointer).toPoint();
+    if (!m_drag->edges)
+        m_window.move(m_drag->startGeometry.topLeft() + delta);
+    else
+        m_window.setGeometry(resizedGeometry(m_drag->startGeometry, m_drag->edges, delta, m_window.minimumSize()));
+    return true;
+}
+
+void FramelessWindowFrame::showEdgeCursor(QPointF position)
+{
+    const bool inside = QRectF(QPointF(0, 0), QSizeF(m_window.size())).contains(position);
+    const Qt::Edges edges
+        = m_resizing == Resizing::fromEdges && inside ? edgesAt(position, m_window.size()) : Qt::Edges();
+    if (edges) {
+        m_handle->setCursor(cursorFor(edges));
+        m_edgeCursorShown = true;
+    } else if (m_edgeCursorShown) {
+        // Back to the cursor of whatever lies under the pointer.
+        const QWidget* under = m_window.childAt(position.toPoint());
+        m_handle->setCursor(under ? under->cursor() : m_window.cursor());
+        m_edgeCursorShown = false;
+    }
+}
+
+void FramelessWindowFrame::updateShape()
+{
+    if (m_composited) {
+        m_window.clearMask();
+        return;
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(m_window.rect()), m_cornerRadius, m_cornerRadius);
+    m_window.setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+} // namespace tarnwick

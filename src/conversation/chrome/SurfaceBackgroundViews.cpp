@@ -1,0 +1,57 @@
+#include "conversation/chrome/SurfaceBackgroundViews.h"
+
+#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/ConversationChrome.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace tarnwick {
+
+OverlayBackgroundView::OverlayBackgroundView(QWidget* parent) : AttachmentDropWidget(parent)
+{
+}
+
+QPainterPath OverlayBackgroundView::clipPathFor(const QWidget& descendant)
+{
+    QPainterPath path;
+    for (const QWidget* ancestor = &descendant; ancestor; ancestor = ancestor->parentWidget()) {
+        if (qobject_cast<const OverlayBackgroundView*>(ancestor)) {
+            const QPointF origin = descendant.mapFrom(ancestor, QPointF(0, 0));
+            path.addRoundedRect(QRectF(origin, QSizeF(ancestor->size())), cornerRadius, cornerRadius);
+            return path;
+        }
+    }
+    path.addRect(QRectF(descendant.rect()));
+    return path;
+}
+
+void OverlayBackgroundView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintRoundedChrome(painter, rect(), cornerRadius, ConversationChrome::popoverMaterial.resolved(palette()));
+}
+
+void OverlayBackgroundView::enterEvent(QEnterEvent*)
+{
+    if (onHoverChanged)
+        onHoverChanged(true);
+}
+
+void OverlayBackgroundView::leaveEvent(QEvent*)
+{
+    if (onHoverChanged)
+        onHoverChanged(false);
+}
+
+MainWindowBackgroundView::MainWindowBackgroundView(QWidget* parent) : AttachmentDropWidget(parent)
+{
+}
+
+void MainWindowBackgroundView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), ChromeColour(SemanticColour::windowBackground).resolved(palette()));
+}
+
+} // namespace tarnwick

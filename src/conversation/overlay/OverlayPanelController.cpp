@@ -1,0 +1,213 @@
+#include "conversation/overlay/OverlayPanelController.h"
+
+#include "chat/ChatViewModel.h"
+#include "conversation/chrome/SurfaceBackgroundViews.h"
+#include "conversation/coordinator/ConversationRouteSnapshot.h"
+#include "conversation/overlay/OverlayControls.h"
+#include "conversation/overlay/TarnwickOverlayPanel.h"
+#include "conversation/overlay/TimingCurves.h"
+#include "conversation/placement/ConversationCoordinatorPlacement.h"
+#include "conversation/placement/OverlayPanelPlacement.h"
+#include "conversation/view/ConversationViewController.h"
+
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QUuid>
+
+namespace tarnwick {
+namespace {
+
+void run(const std::function<void()>& callback)
+{
+    if (const auto copy = callback)
+        copy();
+}
+
+QPropertyAnimation* animate(QObject& target, const QByteArray& property, const QVariant& from, const QVariant& to)
+{
+    auto* animation = new QPropertyAnimation(&target, property);
+    animation->setDuration(static_cast<int>(OverlayPanelController::presentationDuration.count()));
+    animation->setEasingCurve(TimingCurves::easeOut());
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    return animation;
+}
+
+} // namespace
+
+OverlayPanelController::OverlayPanelController(std::shared_ptr<ChatViewModel> viewModel, SurfaceServices services)
+    : m_viewModel(std::move(viewModel)),
+      m_captureRouteID(QStringLiteral("overlay-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_services(services)
+{
+}
+
+OverlayPanelController::~OverlayPanelController()
+{
+    // Released on a later turn than any of its handlers: the panel can go at once.
+    delete m_panel.data();
+}
+
+TarnwickOverlayPanel& OverlayPanelController::ensurePanel()
+{
+    if (m_panel)
+        return *m_panel;
+    const QPointer<OverlayPanelController> self(this);
+    const auto forward = [self](std::function<void()> OverlayPanelController::*callback) {
+        return [self, callback] {
+            if (self)
+                run((*self).*callback);
+        };
+    };
+    const auto hidePanel = [self] {
+        if (self)
+            self->hide();
+    };
+    m_panel = new TarnwickOverlayPanel;
+    m_viewController = std::make_unique<ConversationViewController>(m_viewModel,
+        ConversationViewController::SurfaceStyle::overlay, forward(&OverlayPanelController::onOpenInMainWindow),
+        forward(&OverlayPanelController::onNewChat), hidePanel);
+    ConversationViewController* viewController = m_viewController.get();
+    auto& root = static_cast<OverlayBackgroundView&>(*viewController->view());
+    const QPointer<ConversationViewController> weakController(viewController);
+    const auto controllerAction = [weakController](void (ConversationViewController::*action)()) {
+        return [weakController, action] {
+            if (weakController)
+                ((*weakController).*action)();
+        };
+    };
+    m_controls = new OverlayControls(root,
+        {controllerAction(&ConversationViewController::closeOverlay),
+            controllerAction(&ConversationViewController::openInMainWindow),
+            controllerAction(&ConversationViewController::startNewChat)});
+    m_panel->setContent(root);
+    m_panel->onEscape = hidePanel;
+    m_panel->onOpenInMainWindow = forward(&OverlayPanelController::onOpenInMainWindow);
+    m_panel->onNewChat = forward(&OverlayPanelController::onNewChat);
+    m_panel->onVisibilityChanged = forward(&OverlayPanelController::onVisibilityChanged);
+    return *m_panel;
+}
+
+bool OverlayPanelController::isPanelVisible() const
+{
+    return isSurfaceVisible(m_panel);
+}
+
+void OverlayPanelController::hide()
+{
+    if (!isPanelVisible())
+        return;
+    stopPresentation();
+    m_hiddenFrame = m_panel->geometry();
+    m_panel->hide();
+    run(onDismiss);
+}
+
+void OverlayPanelController::showPreservingFrame()
+{
+    if (m_panel) {
+        m_services.activationPolicy.setActivationPolicy(ActivationPolicy::regular);
+        stopPresentation();
+        m_panel->setWindowOpacity(1);
+        if (m_hiddenFrame && !isPanelVisible())
+            m_panel->setGeometry(*m_hiddenFrame);
+        bringToFront(*m_panel);
+    } else {
+        ensurePanel();
+        const QRect frame = targetFrame(std::nullopt);
+        m_services.activationPolicy.setActivationPolicy(ActivationPolicy::regular);
+        present(frame, true);
+    }
+    focusComposer();
+}
+
+void OverlayPanelController::present(const QRect& targetFrame, bool animated)
+{
+    TarnwickOverlayPanel& panel = ensurePanel();
+    stopPresentation();
+    if (!animated) {
+        panel.setWindowOpacity(1);
+        panel.setGeometry(targetFrame);
+        bringToFront(panel);
+        return;
+    }
+    const QRect start = OverlayPanelPlacement::presentationStartFrame(targetFrame);
+    // The start may lie below the panel's least size for a moment.
+    panel.setMinimumSize(start.size().boundedTo(TarnwickOverlayPanel::minimumPanelSize));
+    panel.setWindowOpacity(0);
+    panel.setGeometry(start);
+    bringToFront(panel);
+    auto* group = new QParallelAnimationGroup(&panel);
+    group->addAnimation(animate(panel, "geometry", start, targetFrame));
+    group->addAnimation(animate(panel, "windowOpacity", 0.0, 1.0));
+    connect(group, &QAbstractAnimation::finished, &panel,
+        [&panel] { panel.setMinimumSize(TarnwickOverlayPanel::minimumPanelSize); });
+    m_presentation = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void OverlayPanelController::stopPresentation()
+{
+    if (!m_presentation)
+        return;
+    // Stopping reports no end: the panel takes its full size and opacity here.
+    m_presentation->stop();
+    m_panel->setMinimumSize(TarnwickOverlayPanel::minimumPanelSize);
+    m_panel->setWindowOpacity(1);
+}
+
+void OverlayPanelController::bringToFront(TarnwickOverlayPanel& panel)
+{
+    m_services.windowActivator.bringToFront(panel);
+}
+
+void OverlayPanelController::focusComposer()
+{
+    if (m_viewController)
+        m_viewController->focusComposer();
+}
+
+QRect OverlayPanelController::targetFrame(const std::optional<QPointF>& anchor)
+{
+    return OverlayPanelPlacement::targetFrame(m_services.screens, ensurePanel().size(), anchor);
+}
+
+QRect OverlayPanelController::textSessionFrame(bool preservingCurrentScreen)
+{
+    return ConversationCoordinatorPlacement::textSessionFrame(
+        m_services.screens, ensurePanel().geometry(), preservingCurrentScreen);
+}
+
+OverlayPanelController::Detached OverlayPanelController::detachForPromotion()
+{
+    std::optional<QRect> frame;
+    if (m_panel) {
+        stopPresentation();
+        frame = m_panel->geometry();
+        dropPanel();
+    }
+    return {m_viewModel, frame};
+}
+
+void OverlayPanelController::discard()
+{
+    if (m_panel)
+        dropPanel();
+    m_viewModel->onCaptureCompleted = nullptr;
+    m_viewModel->onCaptureFailed = nullptr;
+    m_viewModel->onChange = nullptr;
+    m_viewModel->perform(ChatViewActions::CloseConversation {});
+}
+
+void OverlayPanelController::dropPanel()
+{
+    stopPresentation();
+    m_panel->hide();
+    // Either may be on the stack of the key press or click that led here.
+    m_viewController.release()->deleteLater();
+    m_panel->deleteLater();
+    m_panel = nullptr;
+    m_hiddenFrame.reset();
+}
+
+} // namespace tarnwick

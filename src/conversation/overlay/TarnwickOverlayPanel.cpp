@@ -1,0 +1,80 @@
+#include "conversation/overlay/TarnwickOverlayPanel.h"
+
+#include "conversation/chrome/FramelessWindowFrame.h"
+#include "conversation/keys/SurfaceCommandShortcuts.h"
+#include "conversation/keys/WindowKeyEquivalents.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace tarnwick {
+
+TarnwickOverlayPanel::TarnwickOverlayPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_frame(new FramelessWindowFrame(*this, cornerRadius, FramelessWindowFrame::Resizing::fromEdges))
+{
+    setObjectName(QStringLiteral("overlayPanel"));
+    setWindowTitle(QStringLiteral("Tarnwick"));
+    setMinimumSize(minimumPanelSize);
+    resize(defaultSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    WindowKeyEquivalents::installStandardTextEditing(
+        *this, [this](const QKeyEvent& event) { return performOverlayCommandShortcut(event); });
+}
+
+TarnwickOverlayPanel::~TarnwickOverlayPanel() = default;
+
+void TarnwickOverlayPanel::setContent(QWidget& content)
+{
+    m_content = &content;
+    layout()->addWidget(&content);
+}
+
+void TarnwickOverlayPanel::run(const std::function<void()>& callback)
+{
+    if (const auto copy = callback)
+        copy();
+}
+
+bool TarnwickOverlayPanel::performOverlayCommandShortcut(const QKeyEvent& event)
+{
+    if (TarnwickKeyCommands::isCommandShortcut(event, u'o')) {
+        run(onOpenInMainWindow);
+        return true;
+    }
+    if (TarnwickKeyCommands::isCommandShortcut(event, u'n')) {
+        run(onNewChat);
+        return true;
+    }
+    return false;
+}
+
+void TarnwickOverlayPanel::keyPressEvent(QKeyEvent* event)
+{
+    // Escape reaches the panel when nothing inside used it (the composer's picker and chip first).
+    if (event->key() == Qt::Key_Escape) {
+        run(onEscape);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TarnwickOverlayPanel::isTranslucent() const
+{
+    return m_frame->isTranslucent();
+}
+
+void TarnwickOverlayPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    run(onVisibilityChanged);
+}
+
+void TarnwickOverlayPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    run(onVisibilityChanged);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+namespace tarnwick {
+
+class FramelessWindowFrame;
+
+// The Quick Chat overlay's window: frameless, above other windows and without a taskbar entry,
+// rounded (translucent corners where a compositing manager runs, a rounded mask elsewhere),
+// moved by its background and resized from its edges. It performs the standard editing shortcuts,
+// then Ctrl+O and Ctrl+N; Escape that nothing inside it took asks it to go.
+class TarnwickOverlayPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize defaultSize {390, 470};
+    static constexpr QSize minimumPanelSize {320, 360};
+    static constexpr qreal cornerRadius = 18;
+
+    TarnwickOverlayPanel();
+    ~TarnwickOverlayPanel() override;
+
+    // Shows `content` filling the panel, once; the panel takes it as a child.
+    void setContent(QWidget& content);
+    QWidget* content() const { return m_content; }
+
+    // Whether the clear corners show what lies behind (a compositing manager runs).
+    bool isTranslucent() const;
+
+    // Each runs with nothing of the panel touched afterwards; absent ones do nothing.
+    std::function<void()> onEscape;
+    std::function<void()> onOpenInMainWindow;
+    std::function<void()> onNewChat;
+    // Called after the panel was shown or hidden.
+    std::function<void()> onVisibilityChanged;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool performOverlayCommandShortcut(const QKeyEvent& event);
+    static void run(const std::function<void()>& callback);
+
+    FramelessWindowFrame* m_frame;
+    QWidget* m_content = nullptr;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,113 @@
+// The composer: its callbacks, texts, heights, the send button and sending.
+
+#include "chat/ChatViewModel.h"
+#include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/composer/ComposerTexts.h"
+#include "conversation/composer/ConversationComposerView.h"
+#include "conversation/text/ComposerTextView.h"
+#include "conversation/text/PlainText.h"
+#include "conversation/view/ConversationViewController.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+
+void ConversationViewController::installComposerCallbacks()
+{
+    ComposerTextView& composer = m_composer->textView();
+    const QPointer self(this);
+    composer.onSubmit = [self] {
+        if (self)
+            self->send();
+    };
+    // No onCancel: an Escape that neither closes the picker nor clears the chip goes on to the
+    // window, which decides what it means (the overlay hides).
+    composer.onTextDidChange = [self] {
+        if (self)
+            self->handleComposerTextChange();
+    };
+    composer.onMoveQuickActionSelection = [self](int delta) { return self && self->moveQuickActionSelection(delta); };
+    composer.onConfirmQuickActionSelection = [self] { return self && self->confirmHighlightedQuickActionSelection(); };
+    composer.onDismissQuickActionPicker = [self] { return self && self->dismissQuickActionUI(); };
+}
+
+void ConversationViewController::handleComposerTextChange()
+{
+    const QString text = m_composer->textView().toPlainText();
+    if (text != m_viewModel->state().inputText)
+        m_viewModel->setInputText(text);
+    updateQuickActionTriggerFromComposerText();
+    refreshQuickActionViews();
+}
+
+void ConversationViewController::updateComposerPlaceholder()
+{
+    const ComposerPurpose purpose = !m_viewModel->state().selectedQuickAction ? ComposerPurpose::question
+        : quickActionActsOnAttachments()                                      ? ComposerPurpose::quickActionInstructions
+                                                                              : ComposerPurpose::quickActionTarget;
+    const ComposerTexts texts = ComposerTexts::make(m_viewModel->currentSettings().captureHotKey, purpose);
+    ComposerTextView& composer = m_composer->textView();
+    composer.setPlaceholder(texts.placeholder);
+    composer.setAccessibleName(texts.placeholderAccessibilityValue);
+    composer.setAccessibleDescription(texts.shortcutHelp);
+    composer.setToolTip(plainToolTip(texts.shortcutTooltip));
+}
+
+void ConversationViewController::applyComposerTextAppearance()
+{
+    const double fontSize = m_viewModel->currentSettings().chatFontSize;
+    if (m_appliedChatFontSize == fontSize)
+        return;
+    m_appliedChatFontSize = fontSize;
+    m_composer->textView().applyTextAppearance(fontSize);
+}
+
+void ConversationViewController::updateComposerHeight()
+{
+    m_composer->setHeights(ComposerHeights::forContent(
+        m_composer->textContentHeight(), m_viewModel->state().selectedQuickAction.has_value()));
+}
+
+void ConversationViewController::updateSendButton()
+{
+    const ChatViewState& state = m_viewModel->state();
+    const bool responding = state.isResponding;
+    const QString text = responding ? u"Stop response"_s : u"Send"_s;
+    const bool enabled = state.session && (responding || (!state.isBusy && m_viewModel->canSendCurrentInput()));
+    FirstMouseButton& button = m_composer->sendButton();
+    button.setSymbol(responding ? ConversationSymbol::stopCircleFill : ConversationSymbol::arrowUpCircleFill,
+        ConversationComposerView::sendSymbolPointSize);
+    button.setToolTip(plainToolTip(text));
+    button.setAccessibleName(text);
+    button.setEnabled(enabled);
+    button.setTint(!enabled ? SemanticColour::tertiaryLabel
+            : responding    ? SemanticColour::systemRed
+                            : SemanticColour::controlAccent);
+}
+
+void ConversationViewController::send()
+{
+    if (m_viewModel->state().isQuickActionPickerVisible) {
+        confirmHighlightedQuickActionSelection();
+        return;
+    }
+    ComposerTextView& composer = m_composer->textView();
+    m_viewModel->setInputText(composer.toPlainText());
+    // A send the view model would refuse (an answer or a capture is running, or there is nothing to
+    // send) leaves the draft where the user sees it.
+    if (!m_viewModel->canSendCurrentInput())
+        return;
+    composer.setText(QString());
+    refreshQuickActionViews();
+    m_viewModel->sendCurrentInput();
+}
+
+void ConversationViewController::performComposerPrimaryAction()
+{
+    if (m_viewModel->state().isResponding)
+        m_viewModel->perform(ChatViewActions::StopResponse {});
+    else
+        send();
+}
+
+} // namespace tarnwick

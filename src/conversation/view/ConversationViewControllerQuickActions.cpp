@@ -1,0 +1,144 @@
+// The quick-action picker above the composer and the chip of the chosen action.
+
+#include "chat/ChatViewModel.h"
+#include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/composer/ConversationComposerView.h"
+#include "conversation/quickactions/ConversationQuickActionViews.h"
+#include "conversation/quickactions/QuickActionChipView.h"
+#include "conversation/quickactions/SlashCommand.h"
+#include "conversation/text/ComposerTextView.h"
+#include "conversation/text/TailElidedLabel.h"
+#include "conversation/view/ConversationViewController.h"
+
+namespace tarnwick {
+
+bool ConversationViewController::quickActionActsOnAttachments() const
+{
+    const std::optional<ConversationSession>& session = m_viewModel->state().session;
+    return session && session->hasReferencedAttachments();
+}
+
+void ConversationViewController::updateQuickActionTriggerFromComposerText()
+{
+    // The picker never opens over a chosen action.
+    if (m_viewModel->state().selectedQuickAction) {
+        m_viewModel->hideQuickActionPicker();
+        return;
+    }
+    if (const std::optional<QString> query = SlashCommand::query(m_composer->textView().toPlainText())) {
+        m_viewModel->showQuickActionPicker(*query);
+        return;
+    }
+    if (m_viewModel->state().isQuickActionPickerVisible)
+        m_viewModel->hideQuickActionPicker();
+}
+
+void ConversationViewController::rebuildQuickActionPicker()
+{
+    const ChatViewState& state = m_viewModel->state();
+    m_picker->clearRows();
+    if (!state.isQuickActionPickerVisible) {
+        m_picker->hide();
+        return;
+    }
+    const QPointer self(this);
+    m_picker->showActions(QuickAction::filtered(state.quickActionQuery), state.highlightedQuickActionIndex,
+        [self](const QuickAction& action) {
+            if (self)
+                self->selectQuickAction(action);
+        });
+    m_picker->show();
+}
+
+void ConversationViewController::updateQuickActionChip()
+{
+    QuickActionChipView& chip = m_composer->chip();
+    if (const std::optional<QuickAction>& action = m_viewModel->state().selectedQuickAction) {
+        chip.label().setText(QuickActionChipView::text(*action, quickActionActsOnAttachments()));
+        chip.show();
+    } else {
+        chip.hide();
+        chip.label().setText(QString());
+    }
+}
+
+void ConversationViewController::selectQuickAction(const QuickAction& action)
+{
+    m_viewModel->setSelectedQuickAction(action);
+    m_viewModel->hideQuickActionPicker();
+    finishQuickActionChoice();
+}
+
+void ConversationViewController::finishQuickActionChoice()
+{
+    removeSlashCommandFromComposer();
+    updateComposerPlaceholder();
+    refreshQuickActionViews();
+    makeComposerFirstResponder();
+}
+
+void ConversationViewController::refreshQuickActionViews()
+{
+    rebuildQuickActionPicker();
+    updateQuickActionChip();
+    updateComposerHeight();
+}
+
+bool ConversationViewController::confirmHighlightedQuickActionSelection()
+{
+    if (!m_viewModel->state().isQuickActionPickerVisible)
+        return false;
+    const std::optional<QuickAction> action = m_viewModel->selectHighlightedQuickAction();
+    if (!action) {
+        // Nothing matches: Return keeps the text and the picker.
+        refreshQuickActionViews();
+        return true;
+    }
+    finishQuickActionChoice();
+    return !action->id.isEmpty();
+}
+
+bool ConversationViewController::dismissQuickActionUI()
+{
+    if (m_viewModel->state().isQuickActionPickerVisible) {
+        m_viewModel->hideQuickActionPicker();
+        refreshQuickActionViews();
+        return true;
+    }
+    if (m_viewModel->state().selectedQuickAction) {
+        m_viewModel->setSelectedQuickAction(std::nullopt);
+        m_viewModel->hideQuickActionPicker();
+        updateComposerPlaceholder();
+        refreshQuickActionViews();
+        return true;
+    }
+    return false;
+}
+
+bool ConversationViewController::moveQuickActionSelection(int delta)
+{
+    if (!m_viewModel->moveHighlightedQuickActionSelection(delta))
+        return false;
+    rebuildQuickActionPicker();
+    updateQuickActionChip();
+    return true;
+}
+
+void ConversationViewController::clearSelectedQuickActionFromChip()
+{
+    dismissQuickActionUI();
+    makeComposerFirstResponder();
+}
+
+void ConversationViewController::removeSlashCommandFromComposer()
+{
+    ComposerTextView& composer = m_composer->textView();
+    const std::optional<QString> rest = SlashCommand::textAfterCommand(composer.toPlainText());
+    if (!rest)
+        return;
+    composer.setText(*rest);
+    composer.moveCursor(QTextCursor::End);
+    m_viewModel->setInputText(*rest);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,64 @@
+#include "conversation/window/MainConversationWindowController.h"
+
+#include "chat/ChatViewModel.h"
+#include "conversation/placement/MainWindowPlacement.h"
+#include "conversation/view/ConversationViewController.h"
+#include "conversation/window/TarnwickMainWindow.h"
+
+#include <QUuid>
+
+namespace tarnwick {
+
+MainConversationWindowController::MainConversationWindowController(std::shared_ptr<ChatViewModel> viewModel,
+    const std::optional<QRect>& initialFrame, const ScreenProviding& screens, Callback onAddScreenshot,
+    Callback onClose)
+    : m_viewModel(std::move(viewModel)),
+      m_captureRouteID(QStringLiteral("main-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_onAddScreenshot(std::move(onAddScreenshot)),
+      m_onClose(std::move(onClose)),
+      m_window(new TarnwickMainWindow)
+{
+    m_window->setGeometry(contentRect(initialFrame, screens));
+    m_viewController = std::make_unique<ConversationViewController>(
+        m_viewModel, ConversationViewController::SurfaceStyle::mainWindow);
+    m_window->setCentralWidget(m_viewController->view());
+    const QPointer<MainConversationWindowController> self(this);
+    m_window->onAddScreenshot = [self] {
+        if (self && self->m_onAddScreenshot)
+            self->m_onAddScreenshot(*self);
+    };
+    m_window->onWillClose = [self] {
+        if (self)
+            self->windowWillClose();
+    };
+}
+
+MainConversationWindowController::~MainConversationWindowController()
+{
+    // Released on a later turn than any of its handlers: the window can go at once.
+    delete m_window.data();
+}
+
+QRect MainConversationWindowController::contentRect(const std::optional<QRect>& frame, const ScreenProviding& screens)
+{
+    return MainWindowPlacement::contentRect(frame, screens);
+}
+
+void MainConversationWindowController::focusComposer()
+{
+    m_viewController->focusComposer();
+}
+
+void MainConversationWindowController::windowWillClose()
+{
+    if (std::exchange(m_closed, true))
+        return;
+    m_viewModel->onCaptureCompleted = nullptr;
+    m_viewModel->onCaptureFailed = nullptr;
+    m_viewModel->onChange = nullptr;
+    m_viewModel->perform(ChatViewActions::CloseConversation {});
+    if (const Callback onClose = m_onClose)
+        onClose(*this);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,7 @@
+#include "model/ModelLog.h"
+
+namespace tarnwick {
+
+Q_LOGGING_CATEGORY(modelLog, "tarnwick.model", QtWarningMsg)
+
+} // namespace tarnwick

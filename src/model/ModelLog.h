@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace tarnwick {
+
+// "tarnwick.model": failures that would otherwise pass unnoticed. Warnings are on by default;
+// no message carries a secret.
+Q_DECLARE_LOGGING_CATEGORY(modelLog)
+
+} // namespace tarnwick

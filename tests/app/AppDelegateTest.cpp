@@ -1,0 +1,351 @@
+// The delegate's tray menu, clicks, shortcut callbacks, windows and activation policy.
+#include "app/AppFakes.h"
+#include "app/TarnwickStatusIcon.h"
+#include "support/CaseName.h"
+#include "support/WidgetPictures.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using test::PrintTo;
+
+using namespace Qt::StringLiterals;
+
+using test::DelegateHarness;
+using test::FakeCoordinator;
+using test::menuItem;
+using test::menuTitles;
+
+class CountingUpdateController final : public TarnwickUpdateControlling {
+public:
+    explicit CountingUpdateController(int& checks) : m_checks(checks) { }
+    void configureCheckForUpdatesMenuItem(QAction& item) override
+    {
+        QObject::connect(&item, &QAction::triggered, [this] { ++m_checks; });
+    }
+
+private:
+    int& m_checks;
+};
+
+TEST(TrayMenu, ItemsAndTitlesInLinuxShortcutLabels)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    ASSERT_NE(delegate.statusMenu(), nullptr);
+    EXPECT_EQ(menuTitles(*delegate.statusMenu()),
+        QStringList({u"Capture & Ask (Ctrl+Shift+2)"_s, u"Quick Chat (Ctrl+Shift+Space)"_s, u"---"_s, u"Settings..."_s,
+            u"Welcome Guide..."_s, u"---"_s, u"Quit Tarnwick"_s}));
+    EXPECT_EQ(menuItem(*delegate.statusMenu(), QStringLiteral("Settings..."))->shortcut(),
+        QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(menuItem(*delegate.statusMenu(), QStringLiteral("Quit Tarnwick"))->shortcut(),
+        QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(delegate.statusMenu()->actions()[0]->text(), QStringLiteral("Capture && Ask (Ctrl+Shift+2)"))
+        << "not read as a mnemonic";
+    EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Tarnwick"));
+}
+
+TEST(TrayIcon, MarkFollowsThePanelColours)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    // The square's left edge, half-way down: the mark's own colour.
+    const auto markColour = [&delegate] {
+        const QImage image = delegate.statusItem()->icon().pixmap(22).toImage();
+        return QColor(image.pixel(4, 11));
+    };
+    // Qt tells every widget of a palette change while its event loop runs; here the test does.
+    const auto applyTheme = [&delegate](::test::Theme theme) {
+        ::test::applyTheme(theme);
+        QEvent change(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(delegate.statusMenu(), &change);
+    };
+    applyTheme(::test::Theme::dark);
+    EXPECT_EQ(
+        markColour(), TarnwickStatusIcon::markColour(::test::palette(::test::Theme::dark).color(QPalette::Window)));
+    applyTheme(::test::Theme::light);
+    EXPECT_EQ(
+        markColour(), TarnwickStatusIcon::markColour(::test::palette(::test::Theme::light).color(QPalette::Window)));
+    EXPECT_NE(TarnwickStatusIcon::markColour(::test::palette(::test::Theme::light).color(QPalette::Window)),
+        TarnwickStatusIcon::markColour(::test::palette(::test::Theme::dark).color(QPalette::Window)));
+}
+
+TEST(TrayMenu, UpdateItemFollowsWelcomeGuideWhenTheBuildChecksForUpdates)
+{
+    DelegateHarness harness;
+    int checks = 0;
+    int made = 0;
+    harness.factories.makeUpdateController = [&checks, &made] {
+        ++made;
+        return std::make_unique<CountingUpdateController>(checks);
+    };
+    AppDelegate& delegate = harness.launch();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(menuTitles(*delegate.statusMenu()),
+        QStringList({u"Capture & Ask (Ctrl+Shift+2)"_s, u"Quick Chat (Ctrl+Shift+Space)"_s, u"---"_s, u"Settings..."_s,
+            u"Welcome Guide..."_s, u"Check for Updates..."_s, u"---"_s, u"Quit Tarnwick"_s}));
+    menuItem(*delegate.statusMenu(), QStringLiteral("Check for Updates..."))->trigger();
+    EXPECT_EQ(checks, 1);
+}
+
+TEST(TrayMenu, TitlesFollowTheOverlayAndTheStoredShortcuts)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    QMenu& menu = *delegate.statusMenu();
+
+    // Shown by the shortcut, without the menu being opened.
+    harness.coordinator->showOverlay();
+    EXPECT_EQ(test::shownTitle(*menu.actions()[1]), QStringLiteral("Hide Quick Chat"));
+    harness.coordinator->hideOverlay();
+    EXPECT_EQ(test::shownTitle(*menu.actions()[1]), QStringLiteral("Quick Chat (Ctrl+Shift+Space)"));
+
+    // A stored change is read when the menu is about to show.
+    TarnwickSettings settings = harness.store.load();
+    settings.captureHotKey = {0x00, TarnwickHotKey::commandModifier | TarnwickHotKey::optionModifier};
+    settings.overlayHotKey = {0x31, TarnwickHotKey::controlModifier};
+    harness.store.save(settings);
+    Q_EMIT menu.aboutToShow();
+    EXPECT_EQ(test::shownTitle(*menu.actions()[0]), QStringLiteral("Capture & Ask (Ctrl+Alt+A)"));
+    EXPECT_EQ(test::shownTitle(*menu.actions()[1]), QStringLiteral("Quick Chat (Super+Space)"));
+}
+
+TEST(TrayMenu, SettingsChangeRefreshesTheTitles)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    TarnwickSettings settings = harness.store.load();
+    settings.captureHotKey = {0x16, TarnwickHotKey::commandModifier | TarnwickHotKey::shiftModifier};
+    harness.store.save(settings);
+    harness.store.notifyDidChange();
+    QTest::qWait(0);
+    EXPECT_EQ(test::shownTitle(*delegate.statusMenu()->actions()[0]), QStringLiteral("Capture & Ask (Ctrl+Shift+6)"));
+}
+
+TEST(TrayMenu, ItemsReachTheCoordinatorAndTheWindows)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    QMenu& menu = *delegate.statusMenu();
+
+    menu.actions()[0]->trigger();
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(test::shownTitle(*menu.actions()[1]), QStringLiteral("Hide Quick Chat"));
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(harness.coordinator->calls, QStringList({u"startGlobalCapture"_s, u"showOverlay"_s, u"hideOverlay"_s}));
+
+    menuItem(menu, QStringLiteral("Settings..."))->trigger();
+    ASSERT_NE(harness.settingsWindow, nullptr);
+    EXPECT_TRUE(harness.settingsWindow->visible);
+    menuItem(menu, QStringLiteral("Welcome Guide..."))->trigger();
+    ASSERT_NE(harness.welcomeGuide, nullptr);
+    EXPECT_TRUE(harness.welcomeGuide->visible);
+    EXPECT_EQ(harness.welcomeGuide->resets, 1);
+}
+
+TEST(TrayMenu, CaptureItemCapturesWhileTheWelcomeGuideIsOpen)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    delegate.showWelcomeGuide();
+    delegate.statusMenu()->actions()[0]->trigger();
+    EXPECT_EQ(harness.coordinator->calls, QStringList({u"startGlobalCapture"_s}));
+}
+
+TEST(TrayMenu, WindowsAreMadeOnceAndReopenedOnTheFirstPage)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    delegate.showSettings();
+    test::FakeSettingsWindow* first = harness.settingsWindow;
+    first->close();
+    delegate.showSettings();
+    EXPECT_EQ(harness.settingsWindow, first);
+    EXPECT_EQ(first->shows, 2);
+
+    delegate.showWelcomeGuide();
+    test::FakeWelcomeGuide* guide = harness.welcomeGuide;
+    guide->close();
+    delegate.showWelcomeGuide();
+    EXPECT_EQ(harness.welcomeGuide, guide);
+    EXPECT_EQ(guide->resets, 2);
+}
+
+TEST(NoTray, TheWelcomeGuideOpensOnceAtLaunch)
+{
+    DelegateHarness harness;
+    harness.factories.isSystemTrayAvailable = [] { return false; };
+    AppDelegate& delegate = harness.launch();
+    ASSERT_NE(harness.welcomeGuide, nullptr);
+    EXPECT_TRUE(harness.welcomeGuide->visible);
+    EXPECT_EQ(harness.welcomeGuide->resets, 1);
+    EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::regular);
+}
+
+TEST(NoTray, WithATrayNoWindowOpensAtLaunch)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    EXPECT_EQ(harness.welcomeGuide, nullptr);
+    EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::accessory);
+}
+
+struct ClickCase {
+    const char* name;
+    QSystemTrayIcon::ActivationReason reason;
+    Qt::KeyboardModifiers modifiers;
+    bool overlayVisibleBefore;
+    QStringList expectedCalls;
+    bool menuOpens;
+};
+
+class TrayClickTest : public testing::TestWithParam<ClickCase> { };
+
+TEST_P(TrayClickTest, ClickTogglesQuickChatOrOpensTheMenu)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    harness.coordinator->overlayVisible = GetParam().overlayVisibleBefore;
+    delegate.handleStatusItemClick(GetParam().reason, GetParam().modifiers);
+    EXPECT_EQ(harness.coordinator->calls, GetParam().expectedCalls);
+    EXPECT_EQ(delegate.statusMenu()->isVisible(), GetParam().menuOpens);
+    delegate.statusMenu()->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, TrayClickTest,
+    testing::Values(ClickCase {"leftClickShows", QSystemTrayIcon::Trigger, {}, false, {u"showOverlay"_s}, false},
+        ClickCase {"leftClickHidesAVisibleOverlay", QSystemTrayIcon::Trigger, {}, true, {u"hideOverlay"_s}, false},
+        ClickCase {"ctrlLeftClickOpensTheMenu", QSystemTrayIcon::Trigger, Qt::ControlModifier, false, {}, true},
+        ClickCase {"rightClickLeavesTheMenuToTheTray", QSystemTrayIcon::Context, {}, false, {}, false},
+        ClickCase {"middleClickDoesNothing", QSystemTrayIcon::MiddleClick, {}, false, {}, false}),
+    test::CaseName());
+
+TEST(ShortcutCallbacks, QuickChatShortcutTogglesTheOverlay)
+{
+    DelegateHarness harness;
+    harness.launch();
+    harness.holders->press(TarnwickHotKeyPurpose::overlay);
+    harness.holders->press(TarnwickHotKeyPurpose::overlay);
+    harness.holders->press(TarnwickHotKeyPurpose::capture);
+    EXPECT_EQ(harness.coordinator->calls, QStringList({u"showOverlay"_s, u"hideOverlay"_s, u"startGlobalCapture"_s}));
+}
+
+TEST(ShortcutCallbacks, WelcomeGuideTakesBothShortcutsWhileVisible)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    delegate.showWelcomeGuide();
+    harness.holders->press(TarnwickHotKeyPurpose::capture);
+    harness.holders->press(TarnwickHotKeyPurpose::overlay);
+    EXPECT_TRUE(harness.coordinator->calls.isEmpty());
+    EXPECT_EQ(harness.welcomeGuide->feedback,
+        QList<TarnwickHotKeyPurpose>({TarnwickHotKeyPurpose::capture, TarnwickHotKeyPurpose::overlay}));
+
+    harness.welcomeGuide->close();
+    harness.holders->press(TarnwickHotKeyPurpose::capture);
+    EXPECT_EQ(harness.coordinator->calls, QStringList({u"startGlobalCapture"_s}));
+}
+
+TEST(ShortcutCallbacks, CallbacksOfAGoneDelegateDoNothing)
+{
+    DelegateHarness harness;
+    harness.launch();
+    harness.delegate.reset();
+    harness.holders->press(TarnwickHotKeyPurpose::overlay);
+    SUCCEED();
+}
+
+struct PolicyCase {
+    const char* name;
+    bool surfaceVisible;
+    bool guideStaysOpen;
+    ActivationPolicy expected;
+};
+
+class ActivationPolicyTest : public testing::TestWithParam<PolicyCase> { };
+
+TEST_P(ActivationPolicyTest, ClosingTheSettingsWindow)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::accessory);
+    if (GetParam().guideStaysOpen)
+        delegate.showWelcomeGuide();
+    delegate.showSettings();
+    EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::regular);
+    harness.coordinator->mainWindowVisible = GetParam().surfaceVisible;
+    harness.settingsWindow->close();
+    EXPECT_EQ(delegate.activationPolicy(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, ActivationPolicyTest,
+    testing::Values(PolicyCase {"nothingElseVisible", false, false, ActivationPolicy::accessory},
+        PolicyCase {"conversationVisible", true, false, ActivationPolicy::regular},
+        PolicyCase {"welcomeGuideVisible", false, true, ActivationPolicy::regular}),
+    test::CaseName());
+
+struct PreviewCase {
+    const char* name;
+    std::optional<QString> preview;
+    std::optional<QString> surface;
+    std::optional<AppDelegate::PreviewSurface> expected;
+};
+
+class PreviewSurfaceTest : public testing::TestWithParam<PreviewCase> { };
+
+TEST_P(PreviewSurfaceTest, ChosenFromTheEnvironment)
+{
+    QProcessEnvironment environment;
+    if (GetParam().preview)
+        environment.insert(QStringLiteral("TARNWICK_UI_PREVIEW"), *GetParam().preview);
+    if (GetParam().surface)
+        environment.insert(QStringLiteral("TARNWICK_UI_PREVIEW_SURFACE"), *GetParam().surface);
+    EXPECT_EQ(AppDelegate::previewSurface(environment), GetParam().expected);
+
+    DelegateHarness harness;
+    harness.launch(environment);
+    const QStringList expectedCalls = !GetParam().expected                ? QStringList()
+        : *GetParam().expected == AppDelegate::PreviewSurface::mainWindow ? QStringList({u"loadPreviewMainWindow"_s})
+                                                                          : QStringList({u"loadPreviewOverlay"_s});
+    EXPECT_EQ(harness.coordinator->calls, expectedCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, PreviewSurfaceTest,
+    testing::Values(PreviewCase {"absent", std::nullopt, std::nullopt, std::nullopt},
+        PreviewCase {"notExactlyOne", QStringLiteral("true"), QStringLiteral("main"), std::nullopt},
+        PreviewCase {"oneWithSpace", QStringLiteral("1 "), std::nullopt, std::nullopt},
+        PreviewCase {"overlayByDefault", QStringLiteral("1"), std::nullopt, AppDelegate::PreviewSurface::overlay},
+        PreviewCase {"otherSurface", QStringLiteral("1"), QStringLiteral("Main"), AppDelegate::PreviewSurface::overlay},
+        PreviewCase {
+            "mainWindow", QStringLiteral("1"), QStringLiteral("main"), AppDelegate::PreviewSurface::mainWindow}),
+    test::CaseName());
+
+TEST(ApplicationShortcuts, WorkInTheApplicationsWindows)
+{
+    DelegateHarness harness;
+    AppDelegate& delegate = harness.launch();
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_NE(harness.settingsWindow, nullptr);
+    EXPECT_TRUE(harness.settingsWindow->visible);
+
+    QSignalSpy quit(menuItem(*delegate.statusMenu(), QStringLiteral("Quit Tarnwick")), &QAction::triggered);
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 1);
+}
+
+} // namespace
+} // namespace tarnwick

@@ -1,0 +1,44 @@
+#include "app/PlatformChoice.h"
+#include "support/CaseName.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using test::PrintTo;
+
+struct PlatformCase {
+    const char* name;
+    SessionEnvironment environment;
+    bool displayAnswers;
+    std::optional<QByteArray> platform;
+    std::optional<QString> notice;
+};
+
+class PlatformChoiceTest : public testing::TestWithParam<PlatformCase> { };
+
+TEST_P(PlatformChoiceTest, X11WhereverADisplayAnswers)
+{
+    const bool answers = GetParam().displayAnswers;
+    const PlatformChoice choice
+        = choosePlatform(GetParam().environment, [answers](const QByteArray&) { return answers; });
+    EXPECT_EQ(choice.platformName, GetParam().platform);
+    EXPECT_EQ(choice.notice, GetParam().notice);
+}
+
+const QString noDisplay = QStringLiteral("Tarnwick: no X11 display is available, so global shortcuts and screen "
+                                         "capture are off. They need an X11 session (or XWayland).");
+
+INSTANTIATE_TEST_SUITE_P(Sessions, PlatformChoiceTest,
+    testing::Values(PlatformCase {"x11", {":0", "", "x11"}, true, "xcb", std::nullopt},
+        PlatformCase {"waylandWithXWayland", {":1", "wayland-0", "wayland"}, true, "xcb", std::nullopt},
+        PlatformCase {"waylandOnly", {"", "wayland-0", "wayland"}, false, std::nullopt, noDisplay},
+        PlatformCase {"nothing", {"", "", ""}, false, std::nullopt, noDisplay},
+        PlatformCase {"displayThatDoesNotAnswer", {":9", "wayland-0", "wayland"}, false, std::nullopt,
+            QStringLiteral("Tarnwick: the X11 display \":9\" cannot be opened, so global shortcuts and screen "
+                           "capture are off. They need an X11 session (or XWayland).")}),
+    test::CaseName());
+
+} // namespace
+} // namespace tarnwick

@@ -1,0 +1,99 @@
+#include "app/TarnwickProcess.h"
+
+#include "support/Xdotool.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <chrono>
+
+namespace tarnwick::test {
+namespace {
+
+constexpr auto livenessLimit = std::chrono::seconds(10);
+
+} // namespace
+
+ProgramSession::ProgramSession()
+{
+    for (const char* folder : {"home", "config", "data", "runtime"})
+        QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
+    QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QProcessEnvironment ProgramSession::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_root.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
+    // The program picks its platform itself.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return environment;
+}
+
+QString TarnwickProcess::builtProgram()
+{
+    return qEnvironmentVariable("TARNWICK_TEST_BIN_DIR") + QStringLiteral("/tarnwick");
+}
+
+TarnwickProcess::TarnwickProcess(const QProcessEnvironment& environment, const QString& program)
+{
+    m_process.setProcessEnvironment(environment);
+    m_process.start(program, {});
+}
+
+TarnwickProcess::~TarnwickProcess()
+{
+    kill();
+}
+
+bool TarnwickProcess::waitUntilInTray()
+{
+    return !waitForWindows().isEmpty();
+}
+
+QList<QByteArray> TarnwickProcess::waitForWindows(const QString& search, qsizetype count)
+{
+    if (!m_process.waitForStarted())
+        return {};
+    const QString command
+        = QStringLiteral("search --all --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search);
+    const QDeadlineTimer deadline(livenessLimit);
+    QList<QByteArray> windows;
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        windows = xdotoolOutput(command).split('\n');
+        windows.removeAll(QByteArray());
+        if (windows.size() >= count)
+            break;
+        QTest::qWait(50);
+    }
+    return windows;
+}
+
+bool TarnwickProcess::waitForExit()
+{
+    if (m_process.waitForFinished(static_cast<int>(std::chrono::milliseconds(livenessLimit).count())))
+        return true;
+    kill();
+    return false;
+}
+
+void TarnwickProcess::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+QString TarnwickProcess::standardError()
+{
+    m_standardError += m_process.readAllStandardError();
+    return QString::fromLocal8Bit(m_standardError);
+}
+
+} // namespace tarnwick::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace tarnwick::test {
+
+// A home, configuration and runtime folder of their own for the programs of one test.
+class ProgramSession {
+public:
+    ProgramSession();
+
+    QProcessEnvironment environment() const;
+    QString runtimeFolder() const { return m_root.filePath(QStringLiteral("runtime")); }
+    QString settingsFilePath() const { return m_root.filePath(QStringLiteral("config/Tarnwick/Tarnwick.conf")); }
+
+private:
+    QTemporaryDir m_root;
+};
+
+// The built (or installed) tarnwick program as a child process; killed if still running at the end.
+class TarnwickProcess {
+public:
+    static QString builtProgram();
+
+    explicit TarnwickProcess(const QProcessEnvironment& environment, const QString& program = builtProgram());
+    ~TarnwickProcess();
+
+    // Waits until the program's tray icon is on screen; false when it ended first or the liveness
+    // limit passed.
+    bool waitUntilInTray();
+    // Waits until the program shows at least `count` windows that match xdotool's `search`
+    // options, and answers their ids; fewer when it ended first or the liveness limit passed.
+    QList<QByteArray> waitForWindows(const QString& search = {}, qsizetype count = 1);
+    // Waits for the end; a program still running after the liveness limit is killed and reported
+    // as not finished.
+    bool waitForExit();
+    void kill();
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 processId() const { return m_process.processId(); }
+    int exitCode() const { return m_process.exitCode(); }
+    QString standardError();
+
+private:
+    QProcess m_process;
+    QByteArray m_standardError;
+};
+
+} // namespace tarnwick::test

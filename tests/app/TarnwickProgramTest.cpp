@@ -1,0 +1,162 @@
+// The real tarnwick program on the session's X server, from the build tree and from an install.
+#include "app/TarnwickProcess.h"
+#include "model/TarnwickSettingsStore.h"
+#include "platform/hotkeys/OtherXClient.h"
+#include "support/TestFiles.h"
+#include "support/Xdotool.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::OtherXClient;
+using test::ProgramSession;
+using test::TarnwickProcess;
+
+constexpr quint16 xCtrlShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+
+TEST(TarnwickProgram, StartsIntoTheTray)
+{
+    const ProgramSession session;
+    TarnwickProcess tarnwick(session.environment());
+    EXPECT_TRUE(tarnwick.waitUntilInTray()) << tarnwick.standardError().toStdString();
+}
+
+TEST(TarnwickProgram, SecondStartSaysSoAndEndsAtOnce)
+{
+    const ProgramSession session;
+    TarnwickProcess first(session.environment());
+    ASSERT_TRUE(first.waitUntilInTray());
+
+    TarnwickProcess second(session.environment());
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.standardError(), u"Tarnwick is already running.\n"_s);
+    EXPECT_TRUE(first.isRunning());
+}
+
+TEST(TarnwickProgram, LockFileOfAnEndedInstanceDoesNotBlock)
+{
+    const ProgramSession session;
+    test::writeFile(QDir(session.runtimeFolder()).filePath(u"tarnwick.lock"_s), "4242\n");
+    TarnwickProcess tarnwick(session.environment());
+    EXPECT_TRUE(tarnwick.waitUntilInTray()) << tarnwick.standardError().toStdString();
+}
+
+TEST(TarnwickProgram, KilledInstanceDoesNotBlockTheNextStart)
+{
+    const ProgramSession session;
+    {
+        TarnwickProcess crashed(session.environment());
+        ASSERT_TRUE(crashed.waitUntilInTray());
+        crashed.kill();
+    }
+    TarnwickProcess tarnwick(session.environment());
+    EXPECT_TRUE(tarnwick.waitUntilInTray()) << tarnwick.standardError().toStdString();
+}
+
+TEST(TarnwickProgram, StoredShortcutHeldByAnotherProgramIsNotOverwrittenAtLaunch)
+{
+    const ProgramSession session;
+    TarnwickSettingsStore store(session.settingsFilePath());
+    TarnwickSettings settings = store.load();
+    settings.captureHotKey = {0x16, TarnwickHotKey::commandModifier | TarnwickHotKey::shiftModifier};
+    store.save(settings);
+    const QByteArray stored = test::readFile(session.settingsFilePath());
+
+    OtherXClient holder;
+    ASSERT_TRUE(holder.grabKey(15, xCtrlShift)); // Ctrl+Shift+6
+    TarnwickProcess tarnwick(session.environment());
+    ASSERT_TRUE(tarnwick.waitUntilInTray());
+
+    EXPECT_EQ(test::readFile(session.settingsFilePath()), stored);
+    OtherXClient other;
+    EXPECT_TRUE(other.grabKey(11, xCtrlShift)) << "Ctrl+Shift+2 was not taken in its place";
+    EXPECT_FALSE(other.grabKey(65, xCtrlShift)) << "Ctrl+Shift+Space is registered";
+}
+
+TEST(TarnwickProgram, SettingsOpensFromTheTrayMenuAndControlQThereQuits)
+{
+    const ProgramSession session;
+    TarnwickProcess tarnwick(session.environment());
+    const QList<QByteArray> trayIcon = tarnwick.waitForWindows();
+    ASSERT_EQ(trayIcon.size(), 1) << tarnwick.standardError().toStdString();
+    ASSERT_EQ(test::xdotool(u"mousemove --window %1 8 8 click 3"_s.arg(QString::fromLatin1(trayIcon.first()))), 0);
+    ASSERT_EQ(tarnwick.waitForWindows({}, 2).size(), 2) << "the menu did not open";
+    // The menu has the keyboard; Settings... is its third item.
+    ASSERT_EQ(test::xdotool(u"key Down Down Down Return"_s), 0);
+    const QList<QByteArray> settings = tarnwick.waitForWindows(u"--name ^Tarnwick.Settings$"_s);
+    ASSERT_EQ(settings.size(), 1);
+    // The window takes the keyboard once it is mapped, on a later turn of the program's loop.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::xdotoolOutput(u"getwindowfocus"_s).trimmed() == settings.first(); }, 10'000));
+
+    ASSERT_EQ(test::xdotool(u"key ctrl+q"_s), 0);
+    ASSERT_TRUE(tarnwick.waitForExit());
+    EXPECT_EQ(tarnwick.exitCode(), 0) << tarnwick.standardError().toStdString();
+}
+
+TEST(TarnwickProgram, WithoutAnX11DisplayItStartsAndSaysSoOnce)
+{
+    const ProgramSession session;
+    QProcessEnvironment environment = session.environment();
+    environment.remove(u"DISPLAY"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    TarnwickProcess tarnwick(environment);
+    const QString notice = u"Tarnwick: no X11 display is available, so global shortcuts and screen capture are "
+                           u"off. They need an X11 session (or XWayland)."_s;
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < 10'000 && tarnwick.isRunning() && !tarnwick.standardError().contains(notice))
+        QTest::qWait(50);
+    QTest::qWait(500);
+    EXPECT_TRUE(tarnwick.isRunning());
+    EXPECT_EQ(tarnwick.standardError().count(notice), 1) << tarnwick.standardError().toStdString();
+}
+
+TEST(TarnwickProgram, InstallsWithItsLauncherAndRunsFromThePrefix)
+{
+    const QTemporaryDir folder;
+    // A prefix with a space: the launcher must quote the program's path.
+    const QString prefix = folder.filePath(u"install prefix"_s);
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(TARNWICK_TEST_CMAKE_COMMAND),
+        {u"--install"_s, QStringLiteral(TARNWICK_TEST_BUILD_DIR), u"--prefix"_s, prefix});
+    ASSERT_TRUE(install.waitForFinished(60'000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    const QDir installed(prefix);
+    for (const QString& program : {u"bin/tarnwick"_s, u"bin/tarnwick-screencapture"_s})
+        EXPECT_TRUE(QFileInfo(installed.filePath(program)).isExecutable()) << program.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(installed.filePath(u"share/tarnwick/tarnwick-math.js"_s)));
+    EXPECT_TRUE(QFileInfo::exists(installed.filePath(u"share/tarnwick/tarnwick-highlight.js"_s)));
+    EXPECT_TRUE(QFileInfo::exists(installed.filePath(u"share/icons/hicolor/scalable/apps/tarnwick.svg"_s)));
+
+    const QString launcher = installed.filePath(u"share/applications/tarnwick.desktop"_s);
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(u"desktop-file-validate"_s, {launcher});
+    ASSERT_TRUE(validate.waitForFinished(10'000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+    EXPECT_TRUE(validate.readAll().isEmpty());
+    EXPECT_TRUE(test::readFile(launcher).contains(
+        (u"\nExec=\""_s + installed.filePath(u"bin/tarnwick"_s) + u"\"\n"_s).toUtf8()));
+
+    const ProgramSession session;
+    TarnwickProcess tarnwick(session.environment(), installed.filePath(u"bin/tarnwick"_s));
+    EXPECT_TRUE(tarnwick.waitUntilInTray()) << tarnwick.standardError().toStdString();
+}
+
+} // namespace
+} // namespace tarnwick
