@@ -61,7 +61,9 @@ TEST_P(LargeInputTest, RendersWithinBoundsAndCompletely)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, LargeInputTest,
-    testing::Values(LargeInput {"crafted table of 8 KB", test::craftedTable(1000, 1000), 1001},
+    testing::Values(LargeInput {"crafted table of 2 KB", test::craftedTable(256, 256), 257},
+        LargeInput {"crafted table of 4 KB", test::craftedTable(512, 512), 513},
+        LargeInput {"crafted table of 8 KB", test::craftedTable(1000, 1000), 1001},
         // Where md4c's table cannot be cut into pieces, reading it stops and the text shows as it is.
         LargeInput {
             "crafted table of 8 KB in a list item", u"- item\n\n"_s + test::craftedTable(1000, 1000, u"  "_s), -1},
