@@ -12,6 +12,20 @@ if(TARNWICK_SANITIZE)
   target_link_options(tarnwick_options INTERFACE ${_sanitizers})
 endif()
 
+# Fuzzing instruments every project target for libFuzzer's coverage and checks it with the same
+# sanitizers; the fuzz targets themselves link libFuzzer's main.
+if(TARNWICK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TARNWICK_FUZZ needs Clang and libFuzzer: configure with CXX=clang++ (scripts/fuzz does).")
+  endif()
+  # Clang 14 cannot emit -fsanitize=function data for coroutine frames ("Cannot represent a
+  # difference across sections"): that one check stays off.
+  set(_fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined
+                       -fno-omit-frame-pointer)
+  target_compile_options(tarnwick_options INTERFACE -fsanitize=fuzzer-no-link ${_fuzz_sanitizers})
+  target_link_options(tarnwick_options INTERFACE ${_fuzz_sanitizers})
+endif()
+
 # tarnwick_add_library(NAME SOURCES... [PUBLIC libs...] [PRIVATE libs...])
 # PUBLIC: what the library's headers use; dependents get it too. PRIVATE: what only its .cpp files
 # use, kept out of dependents' include paths. DEPENDS is the older spelling of PUBLIC.

@@ -1,19 +1,29 @@
-// Prints how long the answer view takes to follow a streaming answer, and what the math engine
-// costs to start and per formula.
+// Prints what the answer view costs: math engine start-up and formulas; answers streamed in
+// 100-character steps into a view shown and painted inside a scroll area (median update of the
+// first and last quarter, painting included, and the longest single event-loop block); crafted and
+// very large tables rendered at once; highlighting of large code read and laid in.
 #include "ProcessFigures.h"
+#include "support/LargeInputs.h"
 #include "support/StreamingAnswer.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
+#include "conversation/markdown/HighlightedCode.h"
+#include "conversation/markdown/MarkdownDocumentBuilder.h"
 #include "conversation/markdown/MarkdownServices.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +33,11 @@ using tarnwick::bench::residentMegabytes;
 
 namespace {
 
+double millisecondsOf(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
 // Waits for one formula's result and returns the milliseconds it took.
 double typeset(ScriptService& math, const QString& tex)
 {
@@ -30,8 +45,120 @@ double typeset(ScriptService& math, const QString& tex)
     timer.start();
     while (math.lookup(tex, QString()).state == ScriptService::State::Pending)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return millisecondsOf(timer);
 }
+
+// An answer view in a scroll area that either stays where the reader left it or follows the end
+// of the answer.
+class Transcript {
+public:
+    enum class Scrolling { atRest, following };
+
+    explicit Transcript(const MarkdownServices& services, Scrolling scrolling = Scrolling::atRest)
+        : m_view(new AssistantMarkdownContentView(services)),
+          m_scrolling(scrolling)
+    {
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        layout->addWidget(m_view);
+        layout->addStretch();
+        m_area.setWidget(content);
+        m_area.setWidgetResizable(true);
+        m_area.resize(660, 480);
+        m_area.show();
+        settle();
+    }
+
+    AssistantMarkdownContentView& view() { return *m_view; }
+
+    // Runs the event loop until nothing is left to do; the longest pass, in milliseconds.
+    double settle()
+    {
+        double longest = 0;
+        for (int idle = 0; idle < 2;) {
+            QElapsedTimer pass;
+            pass.start();
+            QCoreApplication::processEvents();
+            if (m_scrolling == Scrolling::following)
+                m_area.verticalScrollBar()->setValue(m_area.verticalScrollBar()->maximum());
+            longest = std::max(longest, millisecondsOf(pass));
+            idle = m_view->rendersMore() ? 0 : idle + 1;
+        }
+        return longest;
+    }
+
+private:
+    QScrollArea m_area;
+    AssistantMarkdownContentView* m_view;
+    Scrolling m_scrolling;
+};
+
+struct StreamFigures {
+    double firstQuarter = 0;
+    double lastQuarter = 0;
+    double longestBlock = 0;
+};
+
+// Streams `answer` in 100-character steps; each update is timed with the layout and painting it
+// causes.
+StreamFigures stream(const MarkdownServices& services, const QString& answer, Transcript::Scrolling scrolling)
+{
+    Transcript transcript(services, scrolling);
+    std::vector<double> updates;
+    double longest = 0;
+    for (qsizetype length = 100; length < answer.size() + 100; length += 100) {
+        QElapsedTimer timer;
+        timer.start();
+        QElapsedTimer call;
+        call.start();
+        transcript.view().update(answer.left(length), 13);
+        longest = std::max(longest, millisecondsOf(call));
+        longest = std::max(longest, transcript.settle());
+        updates.push_back(millisecondsOf(timer));
+    }
+    const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
+    return {median({updates.begin(), updates.begin() + quarter}), median({updates.end() - quarter, updates.end()}),
+        longest};
+}
+
+struct RenderFigures {
+    double total = 0;
+    double longestBlock = 0;
+};
+
+// Shows `answer` at once and waits until it is laid in completely.
+RenderFigures renderAtOnce(const MarkdownServices& services, const QString& answer)
+{
+    Transcript transcript(services);
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer call;
+    call.start();
+    transcript.view().update(answer, 13);
+    double longest = millisecondsOf(call);
+    longest = std::max(longest, transcript.settle());
+    return {millisecondsOf(total), longest};
+}
+
+QString codeBlock(qsizetype length)
+{
+    QString code = u"```cpp\n"_s;
+    for (int line = 0; code.size() < length; ++line)
+        code += u"    int value%1 = compute(value%1 * 2 + 1); // keeps the running total\n"_s.arg(line);
+    return code + u"```\n"_s;
+}
+
+// Hands out prepared highlighting, nothing else.
+class PreparedHighlighting : public MarkdownResources {
+public:
+    explicit PreparedHighlighting(QList<HighlightSpan> spans) : m_spans(std::move(spans)) { }
+    std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
+    std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
+    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return m_spans; }
+
+private:
+    QList<HighlightSpan> m_spans;
+};
 
 } // namespace
 
@@ -39,6 +166,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    QApplication::setFont(font);
     const MarkdownServices services
         = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s));
 
@@ -52,35 +182,77 @@ int main(int argc, char** argv)
     std::printf("math per formula: median %.1f ms over %zu formulas\n", median(perFormula), perFormula.size());
 
     const QString answer = test::streamingAnswer(20'000);
-    {
-        // Warm the caches: every formula and code block of the answer typeset once.
-        AssistantMarkdownContentView warm(services);
-        warm.resize(640, 1);
-        warm.update(answer, 13);
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Warm the caches: every formula and code block of the answer typeset once.
+    renderAtOnce(services, answer);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    const std::pair<const char*, QString> streams[] = {
+        {"20 kB answer", answer},
+        {"20 kB code block", codeBlock(20'000)},
+        {"1,000-row table", test::tableOfRows(1000)},
+    };
+    const std::pair<const char*, Transcript::Scrolling> scrollings[] = {
+        {"at rest", Transcript::Scrolling::atRest},
+        {"following the end (every update scrolls, so the whole visible area is painted)",
+            Transcript::Scrolling::following},
+    };
+    for (const auto& [scrollingName, scrolling] : scrollings) {
+        std::printf("streamed in 100-character steps into a view shown in a 660x480 scroll area %s: update, layout "
+                    "and painting\n",
+            scrollingName);
+        for (const auto& [name, text] : streams) {
+            const StreamFigures figures = stream(services, text, scrolling);
+            std::printf("  %-17s first quarter median %5.2f ms, last quarter median %5.2f ms (%.2fx), longest block "
+                        "%5.1f ms\n",
+                name, figures.firstQuarter, figures.lastQuarter, figures.lastQuarter / figures.firstQuarter,
+                figures.longestBlock);
+        }
     }
 
-    AssistantMarkdownContentView view(services);
-    view.resize(640, 1);
-    std::vector<double> times;
-    for (qsizetype length = 100; length < answer.size() + 100; length += 100) {
-        QElapsedTimer timer;
-        timer.start();
-        view.update(answer.left(length), 13);
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        QCoreApplication::processEvents();
+    std::printf("rendered at once until complete\n");
+    for (const int columns : {256, 512, 1024}) {
+        const QString table = test::craftedTable(columns, columns);
+        const RenderFigures figures = renderAtOnce(services, table);
+        std::printf("  crafted table of %4.1f kB: %7.1f ms in all (%5.1f ms per kB), longest block %5.1f ms\n",
+            static_cast<double>(table.size()) / 1024, figures.total,
+            figures.total * 1024 / static_cast<double>(table.size()), figures.longestBlock);
     }
-    const std::size_t quarter = times.size() / 4;
-    const std::vector<double> first(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(quarter));
-    const std::vector<double> last(times.end() - static_cast<std::ptrdiff_t>(quarter), times.end());
-    std::printf("streaming %lld characters in steps of 100 (%zu updates)\n", static_cast<long long>(answer.size()),
-        times.size());
-    std::printf(
-        "  update median %.2f ms, worst %.2f ms\n", median(times), *std::max_element(times.begin(), times.end()));
-    std::printf("  first quarter median %.2f ms, last quarter median %.2f ms (at the end of the answer)\n",
-        median(first), median(last));
+    for (const int columns : {256, 1024}) {
+        const QString table = u"- item\n\n"_s + test::craftedTable(columns, columns, u"  "_s);
+        const RenderFigures figures = renderAtOnce(services, table);
+        std::printf("  crafted table of %4.1f kB in a list item: %7.1f ms in all, longest block %5.1f ms\n",
+            static_cast<double>(table.size()) / 1024, figures.total, figures.longestBlock);
+    }
+    for (const int rows : {600, 5000}) {
+        const RenderFigures figures = renderAtOnce(services, test::tableOfRows(rows));
+        std::printf(
+            "  table of %d rows: %7.1f ms in all, longest block %5.1f ms\n", rows, figures.total, figures.longestBlock);
+    }
+
+    std::printf("highlighting read (on the highlighter's thread) and laid in with its layout (on the GUI thread)\n");
+    QFont code(u"DejaVu Sans Mono"_s);
+    code.setPixelSize(11);
+    const MarkdownStyle style {font, code, app.palette(), 640};
+    for (const qsizetype length : {50'000, 100'000, 200'000, 400'000}) {
+        const auto [source, html] = test::highlightedCode(length);
+        QElapsedTimer read;
+        read.start();
+        const std::optional<QList<HighlightSpan>> spans = highlightSpans(html, source);
+        const double readMs = millisecondsOf(read);
+        PreparedHighlighting resources(spans.value_or(QList<HighlightSpan> {}));
+        QTextDocument document;
+        document.setTextWidth(640);
+        QElapsedTimer laid;
+        laid.start();
+        appendMarkdown(document, u"```cpp\n"_s + source + u"```\n"_s, style, resources);
+        const double insertMs = millisecondsOf(laid);
+        document.documentLayout()->documentSize();
+        std::printf("  %3lld k characters, %6lld runs: read %6.1f ms, laid in %6.1f ms, with layout %7.1f ms\n",
+            static_cast<long long>(length / 1000), static_cast<long long>(spans ? spans->size() : 0), readMs, insertMs,
+            millisecondsOf(laid));
+    }
     return 0;
 }

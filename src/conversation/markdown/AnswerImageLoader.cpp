@@ -93,7 +93,7 @@ bool isPublicImageAddress(const QHostAddress& address)
 AnswerImageLoader::AnswerImageLoader(ImageAddressPolicy policy, QObject* parent)
     : QObject(parent),
       m_policy(std::move(policy)),
-      m_results(imageBudgetBytes)
+      m_results(imageBudgetBytes, failureMemory)
 {
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network.setTransferTimeout(transferTimeoutMs);
@@ -102,13 +102,11 @@ AnswerImageLoader::AnswerImageLoader(ImageAddressPolicy policy, QObject* parent)
 AnswerImageLoader::Result AnswerImageLoader::lookup(const QUrl& url)
 {
     const QString key = url.toString(QUrl::FullyEncoded);
-    const Entry* known = m_results.object(key);
-    if (known && !(known->result.state == State::Failed && known->retryAfter.hasExpired()))
-        return known->result;
-    m_results.insert(key, new Entry {}, key.size());
+    if (const std::optional<Result> known = m_results.lookup(key))
+        return *known;
     fetch(key, url, maximumRedirects);
-    const Entry* started = m_results.object(key);
-    return started ? started->result : Result {};
+    // A load refused at once has settled already.
+    return m_results.lookup(key).value_or(Result {});
 }
 
 void AnswerImageLoader::fetch(const QString& key, const QUrl& url, int redirectsLeft)
@@ -165,12 +163,8 @@ void AnswerImageLoader::finishReply(const QString& key, QNetworkReply* reply, in
 
 void AnswerImageLoader::settle(const QString& key, Result result)
 {
-    const qsizetype cost = key.size() + result.image.sizeInBytes();
-    auto* entry = new Entry {std::move(result), QDeadlineTimer(failureMemory)};
-    // An image over the whole budget could not be kept and would be fetched again on every lookup.
-    if (cost > m_results.maxCost())
-        *entry = Entry {{State::Failed, {}}, QDeadlineTimer(failureMemory)};
-    m_results.insert(key, entry, std::min(cost, m_results.maxCost()));
+    const qsizetype bytes = result.image.sizeInBytes();
+    m_results.settle(key, std::move(result), bytes);
     Q_EMIT resultReady();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCache>
-#include <QDeadlineTimer>
+#include "conversation/markdown/ResultCache.h"
+
 #include <QHostAddress>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -33,7 +33,7 @@ public:
 
     explicit AnswerImageLoader(ImageAddressPolicy policy = isPublicImageAddress, QObject* parent = nullptr);
 
-    enum class State { Pending, Failed, Ready };
+    using State = ResultState;
     struct Result {
         State state = State::Pending;
         QImage image;
@@ -51,14 +51,9 @@ private:
     void finishReply(const QString& key, QNetworkReply* reply, int redirectsLeft);
     void settle(const QString& key, Result result);
 
-    struct Entry {
-        Result result;
-        QDeadlineTimer retryAfter; // for a failure
-    };
-
     ImageAddressPolicy m_policy;
     QNetworkAccessManager m_network;
-    QCache<QString, Entry> m_results;
+    ResultCache<Result> m_results;
 };
 
 } // namespace tarnwick

@@ -2,7 +2,7 @@
 
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
-#include "conversation/markdown/MarkdownSegments.h"
+#include "conversation/markdown/MarkdownDocumentProperties.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -33,7 +34,8 @@ QFont fontOfSize(QFont font, qreal size)
 
 AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownServices& services, QWidget* parent)
     : QTextBrowser(parent),
-      m_resources(services)
+      m_resources(services),
+      m_renderer(*document(), m_resources)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -46,6 +48,9 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(m_lastMeasured.height));
+    // The text stays where it is when the view grows with it: only the new part is painted.
+    setAttribute(Qt::WA_StaticContents);
+    viewport()->setAttribute(Qt::WA_StaticContents);
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, &AssistantMarkdownContentView::openLink);
@@ -56,10 +61,21 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     connect(&m_placeButtons, &QTimer::timeout, this, &AssistantMarkdownContentView::placeCopyButtons);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, &m_placeButtons,
         qOverload<>(&QTimer::start));
+    // Qt 6.4's layout reports a change as reaching from the document's first frame to its end, so
+    // one streamed line would paint every visible code block and table again: the view repaints
+    // from where the rendering began to change instead.
+    disconnect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, nullptr, nullptr);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+        &AssistantMarkdownContentView::repaintLaidOut);
     m_rerender.setSingleShot(true);
     m_rerender.setInterval(0);
     connect(&m_resources, &ServiceResources::changed, &m_rerender, qOverload<>(&QTimer::start));
-    connect(&m_rerender, &QTimer::timeout, this, &AssistantMarkdownContentView::rerenderAwaitingResources);
+    connect(&m_rerender, &QTimer::timeout, this,
+        [this] { renderKeepingSelection([this] { m_renderer.renderAwaitingResources(); }); });
+    // What one turn could not lay in follows a turn later, so that input and painting go on between.
+    m_renderMore.setSingleShot(true);
+    m_renderMore.setInterval(0);
+    connect(&m_renderMore, &QTimer::timeout, this, &AssistantMarkdownContentView::renderMore);
 }
 
 bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize)
@@ -69,17 +85,9 @@ bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize
     m_rawText = rawText;
     m_fontSize = fontSize;
     if (!unchanged) {
-        AssistantMarkdownView::Preprocessed preprocessed = AssistantMarkdownView::preprocessed(rawText);
-        m_renderedMarkdown = std::move(preprocessed.markdown);
-        m_endsInOpenBlock = preprocessed.endsInOpenBlock;
-        setAccessibleName(m_renderedMarkdown);
-        const QStringList segments = markdownSegments(m_renderedMarkdown);
-        std::size_t first = 0;
-        // A new font size changes every block; otherwise only what differs from the last text.
-        while (!sizeChanged && first < m_segments.size() && first < static_cast<std::size_t>(segments.size())
-            && m_segments[first].source == segments[static_cast<qsizetype>(first)] && !m_segments[first].showsOpenBlock)
-            ++first;
-        renderFrom(first, segments);
+        m_renderer.show(rawText, currentStyle());
+        setAccessibleName(m_renderer.renderedMarkdown());
+        afterRendering();
         m_built = true;
     }
     updateGeometry();
@@ -98,54 +106,13 @@ MarkdownStyle AssistantMarkdownContentView::currentStyle() const
     };
 }
 
-void AssistantMarkdownContentView::renderFrom(std::size_t first, const QStringList& segments)
-{
-    QTextDocument* rendered = document();
-    // Frames of the dropped blocks go away with their text: forget them first, since the layout
-    // reports size changes while the text is removed.
-    const int removeFrom = first < m_segments.size() ? m_segments[first].start : -1;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < first && i < m_segments.size(); ++i)
-        kept += m_segments[i].codeBlocks;
-    m_codeBlocks.resize(std::min(kept, m_codeBlocks.size()));
-    m_segments.resize(std::min(first, m_segments.size()));
-    if (first == 0) {
-        rendered->clear(); // also drops the images of the old rendering
-        // Only here: a new default font lays out the whole document again.
-        rendered->setDefaultFont(fontOfSize(font(), m_fontSize));
-    }
-    // One edit block: the layout hears of the whole change once, not of every inserted piece.
-    QTextCursor edit(rendered);
-    edit.beginEditBlock();
-    if (first > 0 && removeFrom >= 0) {
-        edit.setPosition(removeFrom);
-        edit.setPosition(rendered->characterCount() - 1, QTextCursor::KeepAnchor);
-        edit.removeSelectedText();
-    }
-    const MarkdownStyle style = currentStyle();
-    for (qsizetype i = static_cast<qsizetype>(first); i < segments.size(); ++i) {
-        const quint64 pendingBefore = m_resources.pendingLookups();
-        const int start = rendered->characterCount() - 1;
-        const bool open = m_endsInOpenBlock && i == segments.size() - 1;
-        std::vector<RenderedCodeBlock> blocks = appendMarkdown(
-            *rendered, segments[i], style, m_resources, open ? LastBlock::StillOpen : LastBlock::Closed);
-        m_segments.push_back({segments[i], start, blocks.size(), m_resources.pendingLookups() != pendingBefore, open});
-        m_codeBlocks.insert(m_codeBlocks.end(), blocks.begin(), blocks.end());
-    }
-    edit.endEditBlock();
-    syncCopyButtons();
-}
-
-void AssistantMarkdownContentView::rerenderFrom(std::size_t first)
+void AssistantMarkdownContentView::renderKeepingSelection(const std::function<void()>& render)
 {
     // Plain positions: a cursor would follow the removal of the old text.
     const bool hadSelection = textCursor().hasSelection();
     const int anchor = textCursor().anchor();
     const int position = textCursor().position();
-    QStringList sources;
-    for (const RenderedSegment& segment : m_segments)
-        sources.append(segment.source);
-    renderFrom(first, sources);
+    render();
     if (hadSelection) {
         // A re-render of the same answer keeps what the reader selected.
         const int last = document()->characterCount() - 1;
@@ -154,40 +121,50 @@ void AssistantMarkdownContentView::rerenderFrom(std::size_t first)
         selection.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
         setTextCursor(selection);
     }
+    afterRendering();
     m_renderingChanged = true;
     updateFittingHeightIfNeeded();
 }
 
-bool AssistantMarkdownContentView::awaitsResources() const
+void AssistantMarkdownContentView::renderMore()
 {
-    return std::any_of(
-        m_segments.begin(), m_segments.end(), [](const RenderedSegment& segment) { return segment.awaitsResources; });
+    m_renderer.renderMore();
+    afterRendering();
+    m_renderingChanged = true;
+    updateFittingHeightIfNeeded();
 }
 
-void AssistantMarkdownContentView::rerenderAwaitingResources()
+void AssistantMarkdownContentView::afterRendering()
 {
-    const auto awaiting = std::find_if(
-        m_segments.begin(), m_segments.end(), [](const RenderedSegment& segment) { return segment.awaitsResources; });
-    if (awaiting != m_segments.end())
-        rerenderFrom(static_cast<std::size_t>(awaiting - m_segments.begin()));
+    if (const std::optional<int> changed = m_renderer.takeFirstChangedPosition())
+        m_changedFrom = changed;
+    m_firstUnplacedButton = std::min(m_firstUnplacedButton, m_renderer.takeFirstChangedCodeBlock());
+    syncCopyButtons();
+    if (m_renderer.hasMoreToRender())
+        m_renderMore.start();
 }
 
 void AssistantMarkdownContentView::syncCopyButtons()
 {
-    while (m_copyButtons.size() > m_codeBlocks.size()) {
+    const std::vector<RenderedCodeBlock>& blocks = m_renderer.codeBlocks();
+    while (m_copyButtons.size() > blocks.size()) {
         delete m_copyButtons.back();
         m_copyButtons.pop_back();
     }
     const QFont body = fontOfSize(font(), m_fontSize);
-    for (QToolButton* button : m_copyButtons)
-        button->setFont(AssistantCodeBlockStyle::captionFont(body));
-    while (m_copyButtons.size() < m_codeBlocks.size()) {
+    if (m_copyButtonsFontSize != m_fontSize) {
+        for (QToolButton* button : m_copyButtons)
+            button->setFont(AssistantCodeBlockStyle::captionFont(body));
+        m_copyButtonsFontSize = m_fontSize;
+        m_firstUnplacedButton = 0;
+    }
+    while (m_copyButtons.size() < blocks.size()) {
         QToolButton* button = AssistantCodeBlockStyle::makeCopyButton(body, palette(), viewport());
         const std::size_t index = m_copyButtons.size();
         connect(button, &QToolButton::clicked, this, [this, index] {
-            if (index < m_codeBlocks.size())
+            if (index < m_renderer.codeBlocks().size())
                 QGuiApplication::clipboard()->setMimeData(
-                    AssistantCodeBlockStyle::copiedCode(m_codeBlocks[index].code).release());
+                    AssistantCodeBlockStyle::copiedCode(m_renderer.codeBlocks()[index].code).release());
         });
         button->show();
         m_copyButtons.push_back(button);
@@ -287,8 +264,11 @@ void AssistantMarkdownContentView::placeCopyButtons()
     const QFont body = fontOfSize(font(), m_fontSize);
     const QAbstractTextDocumentLayout* layout = document()->documentLayout();
     const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    for (std::size_t i = 0; i < m_copyButtons.size() && i < m_codeBlocks.size(); ++i) {
-        const RenderedCodeBlock& block = m_codeBlocks[i];
+    const std::vector<RenderedCodeBlock>& blocks = m_renderer.codeBlocks();
+    // Frames before the first one laid in again have not moved.
+    const std::size_t first = std::exchange(m_firstUnplacedButton, blocks.size());
+    for (std::size_t i = first; i < m_copyButtons.size() && i < blocks.size(); ++i) {
+        const RenderedCodeBlock& block = blocks[i];
         const QRectF box = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent)
                                .translated(offset);
         const QRectF header = AssistantCodeBlockStyle::headerRect(box, body);
@@ -299,21 +279,37 @@ void AssistantMarkdownContentView::placeCopyButtons()
     }
 }
 
-void AssistantMarkdownContentView::paintQuoteBars(QPainter& painter) const
+void AssistantMarkdownContentView::paintQuoteBars(QPainter& painter, const QRectF& dirty) const
 {
     const QAbstractTextDocumentLayout* layout = document()->documentLayout();
     const qreal em = std::max<qreal>(1, m_fontSize);
     QColor bar = palette().color(QPalette::Mid);
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    // Only the blocks in the area being painted.
+    const int first = layout->hitTest(QPointF(0, dirty.top()), Qt::FuzzyHit);
+    for (QTextBlock block = document()->findBlock(std::max(first, 0)); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.top() > dirty.bottom())
+            break;
         const int depth = block.blockFormat().intProperty(QuoteDepthProperty);
         if (depth <= 0)
             continue;
-        const QRectF rect = layout->blockBoundingRect(block);
         // The bars sit at the left of each quote level's indentation.
         const qreal quoteLeft = block.blockFormat().leftMargin() - depth * em;
         for (int level = 0; level < depth; ++level)
             painter.fillRect(QRectF(quoteLeft + level * em, rect.top(), 0.25 * em, rect.height()), bar);
     }
+}
+
+void AssistantMarkdownContentView::repaintLaidOut(QRectF area)
+{
+    if (m_changedFrom) {
+        const QTextBlock block = document()->findBlock(std::min(*m_changedFrom, document()->characterCount() - 1));
+        area.setTop(std::max(area.top(), document()->documentLayout()->blockBoundingRect(block).top()));
+    }
+    area.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRect visible = area.intersected(QRectF(viewport()->rect())).toAlignedRect();
+    if (!visible.isEmpty())
+        viewport()->update(visible);
 }
 
 void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
@@ -323,25 +319,38 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
         painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
         const QAbstractTextDocumentLayout* layout = document()->documentLayout();
         const QFont body = fontOfSize(font(), m_fontSize);
-        for (std::size_t i = 0; i < m_codeBlocks.size(); ++i) {
-            const RenderedCodeBlock& block = m_codeBlocks[i];
+        const std::vector<RenderedCodeBlock>& blocks = m_renderer.codeBlocks();
+        const QRectF dirty
+            = QRectF(event->rect()).translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const RenderedCodeBlock& block = blocks[i];
             const QRectF box
                 = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent);
+            if (!box.intersects(dirty))
+                continue;
             AssistantCodeBlockStyle::paintBox(painter, box, palette());
             const qreal buttonWidth = i < m_copyButtons.size() ? m_copyButtons[i]->sizeHint().width() : 0;
             AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
                 block.languageLabel, body, palette(), buttonWidth);
         }
-        paintQuoteBars(painter);
+        paintQuoteBars(painter, dirty);
     }
     QTextBrowser::paintEvent(event);
 }
 
 void AssistantMarkdownContentView::resizeEvent(QResizeEvent* event)
 {
+    // A new height only follows the text; a new width lays everything out again.
+    const bool newWidth = event->size().width() != event->oldSize().width();
+    if (newWidth)
+        m_changedFrom.reset();
     QTextBrowser::resizeEvent(event);
     updateFittingHeightIfNeeded();
-    placeCopyButtons();
+    if (newWidth) {
+        viewport()->update();
+        m_firstUnplacedButton = 0;
+        placeCopyButtons();
+    }
 }
 
 void AssistantMarkdownContentView::changeEvent(QEvent* event)
@@ -351,7 +360,8 @@ void AssistantMarkdownContentView::changeEvent(QEvent* event)
         // The buttons' icons are tinted once: make new ones.
         qDeleteAll(m_copyButtons);
         m_copyButtons.clear();
-        rerenderFrom(0);
+        m_firstUnplacedButton = 0;
+        renderKeepingSelection([this] { m_renderer.renderAll(currentStyle()); });
     }
 }
 

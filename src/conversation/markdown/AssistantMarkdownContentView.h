@@ -1,12 +1,13 @@
 #pragma once
 
 #include "conversation/markdown/FittingHeight.h"
-#include "conversation/markdown/MarkdownDocumentBuilder.h"
+#include "conversation/markdown/MarkdownRenderer.h"
 #include "conversation/markdown/MarkdownServices.h"
 
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 class QToolButton;
@@ -33,12 +34,14 @@ public:
     QSize minimumSizeHint() const override;
 
     const QString& rawText() const { return m_rawText; }
-    const QString& renderedMarkdown() const { return m_renderedMarkdown; }
+    const QString& renderedMarkdown() const { return m_renderer.renderedMarkdown(); }
     qreal fontSize() const { return m_fontSize; }
     const MeasuredValues& lastMeasured() const { return m_lastMeasured; }
-    const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_codeBlocks; }
+    const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_renderer.codeBlocks(); }
     // Some formula, image or highlighting of the rendering shown is still on its way.
-    bool awaitsResources() const;
+    bool awaitsResources() const { return m_renderer.awaitsResources(); }
+    // Part of the text is still to be laid in, a turn at a time.
+    bool rendersMore() const { return m_renderer.hasMoreToRender(); }
     // The "Copy" button of each code block, in document order.
     const std::vector<QToolButton*>& copyButtons() const { return m_copyButtons; }
 
@@ -50,39 +53,32 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
-    // One run of top-level blocks as laid into the document.
-    struct RenderedSegment {
-        QString source;
-        int start = 0; // document position where its content begins
-        std::size_t codeBlocks = 0;
-        bool awaitsResources = false; // a formula, image or highlighting was still on its way
-        bool showsOpenBlock = false; // its last block was still open: rendered without resources
-    };
-
-    // Renders the segments from `first` on again, keeping those before it.
-    void renderFrom(std::size_t first, const QStringList& segments);
-    // The same, for the text already shown, keeping the reader's selection.
-    void rerenderFrom(std::size_t first);
-    void rerenderAwaitingResources();
+    // Renders again what `render` renders, keeping the reader's selection.
+    void renderKeepingSelection(const std::function<void()>& render);
+    void renderMore();
+    void afterRendering();
     void syncCopyButtons();
     MarkdownStyle currentStyle() const;
     void openLink(const QUrl& url);
     void placeCopyButtons();
-    void paintQuoteBars(QPainter& painter) const;
+    void paintQuoteBars(QPainter& painter, const QRectF& dirty) const;
+    void repaintLaidOut(QRectF area);
 
     ServiceResources m_resources;
-    std::vector<RenderedSegment> m_segments;
+    MarkdownRenderer m_renderer;
     QString m_rawText;
-    QString m_renderedMarkdown;
-    bool m_endsInOpenBlock = false;
     qreal m_fontSize = 0;
     MeasuredValues m_lastMeasured;
     bool m_built = false;
     // The rendering changed without a new text (a formula, image or highlighting arrived).
     bool m_renderingChanged = false;
-    std::vector<RenderedCodeBlock> m_codeBlocks;
     std::vector<QToolButton*> m_copyButtons;
+    qreal m_copyButtonsFontSize = 0;
+    std::size_t m_firstUnplacedButton = 0;
+    // Where the last rendering began to change the document: nothing above it is painted again.
+    std::optional<int> m_changedFrom;
     QTimer m_rerender;
+    QTimer m_renderMore;
     QTimer m_placeButtons;
 };
 

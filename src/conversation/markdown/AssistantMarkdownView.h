@@ -8,16 +8,9 @@ namespace tarnwick {
 // The rules an answer's Markdown goes through before it is rendered.
 struct AssistantMarkdownView {
     // Rewrites display math between "$$" lines into "math" fences and task-list boxes into ballot
-    // boxes, leaving fenced code alone. A pure function of the text.
+    // boxes, leaving fenced code alone. A pure function of the text; MarkdownPreprocessor does the
+    // same while a text grows.
     static QString preprocessedMarkdown(const QString& markdown);
-
-    struct Preprocessed {
-        QString markdown;
-        // The text ends inside a code fence or "$$" block that has not closed yet.
-        bool endsInOpenBlock = false;
-    };
-    // The same, telling also whether the last block is still being written.
-    static Preprocessed preprocessed(const QString& markdown);
 
     // Only web and mail links open; any other scheme, or none, is dropped.
     static bool canOpenMarkdownURL(const QUrl& url);

@@ -8,54 +8,65 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 
+namespace {
+// Longer than any entity highlight.js writes ("&quot;", "&#x27;").
+constexpr qsizetype maximumEntityLength = 12;
+} // namespace
+
 std::optional<QList<HighlightSpan>> highlightSpans(const QString& html, const QString& code)
 {
     static const QString open = u"<span class=\""_s;
     static const QString close = u"</span>"_s;
     QList<HighlightSpan> spans;
-    QString text;
+    // How much of the code the output has spelled so far; one pass, compared as it goes.
+    qsizetype spelled = 0;
     // Open spans: their scope and where their text began. Inner spans win over outer ones, so an
     // outer span's text is cut into runs around its children.
     std::vector<std::pair<QString, qsizetype>> stack;
     const auto flush = [&] {
-        if (!stack.empty() && text.size() > stack.back().second)
-            spans.append({stack.back().second, text.size() - stack.back().second, stack.back().first});
+        if (!stack.empty() && spelled > stack.back().second)
+            spans.append({stack.back().second, spelled - stack.back().second, stack.back().first});
     };
+    const QStringView view(html);
     qsizetype i = 0;
     while (i < html.size()) {
-        if (html.at(i) == u'<') {
-            if (QStringView(html).sliced(i).startsWith(open)) {
+        const QChar c = html.at(i);
+        if (c == u'<') {
+            if (view.sliced(i).startsWith(open)) {
                 const qsizetype quote = html.indexOf(u'"', i + open.size());
                 if (quote < 0 || quote + 1 >= html.size() || html.at(quote + 1) != u'>')
                     return std::nullopt;
                 flush();
                 QString scope = html.sliced(i + open.size(), quote - i - open.size());
                 scope.remove(u"hljs-"_s);
-                stack.emplace_back(scope, text.size());
+                stack.emplace_back(scope, spelled);
                 i = quote + 2;
-            } else if (QStringView(html).sliced(i).startsWith(close) && !stack.empty()) {
+            } else if (view.sliced(i).startsWith(close) && !stack.empty()) {
                 flush();
                 stack.pop_back();
                 if (!stack.empty())
-                    stack.back().second = text.size();
+                    stack.back().second = spelled;
                 i += close.size();
             } else {
                 return std::nullopt;
             }
-        } else if (html.at(i) == u'&') {
-            const qsizetype end = html.indexOf(u';', i);
+        } else if (c == u'&') {
+            const qsizetype end = view.sliced(i, std::min(maximumEntityLength, html.size() - i)).indexOf(u';');
             if (end < 0)
                 return std::nullopt;
-            text += decodedHtmlEntity(QStringView(html).sliced(i, end - i + 1));
-            i = end + 1;
+            const QString decoded = decodedHtmlEntity(view.sliced(i, end + 1));
+            if (!QStringView(code).sliced(spelled).startsWith(decoded))
+                return std::nullopt;
+            spelled += decoded.size();
+            i += end + 1;
         } else {
-            const qsizetype next = std::min(html.indexOf(u'<', i) < 0 ? html.size() : html.indexOf(u'<', i),
-                html.indexOf(u'&', i) < 0 ? html.size() : html.indexOf(u'&', i));
-            text += QStringView(html).sliced(i, next - i);
-            i = next;
+            if (spelled >= code.size() || code.at(spelled) != c)
+                return std::nullopt;
+            ++spelled;
+            ++i;
         }
     }
-    if (!stack.empty() || text != code)
+    if (!stack.empty() || spelled != code.size())
         return std::nullopt;
     return spans;
 }

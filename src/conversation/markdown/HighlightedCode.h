@@ -9,8 +9,8 @@
 
 namespace tarnwick {
 
-// The token runs of highlight.js output for `code`; nothing when the output does not spell out
-// exactly that code (so a surprise never changes what the answer shows).
+// The token runs of highlight.js output for `code`, read in one pass; nothing when the output does
+// not spell out exactly that code (so a surprise never changes what the answer shows).
 std::optional<QList<HighlightSpan>> highlightSpans(const QString& html, const QString& code);
 
 } // namespace tarnwick

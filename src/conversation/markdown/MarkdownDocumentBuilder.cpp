@@ -1,22 +1,16 @@
 #include "conversation/markdown/MarkdownDocumentBuilder.h"
 
-#include "conversation/markdown/AssistantCodeBlockStyle.h"
-#include "conversation/markdown/CodeColours.h"
 #include "conversation/markdown/HtmlEntities.h"
+#include "conversation/markdown/MarkdownDocumentProperties.h"
+#include "conversation/markdown/Md4cParsing.h"
 
-#include <QFontMetricsF>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
-#include <QUrl>
-
-#include <md4c.h>
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,638 +22,554 @@ namespace {
 constexpr int maximumIndentLevels = 8;
 constexpr qreal listIndentEm = 2.0; // marker width 1.5 plus spacing 0.5
 constexpr qreal quoteIndentEm = 1.0;
-const QChar wordJoiner(0x2060);
+constexpr qreal headingScales[] = {2.0, 1.5, 1.25, 1.0, 0.875, 0.85};
 
 const QString bulletMarkers[] = {u"\u2022"_s, u"\u25E6"_s, u"\u25AA"_s};
+const QChar wordJoiner(0x2060);
 
-QString attributeText(const MD_ATTRIBUTE& attribute)
+// An empty block left at the end (the document's first, or the one after a frame) takes the next
+// content; blocks the builder opens never stay empty.
+bool isReusable(const QTextBlock& block)
 {
-    QString text;
-    for (int i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
-        const MD_OFFSET begin = attribute.substr_offsets[i];
-        const MD_OFFSET end = attribute.substr_offsets[i + 1];
-        const QString part = QString::fromUtf8(attribute.text + begin, static_cast<qsizetype>(end - begin));
-        switch (attribute.substr_types[i]) {
-        case MD_TEXT_ENTITY:
-            text += decodedHtmlEntity(part);
-            break;
-        case MD_TEXT_NULLCHAR:
-            text += QChar(QChar::ReplacementCharacter);
-            break;
-        default:
-            text += part;
-        }
-    }
-    return text;
+    return isCollapsedBlock(block) || block.length() <= 1;
 }
 
-constexpr unsigned parserFlags = MD_DIALECT_GITHUB | MD_FLAG_LATEXMATHSPANS | MD_FLAG_NOHTML;
-
-int codeBlockCount(const QByteArray& utf8)
+template <typename Detail> const Detail* detailAs(const void* detail)
 {
+    return static_cast<const Detail*>(detail);
+}
+
+// Finds the code block that runs to the end of the text: the last one, when nothing follows it.
+struct OpenCodeBlockFinder {
     int count = 0;
-    MD_PARSER parser {};
-    parser.flags = parserFlags;
-    parser.enter_block = [](MD_BLOCKTYPE type, void*, void* counted) {
-        if (type == MD_BLOCK_CODE)
-            ++*static_cast<int*>(counted);
-        return 0;
-    };
-    parser.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
-    parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
-    parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
-    parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
-    md_parse(utf8.constData(), static_cast<MD_SIZE>(utf8.size()), &parser, &count);
-    return count;
-}
-
-struct ListState {
-    bool ordered = false;
-    bool tight = true;
-    unsigned next = 1;
-};
-
-class Builder {
-public:
-    Builder(QTextDocument& document, const MarkdownStyle& style, MarkdownResources& resources)
-        : m_document(document),
-          m_style(style),
-          m_resources(resources),
-          m_cursor(&document)
+    bool inCode = false;
+    bool contentAfterLast = false;
+    void enterBlock(MD_BLOCKTYPE type, const void*)
     {
-        m_em = style.font.pixelSize();
-        m_textFormat.setFont(style.font);
-        m_textFormat.setForeground(style.palette.color(QPalette::Text));
-        m_codeFormat = m_textFormat;
-        m_codeFormat.setFont(style.codeFont);
-        m_codeFormat.setBackground(codeBackground());
+        inCode = type == MD_BLOCK_CODE;
+        count += inCode ? 1 : 0;
+        contentAfterLast = !inCode;
     }
-
-    std::vector<RenderedCodeBlock> append(const QString& markdown, LastBlock lastBlock)
-    {
-        // setPosition, not movePosition: moving to the end would lay out the last block.
-        m_cursor.setPosition(m_document.characterCount() - 1);
-        m_blockFresh = isReusable(m_cursor.block());
-        if (m_blockFresh)
-            m_cursor.setBlockCharFormat(m_textFormat);
-        m_spans.push_back(m_textFormat);
-        const QByteArray utf8 = markdown.toUtf8();
-        // An open fence runs to the end of the text, so it is the last code block.
-        m_openCodeBlock = lastBlock == LastBlock::StillOpen ? codeBlockCount(utf8) - 1 : -1;
-        MD_PARSER parser {};
-        parser.flags = parserFlags;
-        parser.enter_block = [](MD_BLOCKTYPE type, void* detail, void* self) {
-            return static_cast<Builder*>(self)->enterBlock(type, detail);
-        };
-        parser.leave_block = [](MD_BLOCKTYPE type, void* detail, void* self) {
-            return static_cast<Builder*>(self)->leaveBlock(type, detail);
-        };
-        parser.enter_span = [](MD_SPANTYPE type, void* detail, void* self) {
-            return static_cast<Builder*>(self)->enterSpan(type, detail);
-        };
-        parser.leave_span = [](MD_SPANTYPE type, void* detail, void* self) {
-            return static_cast<Builder*>(self)->leaveSpan(type, detail);
-        };
-        parser.text = [](MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* self) {
-            return static_cast<Builder*>(self)->text(type, QString::fromUtf8(text, static_cast<qsizetype>(size)));
-        };
-        md_parse(utf8.constData(), static_cast<MD_SIZE>(utf8.size()), &parser, this);
-        finish();
-        return std::move(m_codeBlocks);
-    }
-
-private:
-    // An empty block left at the end (the document's first, or the one after a frame) takes the
-    // next content; a rule is empty too but must stay.
-    static bool isReusable(const QTextBlock& block)
-    {
-        return block.length() <= 1 && !block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
-    }
-
-    QColor codeBackground() const
-    {
-        const QColor base = m_style.palette.color(QPalette::Base);
-        const QColor text = m_style.palette.color(QPalette::Text);
-        return QColor::fromRgbF(base.redF() * 0.92f + text.redF() * 0.08f,
-            base.greenF() * 0.92f + text.greenF() * 0.08f, base.blueF() * 0.92f + text.blueF() * 0.08f);
-    }
-
-    qreal indent() const
-    {
-        const auto lists = static_cast<int>(m_lists.size());
-        return m_em
-            * (listIndentEm * std::min(lists, maximumIndentLevels)
-                + quoteIndentEm * std::min(m_quoteDepth, maximumIndentLevels));
-    }
-
-    // Starts the block that the next inline content goes into.
-    void openBlock(QTextBlockFormat format)
-    {
-        format.setLeftMargin(format.leftMargin() + indent());
-        if (m_quoteDepth > 0)
-            format.setProperty(QuoteDepthProperty, std::min(m_quoteDepth, maximumIndentLevels));
-        if (!m_pendingMarker.isEmpty()) {
-            format.setTextIndent(-listIndentEm * m_em);
-            // Tab stops count from the first line's start, which the negative indent moved left.
-            format.setTabPositions({QTextOption::Tab(listIndentEm * m_em, QTextOption::LeftTab)});
-        }
-        if (m_blockFresh) {
-            m_cursor.setBlockFormat(format);
-            m_cursor.setBlockCharFormat(m_textFormat);
-        } else {
-            m_cursor.insertBlock(format, m_textFormat);
-        }
-        m_blockFresh = false;
-        m_blockOpen = true;
-        if (!m_pendingMarker.isEmpty()) {
-            // The marker ends at a tab stop, so wrapped lines and the first one start together.
-            m_cursor.insertText(m_pendingMarker + u'\t', m_textFormat);
-            m_pendingMarker.clear();
-        }
-    }
-
-    QTextBlockFormat paragraphFormat() const
-    {
-        QTextBlockFormat format;
-        const bool tight = !m_lists.empty() && m_lists.back().tight;
-        format.setBottomMargin(tight ? 0.15 * m_em : 0.6 * m_em);
-        if (m_quoteDepth > 0)
-            format.setForeground(m_style.palette.color(QPalette::PlaceholderText));
-        return format;
-    }
-
-    void ensureBlock()
-    {
-        if (m_inTableCell || m_blockOpen)
-            return;
-        QTextBlockFormat format = paragraphFormat();
-        if (m_headingLevel > 0) {
-            format.setHeadingLevel(m_headingLevel);
-            format.setTopMargin(0.6 * m_em);
-            format.setBottomMargin(0.4 * m_em);
-        }
-        openBlock(format);
-    }
-
-    QTextCharFormat currentFormat() const
-    {
-        QTextCharFormat format = m_spans.back();
-        if (m_quoteDepth > 0 && !format.isAnchor())
-            format.setForeground(m_style.palette.color(QPalette::PlaceholderText));
-        if (m_headingLevel > 0) {
-            static constexpr qreal scales[] = {2.0, 1.5, 1.25, 1.0, 0.875, 0.85};
-            QFont font = format.font();
-            font.setPixelSize(static_cast<int>(std::lround(m_em * scales[m_headingLevel - 1])));
-            font.setWeight(QFont::DemiBold);
-            format.setFont(font);
-        }
-        return format;
-    }
-
-    void insertText(const QString& text, const QTextCharFormat& format)
-    {
-        ensureBlock();
-        m_cursor.insertText(text, format);
-    }
-
-    void afterFrame()
-    {
-        m_cursor = m_document.rootFrame()->lastCursorPosition();
-        m_blockFresh = true;
-        m_blockOpen = false;
-    }
-
-    int enterBlock(MD_BLOCKTYPE type, void* detail)
-    {
-        switch (type) {
-        case MD_BLOCK_QUOTE:
-            ++m_quoteDepth;
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_UL:
-            m_lists.push_back({false, static_cast<MD_BLOCK_UL_DETAIL*>(detail)->is_tight != 0, 1});
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_OL: {
-            const auto* list = static_cast<MD_BLOCK_OL_DETAIL*>(detail);
-            m_lists.push_back({true, list->is_tight != 0, list->start});
-            m_blockOpen = false;
-            break;
-        }
-        case MD_BLOCK_LI:
-            m_pendingMarker += listMarker();
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_HR: {
-            QTextBlockFormat format;
-            format.setProperty(
-                QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
-            format.setTopMargin(0.4 * m_em);
-            format.setBottomMargin(0.8 * m_em);
-            m_blockOpen = false;
-            openBlock(format);
-            m_blockOpen = false;
-            break;
-        }
-        case MD_BLOCK_H:
-            m_headingLevel = static_cast<int>(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level);
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_CODE: {
-            const auto* code = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
-            m_inCode = true;
-            m_codeText.clear();
-            m_codeLanguage = code->fence_char != 0 && code->lang.text != nullptr
-                ? std::optional<QString>(attributeText(code->lang))
-                : std::nullopt;
-            break;
-        }
-        case MD_BLOCK_P:
-        case MD_BLOCK_HTML:
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_TABLE: {
-            const auto* table = static_cast<MD_BLOCK_TABLE_DETAIL*>(detail);
-            insertTable(
-                static_cast<int>(table->head_row_count + table->body_row_count), static_cast<int>(table->col_count));
-            break;
-        }
-        case MD_BLOCK_THEAD:
-            m_inTableHead = true;
-            break;
-        case MD_BLOCK_TBODY:
-            m_inTableHead = false;
-            break;
-        case MD_BLOCK_TR:
-            ++m_tableRow;
-            m_tableColumn = -1;
-            break;
-        case MD_BLOCK_TH:
-        case MD_BLOCK_TD:
-            enterTableCell(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align);
-            break;
-        case MD_BLOCK_DOC:
-            break;
-        }
-        return 0;
-    }
-
-    int leaveBlock(MD_BLOCKTYPE type, void*)
-    {
-        switch (type) {
-        case MD_BLOCK_QUOTE:
-            --m_quoteDepth;
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_UL:
-        case MD_BLOCK_OL:
-            m_lists.pop_back();
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_LI:
-            if (!m_pendingMarker.isEmpty())
-                ensureBlock(); // an empty item still shows its marker
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_H:
-            m_headingLevel = 0;
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_CODE: {
-            m_inCode = false;
-            if (m_codeText.endsWith(u'\n'))
-                m_codeText.chop(1);
-            const bool open = m_codeBlockIndex++ == m_openCodeBlock;
-            if (m_codeLanguage && m_codeLanguage->trimmed() == u"math"_s)
-                insertDisplayMath(m_codeText, open);
-            else
-                insertCodeBlock(open);
-            break;
-        }
-        case MD_BLOCK_P:
-        case MD_BLOCK_HTML:
-            m_blockOpen = false;
-            break;
-        case MD_BLOCK_TABLE:
-            m_table = nullptr;
-            m_inTableCell = false;
-            afterFrame();
-            break;
-        case MD_BLOCK_TH:
-        case MD_BLOCK_TD:
-            m_inTableCell = false;
-            break;
-        default:
-            break;
-        }
-        return 0;
-    }
-
-    QString listMarker()
-    {
-        if (m_lists.empty())
-            return {};
-        ListState& list = m_lists.back();
-        if (list.ordered)
-            return QString::number(list.next++) + u'.';
-        return bulletMarkers[(m_lists.size() - 1) % 3];
-    }
-
-    int enterSpan(MD_SPANTYPE type, void* detail)
-    {
-        QTextCharFormat format = m_spans.back();
-        switch (type) {
-        case MD_SPAN_EM:
-            format.setFontItalic(true);
-            break;
-        case MD_SPAN_STRONG:
-            format.setFontWeight(QFont::Bold);
-            break;
-        case MD_SPAN_DEL:
-            format.setFontStrikeOut(true);
-            break;
-        case MD_SPAN_U:
-            format.setFontUnderline(true);
-            break;
-        case MD_SPAN_CODE:
-            format.setFont(m_style.codeFont);
-            format.setBackground(codeBackground());
-            break;
-        case MD_SPAN_A:
-            format.setAnchor(true);
-            format.setAnchorHref(attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href));
-            format.setForeground(m_style.palette.color(QPalette::Link));
-            format.setFontUnderline(true);
-            break;
-        case MD_SPAN_IMG:
-            if (m_imageDepth++ == 0)
-                m_imageSource = QUrl(attributeText(static_cast<MD_SPAN_IMG_DETAIL*>(detail)->src));
-            break;
-        case MD_SPAN_LATEXMATH:
-        case MD_SPAN_LATEXMATH_DISPLAY:
-            m_mathText.clear();
-            break;
-        case MD_SPAN_WIKILINK:
-            break;
-        }
-        m_spans.push_back(format);
-        return 0;
-    }
-
-    int leaveSpan(MD_SPANTYPE type, void*)
-    {
-        m_spans.pop_back();
-        if (type == MD_SPAN_IMG && --m_imageDepth == 0)
-            insertImage(m_imageSource);
-        else if (type == MD_SPAN_LATEXMATH || type == MD_SPAN_LATEXMATH_DISPLAY)
-            insertInlineMath(m_mathText, type == MD_SPAN_LATEXMATH_DISPLAY);
-        return 0;
-    }
-
-    int text(MD_TEXTTYPE type, const QString& text)
-    {
-        if (m_inCode) {
-            m_codeText += text;
-            return 0;
-        }
-        if (m_imageDepth > 0)
-            return 0; // alternative text of an image is not shown
-        switch (type) {
-        case MD_TEXT_LATEXMATH:
-            m_mathText += text;
-            break;
-        case MD_TEXT_NULLCHAR:
-            insertText(QString(QChar::ReplacementCharacter), currentFormat());
-            break;
-        case MD_TEXT_BR:
-            insertText(QString(QChar::LineSeparator), currentFormat());
-            break;
-        case MD_TEXT_SOFTBR:
-            insertText(u" "_s, currentFormat());
-            break;
-        case MD_TEXT_ENTITY:
-            insertText(decodedHtmlEntity(text), currentFormat());
-            break;
-        default:
-            insertText(text, currentFormat());
-        }
-        return 0;
-    }
-
-    void insertTable(int rows, int columns)
-    {
-        if (rows <= 0 || columns <= 0)
-            return;
-        QTextTableFormat format;
-        format.setBorder(1);
-        format.setBorderBrush(m_style.palette.color(QPalette::Mid));
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        format.setBorderCollapse(true);
-        format.setCellSpacing(0);
-        format.setCellPadding(0.4 * m_em);
-        format.setLeftMargin(indent());
-        format.setBottomMargin(0.8 * m_em);
-        if (m_blockFresh && m_cursor.block().length() <= 1) {
-            // Tables insert after the current block; drop a leading empty one.
-            m_cursor.setBlockFormat(QTextBlockFormat());
-        }
-        m_table = m_cursor.insertTable(rows, columns, format);
-        m_tableRow = -1;
-        m_tableColumn = -1;
-    }
-
-    void enterTableCell(MD_ALIGN align)
-    {
-        ++m_tableColumn;
-        if (!m_table || m_tableRow >= m_table->rows() || m_tableColumn >= m_table->columns())
-            return;
-        QTextTableCell cell = m_table->cellAt(m_tableRow, m_tableColumn);
-        if (m_inTableHead) {
-            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-            cellFormat.setBackground(codeBackground());
-            cell.setFormat(cellFormat);
-        }
-        m_cursor = cell.firstCursorPosition();
-        QTextBlockFormat blockFormat;
-        blockFormat.setAlignment(align == MD_ALIGN_CENTER ? Qt::AlignHCenter
-                : align == MD_ALIGN_RIGHT                 ? Qt::AlignRight
-                                                          : Qt::AlignLeft);
-        m_cursor.setBlockFormat(blockFormat);
-        QTextCharFormat cellText = m_textFormat;
-        if (m_inTableHead)
-            cellText.setFontWeight(QFont::Bold);
-        m_spans.back() = m_inTableHead ? cellText : m_textFormat;
-        m_inTableCell = true;
-    }
-
-    void insertCodeBlock(bool open)
-    {
-        const qreal left = indent();
-        QTextFrame* frame = m_cursor.insertFrame(AssistantCodeBlockStyle::frameFormat(m_style.font, left));
-        QTextCursor code = frame->firstCursorPosition();
-        QTextBlockFormat lineFormat;
-        lineFormat.setNonBreakableLines(false);
-        code.setBlockFormat(lineFormat);
-        QTextCharFormat codeText = m_textFormat;
-        codeText.setFont(m_style.codeFont);
-        code.setBlockCharFormat(codeText);
-        const std::optional<QList<HighlightSpan>> spans
-            = !open && m_codeLanguage && !m_codeLanguage->trimmed().isEmpty()
-            ? m_resources.highlight(m_codeLanguage->trimmed(), m_codeText)
-            : std::nullopt;
-        insertHighlightedCode(code, m_codeText, spans.value_or(QList<HighlightSpan> {}), codeText);
-        m_codeBlocks.push_back({frame, left, AssistantCodeBlockStyle::languageLabel(m_codeLanguage), m_codeText});
-        afterFrame();
-    }
-
-    void insertHighlightedCode(
-        QTextCursor& cursor, const QString& code, const QList<HighlightSpan>& spans, const QTextCharFormat& plain)
-    {
-        const bool dark = m_style.palette.color(QPalette::Base).lightness() < 128;
-        qsizetype position = 0;
-        const auto insertRun = [&](qsizetype end, const QTextCharFormat& format) {
-            // Line feeds become block breaks so that every code line is its own block.
-            while (position < end) {
-                const qsizetype lineEnd = code.indexOf(u'\n', position);
-                const qsizetype stop = lineEnd < 0 || lineEnd >= end ? end : lineEnd;
-                if (stop > position)
-                    cursor.insertText(code.sliced(position, stop - position), format);
-                if (stop == lineEnd) {
-                    cursor.insertBlock(cursor.blockFormat(), plain);
-                    position = stop + 1;
-                } else {
-                    position = stop;
-                }
-            }
-        };
-        for (const HighlightSpan& span : spans) {
-            insertRun(span.start, plain);
-            QTextCharFormat format = plain;
-            const CodeColour colour = codeColour(span.scope, dark);
-            if (colour.colour.isValid())
-                format.setForeground(colour.colour);
-            if (colour.italic)
-                format.setFontItalic(true);
-            insertRun(span.start + span.length, format);
-        }
-        insertRun(code.size(), plain);
-    }
-
-    void insertInlineMath(const QString& tex, bool display)
-    {
-        const QTextCharFormat format = currentFormat();
-        ensureBlock();
-        if (!insertMathImage(tex, display, format))
-            m_cursor.insertText(tex, mathSourceFormat(format));
-        m_cursor.insertText(QString(wordJoiner), format);
-    }
-
-    void insertDisplayMath(const QString& tex, bool open)
-    {
-        QTextBlockFormat format = paragraphFormat();
-        format.setAlignment(Qt::AlignHCenter);
-        format.setBottomMargin(0.6 * m_em);
-        m_blockOpen = false;
-        openBlock(format);
-        if (open || !insertMathImage(tex, true, m_textFormat))
-            m_cursor.insertText(tex, mathSourceFormat(m_textFormat));
-        m_blockOpen = false;
-    }
-
-    QTextCharFormat mathSourceFormat(const QTextCharFormat& around) const
-    {
-        QTextCharFormat format = m_codeFormat;
-        format.setForeground(around.foreground());
-        return format;
-    }
-
-    bool insertMathImage(const QString& tex, bool display, const QTextCharFormat& around)
-    {
-        const QColor colour = around.foreground().color();
-        const std::optional<QImage> image = m_resources.math(tex, display, around.font(), colour);
-        if (!image)
-            return false;
-        // Named by content: rendering the same formula again replaces the resource, never adds one.
-        const QUrl name(u"tarnwick-math:%1"_s.arg(
-            qHash(u"%1|%2|%3|"_s.arg(display).arg(around.font().key()).arg(colour.rgba()) + tex)));
-        m_document.addResource(QTextDocument::ImageResource, name, *image);
-        QTextImageFormat format;
-        format.merge(around);
-        format.setName(name.toString());
-        const QSizeF size = image->deviceIndependentSize();
-        format.setWidth(size.width());
-        format.setHeight(size.height());
-        format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-        format.setProperty(MathSourceProperty, display ? u"$$"_s + tex + u"$$"_s : u"$"_s + tex + u"$"_s);
-        m_cursor.insertImage(format);
-        return true;
-    }
-
-    void insertImage(const QUrl& source)
-    {
-        const std::optional<QImage> image = m_resources.image(source);
-        if (!image || image->isNull())
-            return;
-        ensureBlock();
-        const QUrl name(u"tarnwick-image:%1"_s.arg(qHash(source.toString())));
-        m_document.addResource(QTextDocument::ImageResource, name, *image);
-        QSizeF size = image->deviceIndependentSize();
-        const qreal limit = m_style.maximumImageWidth - indent();
-        if (m_style.maximumImageWidth > 0 && size.width() > limit && limit > 1)
-            size *= limit / size.width();
-        QTextImageFormat format;
-        format.setName(name.toString());
-        format.setWidth(size.width());
-        format.setHeight(size.height());
-        m_cursor.insertImage(format);
-    }
-
-    void finish()
-    {
-        if (m_blockFresh && m_cursor.block().length() <= 1 && m_cursor.block().previous().isValid()) {
-            // The empty block that must follow a trailing frame takes no room.
-            QTextBlockFormat format;
-            format.setLineHeight(0, QTextBlockFormat::FixedHeight);
-            m_cursor.setBlockFormat(format);
-        }
-    }
-
-    QTextDocument& m_document;
-    const MarkdownStyle& m_style;
-    MarkdownResources& m_resources;
-    QTextCursor m_cursor;
-    qreal m_em = 13;
-    QTextCharFormat m_textFormat;
-    QTextCharFormat m_codeFormat;
-    std::vector<QTextCharFormat> m_spans;
-    std::vector<ListState> m_lists;
-    std::vector<RenderedCodeBlock> m_codeBlocks;
-    QString m_pendingMarker;
-    bool m_blockFresh = true;
-    bool m_blockOpen = false;
-    int m_quoteDepth = 0;
-    int m_headingLevel = 0;
-    bool m_inCode = false;
-    QString m_codeText;
-    std::optional<QString> m_codeLanguage;
-    int m_codeBlockIndex = 0;
-    int m_openCodeBlock = -1;
-    QTextTable* m_table = nullptr;
-    int m_tableRow = -1;
-    int m_tableColumn = -1;
-    bool m_inTableHead = false;
-    bool m_inTableCell = false;
-    int m_imageDepth = 0;
-    QUrl m_imageSource;
-    QString m_mathText;
+    void leaveBlock(MD_BLOCKTYPE) { inCode = false; }
+    void enterSpan(MD_SPANTYPE, const void*) { contentAfterLast = true; }
+    void leaveSpan(MD_SPANTYPE) { }
+    void text(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE) { contentAfterLast = contentAfterLast || !inCode; }
+    bool stopped() const { return false; }
+    int openIndex() const { return count > 0 && !contentAfterLast ? count - 1 : -1; }
 };
 
 } // namespace
 
-std::vector<RenderedCodeBlock> appendMarkdown(QTextDocument& document, const QString& markdown,
-    const MarkdownStyle& style, MarkdownResources& resources, LastBlock lastBlock)
+MarkdownDocumentBuilder::MarkdownDocumentBuilder(QTextDocument& document, const MarkdownStyle& style,
+    MarkdownResources& resources, int openCodeBlock, MarkdownRun run)
+    : m_document(document),
+      m_style(style),
+      m_resources(resources),
+      m_formats(style),
+      m_cursor(&document),
+      m_code(style, m_formats, resources),
+      m_math(document, m_formats, resources),
+      m_table(style, m_formats),
+      m_run(std::move(run)),
+      m_openCodeBlock(openCodeBlock)
 {
-    return Builder(document, style, resources).append(markdown, lastBlock);
+    // setPosition, not movePosition: moving to the end would lay out the last block.
+    m_cursor.setPosition(m_document.characterCount() - 1);
+    m_blockFresh = isReusable(m_cursor.block());
+}
+
+void MarkdownDocumentBuilder::enterBlock(MD_BLOCKTYPE type, const void* detail)
+{
+    m_blocks.push_back({type, m_spans.size(), m_headingLevel, m_cell});
+    beginBlock(type, detail);
+}
+
+void MarkdownDocumentBuilder::leaveBlock(MD_BLOCKTYPE type)
+{
+    const auto open = std::find_if(
+        m_blocks.rbegin(), m_blocks.rend(), [type](const OpenBlock& block) { return block.type == type; });
+    if (open == m_blocks.rend())
+        return;
+    // Blocks still open inside this one end with it, innermost first.
+    const auto depth = static_cast<std::size_t>(m_blocks.rend() - open) - 1;
+    while (m_blocks.size() > depth) {
+        const OpenBlock block = m_blocks.back();
+        m_blocks.pop_back();
+        endBlock(block);
+    }
+}
+
+void MarkdownDocumentBuilder::enterSpan(MD_SPANTYPE type, const void* detail)
+{
+    OpenSpan span {type, m_spans.empty() ? baseFormat() : m_spans.back().format, {}};
+    switch (type) {
+    case MD_SPAN_EM:
+        span.format.setFontItalic(true);
+        break;
+    case MD_SPAN_STRONG:
+        span.format.setFontWeight(QFont::Bold);
+        break;
+    case MD_SPAN_DEL:
+        span.format.setFontStrikeOut(true);
+        break;
+    case MD_SPAN_U:
+        span.format.setFontUnderline(true);
+        break;
+    case MD_SPAN_CODE:
+        span.format.setFont(m_style.codeFont);
+        span.format.setBackground(m_formats.codeBackground);
+        break;
+    case MD_SPAN_A:
+        span.format.setAnchor(true);
+        if (detail)
+            span.format.setAnchorHref(attributeText(detailAs<MD_SPAN_A_DETAIL>(detail)->href));
+        span.format.setForeground(m_style.palette.color(QPalette::Link));
+        span.format.setFontUnderline(true);
+        break;
+    case MD_SPAN_IMG:
+        ++m_imageDepth;
+        if (detail)
+            span.image = QUrl(attributeText(detailAs<MD_SPAN_IMG_DETAIL>(detail)->src));
+        break;
+    case MD_SPAN_LATEXMATH:
+    case MD_SPAN_LATEXMATH_DISPLAY:
+        m_math.beginSpan();
+        break;
+    case MD_SPAN_WIKILINK:
+        break;
+    }
+    m_spans.push_back(std::move(span));
+}
+
+void MarkdownDocumentBuilder::leaveSpan(MD_SPANTYPE type)
+{
+    const auto open
+        = std::find_if(m_spans.rbegin(), m_spans.rend(), [type](const OpenSpan& span) { return span.type == type; });
+    if (open == m_spans.rend())
+        return; // md4c reports the end of a link it never opened
+    closeSpansAbove(static_cast<std::size_t>(m_spans.rend() - open) - 1);
+}
+
+void MarkdownDocumentBuilder::closeSpansAbove(std::size_t depth)
+{
+    while (m_spans.size() > depth) {
+        const OpenSpan span = std::move(m_spans.back());
+        m_spans.pop_back();
+        endSpan(span);
+    }
+}
+
+void MarkdownDocumentBuilder::endSpan(const OpenSpan& span)
+{
+    switch (span.type) {
+    case MD_SPAN_IMG:
+        if (--m_imageDepth == 0)
+            insertImage(span.image);
+        break;
+    case MD_SPAN_LATEXMATH:
+    case MD_SPAN_LATEXMATH_DISPLAY: {
+        const std::optional<QString> tex = m_math.endSpan();
+        if (!tex || m_code.collecting() || m_imageDepth > 0 || dropsContent())
+            break;
+        const QTextCharFormat format = currentFormat();
+        ensureBlock();
+        m_math.insertInline(m_cursor, *tex, span.type == MD_SPAN_LATEXMATH_DISPLAY, format);
+        if (m_cell == Cell::Shown)
+            m_table.noteCellWidth(0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MarkdownDocumentBuilder::text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size)
+{
+    this->text(type, QString::fromUtf8(text, static_cast<qsizetype>(size)));
+}
+
+void MarkdownDocumentBuilder::text(MD_TEXTTYPE type, QStringView text)
+{
+    const QString replacement(QChar::ReplacementCharacter);
+    if (m_code.collecting()) {
+        m_code.addText(type == MD_TEXT_NULLCHAR ? QStringView(replacement) : text);
+        return;
+    }
+    if (m_imageDepth > 0 || dropsContent())
+        return; // alternative text of an image is not shown, nor text of a cell left out
+    switch (type) {
+    case MD_TEXT_LATEXMATH:
+        if (m_math.inSpan())
+            m_math.addText(text);
+        else
+            insertText(text.toString());
+        break;
+    case MD_TEXT_NULLCHAR:
+        insertText(replacement);
+        break;
+    case MD_TEXT_BR:
+        insertText(QString(QChar::LineSeparator));
+        break;
+    case MD_TEXT_SOFTBR:
+        insertText(u" "_s);
+        break;
+    case MD_TEXT_ENTITY:
+        insertText(decodedHtmlEntity(text));
+        break;
+    default:
+        insertText(text.toString());
+    }
+}
+
+AppendedMarkdown MarkdownDocumentBuilder::finish()
+{
+    closeSpansAbove(0);
+    while (!m_blocks.empty()) {
+        const OpenBlock block = m_blocks.back();
+        m_blocks.pop_back();
+        endBlock(block);
+    }
+    if (m_blockFresh && m_cursor.block().previous().isValid())
+        collapseEmptyBlock(m_cursor);
+    QTextTable* lastChunk = m_table.lastChunk();
+    if (m_run.tableGoesOn && lastChunk
+        && m_document.findBlock(lastChunk->lastPosition() + 1) == m_document.lastBlock()) {
+        QTextTableFormat format = lastChunk->format();
+        format.setBottomMargin(0);
+        lastChunk->setFormat(format);
+    }
+    m_appended.tableCells = m_table.cellCount();
+    return std::move(m_appended);
+}
+
+void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
+{
+    switch (type) {
+    case MD_BLOCK_QUOTE:
+        ++m_quoteDepth;
+        m_blockOpen = false;
+        break;
+    case MD_BLOCK_UL:
+        m_lists.push_back({false, !detail || detailAs<MD_BLOCK_UL_DETAIL>(detail)->is_tight != 0, 1});
+        m_blockOpen = false;
+        break;
+    case MD_BLOCK_OL: {
+        const auto* list = detailAs<MD_BLOCK_OL_DETAIL>(detail);
+        m_lists.push_back({true, !list || list->is_tight != 0, list ? list->start : 1});
+        m_blockOpen = false;
+        break;
+    }
+    case MD_BLOCK_LI:
+        m_pendingMarker += listMarker();
+        m_blockOpen = false;
+        break;
+    case MD_BLOCK_HR: {
+        if (dropsContent())
+            break;
+        QTextBlockFormat format;
+        format.setProperty(
+            QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+        format.setTopMargin(0.4 * m_formats.em);
+        format.setBottomMargin(0.8 * m_formats.em);
+        m_blockOpen = false;
+        openBlock(format);
+        // Not empty, so that what follows never takes it for a block left over to fill.
+        m_cursor.insertText(QString(wordJoiner), m_formats.text);
+        m_blockOpen = false;
+        break;
+    }
+    case MD_BLOCK_H: {
+        const unsigned level = detail ? detailAs<MD_BLOCK_H_DETAIL>(detail)->level : 1;
+        m_headingLevel = static_cast<int>(std::clamp(level, 1u, static_cast<unsigned>(std::size(headingScales))));
+        m_blockOpen = false;
+        break;
+    }
+    case MD_BLOCK_CODE:
+        m_code.begin(detailAs<MD_BLOCK_CODE_DETAIL>(detail));
+        break;
+    case MD_BLOCK_P:
+    case MD_BLOCK_HTML:
+        m_blockOpen = false;
+        break;
+    case MD_BLOCK_TABLE:
+        beginTable(detailAs<MD_BLOCK_TABLE_DETAIL>(detail));
+        break;
+    case MD_BLOCK_THEAD:
+        m_table.setHead(true);
+        break;
+    case MD_BLOCK_TBODY:
+        m_table.setHead(false);
+        break;
+    case MD_BLOCK_TR:
+        m_table.enterRow();
+        break;
+    case MD_BLOCK_TH:
+    case MD_BLOCK_TD:
+        enterTableCell(detail ? detailAs<MD_BLOCK_TD_DETAIL>(detail)->align : MD_ALIGN_DEFAULT);
+        break;
+    case MD_BLOCK_DOC:
+        break;
+    }
+}
+
+void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
+{
+    closeSpansAbove(block.spans);
+    switch (block.type) {
+    case MD_BLOCK_QUOTE:
+        --m_quoteDepth;
+        m_blockOpen = false;
+        break;
+    case MD_BLOCK_UL:
+    case MD_BLOCK_OL:
+        m_lists.pop_back();
+        m_blockOpen = false;
+        break;
+    case MD_BLOCK_LI:
+        if (!m_pendingMarker.isEmpty() && !dropsContent())
+            ensureBlock(); // an empty item still shows its marker
+        m_blockOpen = false;
+        break;
+    case MD_BLOCK_H:
+        m_headingLevel = block.outerHeading;
+        m_blockOpen = false;
+        break;
+    case MD_BLOCK_CODE:
+        endCodeBlock();
+        break;
+    case MD_BLOCK_P:
+    case MD_BLOCK_HTML:
+        m_blockOpen = false;
+        break;
+    case MD_BLOCK_TABLE:
+        m_cell = block.outerCell;
+        if (m_table.end()) {
+            m_appended.lastTableColumns = m_table.columns();
+            afterFrame();
+        }
+        break;
+    case MD_BLOCK_TH:
+    case MD_BLOCK_TD:
+        m_cell = block.outerCell;
+        break;
+    case MD_BLOCK_TR:
+        m_table.leaveRow();
+        break;
+    case MD_BLOCK_DOC:
+    case MD_BLOCK_HR:
+    case MD_BLOCK_THEAD:
+    case MD_BLOCK_TBODY:
+        break;
+    }
+}
+
+qreal MarkdownDocumentBuilder::indent() const
+{
+    const auto lists = static_cast<int>(m_lists.size());
+    return m_formats.em
+        * (listIndentEm * std::min(lists, maximumIndentLevels)
+            + quoteIndentEm * std::min(m_quoteDepth, maximumIndentLevels));
+}
+
+void MarkdownDocumentBuilder::openBlock(QTextBlockFormat format)
+{
+    format.setLeftMargin(format.leftMargin() + indent());
+    if (m_quoteDepth > 0)
+        format.setProperty(QuoteDepthProperty, std::min(m_quoteDepth, maximumIndentLevels));
+    if (!m_pendingMarker.isEmpty()) {
+        format.setTextIndent(-listIndentEm * m_formats.em);
+        // Tab stops count from the first line's start, which the negative indent moved left.
+        format.setTabPositions({QTextOption::Tab(listIndentEm * m_formats.em, QTextOption::LeftTab)});
+    }
+    if (m_blockFresh) {
+        reopenCollapsedBlock(m_cursor);
+        m_cursor.setBlockFormat(format);
+        m_cursor.setBlockCharFormat(m_formats.text);
+    } else {
+        m_cursor.insertBlock(format, m_formats.text);
+    }
+    m_blockFresh = false;
+    m_blockOpen = true;
+    if (!m_pendingMarker.isEmpty()) {
+        // The marker ends at a tab stop, so wrapped lines and the first one start together.
+        m_cursor.insertText(std::exchange(m_pendingMarker, {}) + u'\t', m_formats.text);
+    }
+}
+
+QTextBlockFormat MarkdownDocumentBuilder::paragraphFormat() const
+{
+    QTextBlockFormat format;
+    const bool tight = !m_lists.empty() && m_lists.back().tight;
+    format.setBottomMargin(tight ? 0.15 * m_formats.em : 0.6 * m_formats.em);
+    if (m_quoteDepth > 0)
+        format.setForeground(m_formats.quoteText);
+    return format;
+}
+
+void MarkdownDocumentBuilder::ensureBlock()
+{
+    if (m_cell != Cell::None || m_blockOpen)
+        return;
+    QTextBlockFormat format = paragraphFormat();
+    if (m_headingLevel > 0) {
+        format.setHeadingLevel(m_headingLevel);
+        format.setTopMargin(0.6 * m_formats.em);
+        format.setBottomMargin(0.4 * m_formats.em);
+    }
+    openBlock(format);
+}
+
+QTextCharFormat MarkdownDocumentBuilder::baseFormat() const
+{
+    return m_cell == Cell::Shown ? m_cellFormat : m_formats.text;
+}
+
+QTextCharFormat MarkdownDocumentBuilder::currentFormat() const
+{
+    QTextCharFormat format = m_spans.empty() ? baseFormat() : m_spans.back().format;
+    if (m_quoteDepth > 0 && !format.isAnchor())
+        format.setForeground(m_formats.quoteText);
+    if (m_headingLevel > 0) {
+        QFont font = format.font();
+        font.setPixelSize(static_cast<int>(std::lround(m_formats.em * headingScales[m_headingLevel - 1])));
+        font.setWeight(QFont::DemiBold);
+        format.setFont(font);
+    }
+    return format;
+}
+
+void MarkdownDocumentBuilder::insertText(const QString& text)
+{
+    const QTextCharFormat format = currentFormat();
+    ensureBlock();
+    m_cursor.insertText(text, format);
+    if (m_cell == Cell::Shown)
+        m_table.noteCellText(text, format);
+}
+
+void MarkdownDocumentBuilder::afterFrame()
+{
+    m_cursor = m_document.rootFrame()->lastCursorPosition();
+    m_blockFresh = true;
+    m_blockOpen = false;
+}
+
+QString MarkdownDocumentBuilder::listMarker()
+{
+    if (m_lists.empty())
+        return {};
+    ListState& list = m_lists.back();
+    if (list.ordered)
+        return QString::number(list.next++) + u'.';
+    return bulletMarkers[(m_lists.size() - 1) % std::size(bulletMarkers)];
+}
+
+void MarkdownDocumentBuilder::beginTable(const MD_BLOCK_TABLE_DETAIL* detail)
+{
+    // md4c knows the size of a table when it starts reporting it: too many cells stop it at once.
+    if (detail) {
+        // Counted up to 2^62 at most, so that neither the product nor the sum overflows.
+        constexpr qint64 limit = qint64(1) << 31;
+        const qint64 rows = std::min(qint64(detail->head_row_count) + detail->body_row_count, limit);
+        const qint64 cells = std::min<qint64>(detail->col_count, limit) * rows;
+        m_reportedCells = std::min(m_reportedCells, limit * limit - cells) + cells;
+    }
+    if (stopped())
+        return;
+    // Tables go after the current block; an empty one before them takes no room.
+    if (m_blockFresh)
+        collapseEmptyBlock(m_cursor);
+    const bool continued = m_tables++ == 0 && m_run.continuesTable;
+    m_table.begin(m_cursor, detail, indent(), continued, continued ? m_run.tableColumns : std::nullopt);
+}
+
+void MarkdownDocumentBuilder::enterTableCell(MD_ALIGN align)
+{
+    const std::optional<QTextCursor> cell = m_table.enterCell(align);
+    if (!cell) {
+        m_cell = Cell::Hidden;
+        return;
+    }
+    m_cursor = *cell;
+    m_cellFormat = m_table.cellTextFormat();
+    m_cell = Cell::Shown;
+}
+
+void MarkdownDocumentBuilder::endCodeBlock()
+{
+    if (!m_code.collecting())
+        return;
+    const bool stillOpen = m_codeBlockIndex++ == m_openCodeBlock;
+    if (dropsContent()) {
+        m_code.takeCode();
+        return;
+    }
+    if (m_code.isMath()) {
+        QTextBlockFormat format = paragraphFormat();
+        format.setAlignment(Qt::AlignHCenter);
+        format.setBottomMargin(0.6 * m_formats.em);
+        m_blockOpen = false;
+        openBlock(format);
+        m_math.insertDisplay(m_cursor, m_code.takeCode(), stillOpen);
+        m_blockOpen = false;
+        return;
+    }
+    if (m_blockFresh)
+        collapseEmptyBlock(m_cursor);
+    m_appended.codeBlocks.push_back(m_code.insert(m_cursor, indent(), stillOpen));
+    afterFrame();
+}
+
+void MarkdownDocumentBuilder::insertImage(const QUrl& source)
+{
+    if (m_code.collecting() || dropsContent())
+        return;
+    const std::optional<QImage> image = m_resources.image(source);
+    if (!image || image->isNull())
+        return;
+    ensureBlock();
+    const QUrl name(u"tarnwick-image:%1"_s.arg(qHash(source.toString())));
+    m_document.addResource(QTextDocument::ImageResource, name, *image);
+    QSizeF size = image->deviceIndependentSize();
+    const qreal limit = m_style.maximumImageWidth - indent();
+    if (m_style.maximumImageWidth > 0 && size.width() > limit && limit > 1)
+        size *= limit / size.width();
+    QTextImageFormat format;
+    format.setName(name.toString());
+    format.setWidth(size.width());
+    format.setHeight(size.height());
+    m_cursor.insertImage(format);
+    if (m_cell == Cell::Shown)
+        m_table.noteCellWidth(size.width());
+}
+
+AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
+    MarkdownResources& resources, const MarkdownRun& run)
+{
+    const QByteArray utf8 = markdown.toUtf8();
+    int openCodeBlock = -1;
+    if (run.lastBlock == LastBlock::StillOpen) {
+        OpenCodeBlockFinder finder;
+        parseMarkdown(utf8, finder);
+        openCodeBlock = finder.openIndex();
+    }
+    const int start = document.characterCount() - 1;
+    MarkdownDocumentBuilder builder(document, style, resources, openCodeBlock, run);
+    builder.setCellBudget(cellsPerByte * utf8.size() + 1024);
+    parseMarkdown(utf8, builder);
+    AppendedMarkdown appended = builder.finish();
+    if (!builder.stopped())
+        return appended;
+    QTextCursor laid(&document);
+    laid.setPosition(start);
+    laid.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);
+    laid.removeSelectedText();
+    // One block, broken into its lines: quick to lay out however long.
+    MarkdownDocumentBuilder plain(document, style, resources);
+    plain.enterBlock(MD_BLOCK_P, nullptr);
+    plain.text(MD_TEXT_NORMAL, QString(markdown).replace(u'\n', QChar::LineSeparator));
+    plain.leaveBlock(MD_BLOCK_P);
+    return plain.finish();
 }
 
 } // namespace tarnwick

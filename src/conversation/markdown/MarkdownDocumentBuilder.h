@@ -1,47 +1,149 @@
 #pragma once
 
+#include "conversation/markdown/CodeBlockWriter.h"
 #include "conversation/markdown/MarkdownResources.h"
+#include "conversation/markdown/MarkdownStyle.h"
+#include "conversation/markdown/MathWriter.h"
+#include "conversation/markdown/TableWriter.h"
 
-#include <QFont>
-#include <QPalette>
 #include <QString>
+#include <QTextCursor>
+#include <QUrl>
 
+#include <md4c.h>
+
+#include <limits>
+#include <optional>
 #include <vector>
 
 class QTextDocument;
-class QTextFrame;
 
 namespace tarnwick {
 
-struct MarkdownStyle {
-    QFont font; // body font, pixel size = the chat font size
-    QFont codeFont;
-    QPalette palette;
-    qreal maximumImageWidth = 0; // 0: images keep their own width
-};
-
-// One code block laid into the document, for the view to frame and to copy.
-struct RenderedCodeBlock {
-    QTextFrame* frame = nullptr;
-    qreal leftIndent = 0;
-    QString languageLabel;
-    QString code;
-};
-
-// Block properties the view reads back when painting.
-enum MarkdownBlockProperty {
-    QuoteDepthProperty = 0x100100, // QTextFormat::UserProperty + 0x100
-};
-// Image property holding the TeX source of a formula, for copying.
-constexpr int MathSourceProperty = 0x100101;
-
 enum class LastBlock { Closed, StillOpen };
 
+// How a run of Markdown fits between the runs rendered before and after it.
+struct MarkdownRun {
+    // Its last code or math block is still being written: it shows its source and asks for no
+    // highlighting or typesetting (every update of a streaming answer would ask again).
+    LastBlock lastBlock = LastBlock::Closed;
+    // Its first table goes on with one laid in by the run before: its header row is not shown, and
+    // it takes the columns of that table when they are known.
+    bool continuesTable = false;
+    std::optional<TableColumns> tableColumns;
+    // Its last table goes on in the next run: no space below it.
+    bool tableGoesOn = false;
+};
+
+// What a run added to the document.
+struct AppendedMarkdown {
+    std::vector<RenderedCodeBlock> codeBlocks; // in document order
+    std::optional<TableColumns> lastTableColumns;
+    int tableCells = 0;
+};
+
+// Turns md4c's events into document content appended at the end of a document. Paragraphs,
+// headings, lists, quotes, rules, spans and images are laid in here; tables, code blocks and
+// formulas by their writers.
+//
+// Any sequence of events is accepted: an end without its start is ignored, an end that skips open
+// blocks or spans closes those first, and nothing stays open after finish(). md4c 0.4.8 reports the
+// end of a link it never opened for an image or link whose address holds "[" (`![]([)]()`).
+class MarkdownDocumentBuilder {
+public:
+    // `openCodeBlock`: the index of a code block still being written, which shows its source and
+    // asks for no highlighting or typesetting; -1 for none.
+    MarkdownDocumentBuilder(QTextDocument& document, const MarkdownStyle& style, MarkdownResources& resources,
+        int openCodeBlock = -1, MarkdownRun run = {});
+
+    void enterBlock(MD_BLOCKTYPE type, const void* detail);
+    void leaveBlock(MD_BLOCKTYPE type);
+    void enterSpan(MD_SPANTYPE type, const void* detail);
+    void leaveSpan(MD_SPANTYPE type);
+    void text(MD_TEXTTYPE type, QStringView text);
+    // The same, for md4c's UTF-8.
+    void text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size);
+    // True once md4c's tables hold more cells than `cellBudget` allows.
+    bool stopped() const { return m_reportedCells > m_cellBudget; }
+    void setCellBudget(qint64 cells) { m_cellBudget = cells; }
+
+    // Closes whatever is still open.
+    AppendedMarkdown finish();
+
+private:
+    enum class Cell { None, Shown, Hidden };
+    struct OpenBlock {
+        MD_BLOCKTYPE type;
+        std::size_t spans; // open spans when it began: those it holds close with it
+        int outerHeading;
+        Cell outerCell;
+    };
+    struct OpenSpan {
+        MD_SPANTYPE type;
+        QTextCharFormat format;
+        QUrl image;
+    };
+    struct ListState {
+        bool ordered = false;
+        bool tight = true;
+        unsigned next = 1;
+    };
+
+    void beginBlock(MD_BLOCKTYPE type, const void* detail);
+    void endBlock(const OpenBlock& block);
+    void endSpan(const OpenSpan& span);
+    void closeSpansAbove(std::size_t depth);
+
+    qreal indent() const;
+    void openBlock(QTextBlockFormat format);
+    QTextBlockFormat paragraphFormat() const;
+    void ensureBlock();
+    QTextCharFormat baseFormat() const;
+    QTextCharFormat currentFormat() const;
+    void insertText(const QString& text);
+    void afterFrame();
+    QString listMarker();
+    void enterTableCell(MD_ALIGN align);
+    void endCodeBlock();
+    void insertImage(const QUrl& source);
+    void beginTable(const MD_BLOCK_TABLE_DETAIL* detail);
+    // Inside a table, content goes into cells only (md4c reports none elsewhere).
+    bool dropsContent() const { return m_cell == Cell::Hidden || (m_table.active() && m_cell == Cell::None); }
+
+    QTextDocument& m_document;
+    const MarkdownStyle& m_style;
+    MarkdownResources& m_resources;
+    MarkdownFormats m_formats;
+    QTextCursor m_cursor;
+    CodeBlockWriter m_code;
+    MathWriter m_math;
+    TableWriter m_table;
+    std::vector<OpenBlock> m_blocks;
+    std::vector<OpenSpan> m_spans;
+    std::vector<ListState> m_lists;
+    MarkdownRun m_run;
+    int m_tables = 0;
+    AppendedMarkdown m_appended;
+    QString m_pendingMarker;
+    bool m_blockFresh = true; // the cursor's block is empty and takes the next content
+    bool m_blockOpen = false; // inline content goes on in the cursor's block
+    int m_quoteDepth = 0;
+    int m_headingLevel = 0;
+    int m_imageDepth = 0;
+    int m_codeBlockIndex = 0;
+    int m_openCodeBlock = -1;
+    Cell m_cell = Cell::None;
+    qint64 m_reportedCells = 0;
+    qint64 m_cellBudget = std::numeric_limits<qint64>::max();
+    QTextCharFormat m_cellFormat;
+};
+
 // Appends the rendering of `markdown` (GitHub dialect with LaTeX math spans) to the document.
-// Returns the code blocks it added, in document order. A last code or math block that is still
-// open shows its source and asks for no highlighting or typesetting: while an answer streams,
-// every update would ask again for a new prefix.
-std::vector<RenderedCodeBlock> appendMarkdown(QTextDocument& document, const QString& markdown,
-    const MarkdownStyle& style, MarkdownResources& resources, LastBlock lastBlock = LastBlock::Closed);
+// md4c fills every row of a table up to the columns of its delimiter row, so a few kilobytes can
+// make it report millions of cells: a text that makes it report more than `cellsPerByte` cells
+// per byte shows as plain text instead.
+AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
+    MarkdownResources& resources, const MarkdownRun& run = {});
+constexpr qint64 cellsPerByte = 4;
 
 } // namespace tarnwick

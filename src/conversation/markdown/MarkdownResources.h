@@ -33,6 +33,8 @@ public:
     virtual std::optional<QImage> math(const QString& tex, bool display, const QFont& font, const QColor& colour) = 0;
     virtual std::optional<QImage> image(const QUrl& url) = 0;
     virtual std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) = 0;
+    // How many lookups so far answered "not yet": a rendering made while this grew waits for more.
+    virtual quint64 pendingLookups() const { return 0; }
 };
 
 } // namespace tarnwick

@@ -14,11 +14,19 @@ namespace tarnwick {
 
 namespace {
 constexpr qsizetype mathImageBudgetBytes = 16 * 1024 * 1024;
-constexpr qsizetype highlightBudgetBytes = 4 * 1024 * 1024;
 
 qsizetype keyCost(const QString& key)
 {
     return key.size() * qsizetype(sizeof(QChar));
+}
+
+// highlight.js output read into token runs, on the highlighter's thread.
+std::optional<ScriptValue> readHighlighting(const QString& code, const QString& html)
+{
+    const std::optional<QList<HighlightSpan>> spans = highlightSpans(html, code);
+    if (!spans)
+        return std::nullopt;
+    return ScriptValue {QVariant::fromValue(*spans), spans->size() * qsizetype(sizeof(HighlightSpan) + 16)};
 }
 } // namespace
 
@@ -30,7 +38,7 @@ MarkdownServices MarkdownServices::make(
         std::make_shared<ScriptService>(
             directory.filePath(u"tarnwick-math.js"_s), u"tarnwickTexToSvg"_s, scriptTimeLimit),
         std::make_shared<ScriptService>(
-            directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s, scriptTimeLimit),
+            directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s, scriptTimeLimit, readHighlighting),
         std::make_shared<AnswerImageLoader>(std::move(imagePolicy)),
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
@@ -52,8 +60,7 @@ const MarkdownServices& MarkdownServices::shared()
 ServiceResources::ServiceResources(MarkdownServices services, QObject* parent)
     : QObject(parent),
       m_services(std::move(services)),
-      m_mathImages(mathImageBudgetBytes),
-      m_highlights(highlightBudgetBytes)
+      m_mathImages(mathImageBudgetBytes)
 {
     for (ScriptService* service : {m_services.math.get(), m_services.highlighter.get()})
         connect(service, &ScriptService::resultReady, this, &ServiceResources::changed);
@@ -93,19 +100,12 @@ std::optional<QImage> ServiceResources::image(const QUrl& url)
 
 std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& language, const QString& code)
 {
-    const QString key = language + QChar(0) + code;
-    if (const std::optional<QList<HighlightSpan>>* known = m_highlights.object(key))
-        return *known;
     const ScriptService::Result result = m_services.highlighter->lookup(code, language.toLower());
-    if (result.state == ScriptService::State::Pending) {
+    if (result.state == ScriptService::State::Pending)
         ++m_pendingLookups;
+    if (result.state != ScriptService::State::Ready)
         return std::nullopt;
-    }
-    const std::optional<QList<HighlightSpan>> spans
-        = result.state == ScriptService::State::Ready ? highlightSpans(result.text, code) : std::nullopt;
-    const qsizetype spansCost = spans ? spans->size() * qsizetype(sizeof(HighlightSpan) + 16) : 0;
-    m_highlights.insert(key, new std::optional<QList<HighlightSpan>>(spans), keyCost(key) + spansCost);
-    return spans;
+    return result.value.value<QList<HighlightSpan>>();
 }
 
 } // namespace tarnwick

@@ -32,8 +32,8 @@ struct MarkdownServices {
     static const MarkdownServices& shared();
 };
 
-// The document's view of the services, with the most recent drawn formulas and parsed highlighting
-// kept for reuse, each up to a memory budget.
+// The document's view of the services, with the most recent drawn formulas kept for reuse up to a
+// memory budget (the services keep their own results).
 class ServiceResources : public QObject, public MarkdownResources {
     Q_OBJECT
 
@@ -45,8 +45,7 @@ public:
     std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) override;
 
     const MarkdownServices& services() const { return m_services; }
-    // How many lookups so far answered "not yet"; a rendering made while it grew waits for more.
-    quint64 pendingLookups() const { return m_pendingLookups; }
+    quint64 pendingLookups() const override { return m_pendingLookups; }
 
 Q_SIGNALS:
     // Something that was pending has arrived or failed.
@@ -56,7 +55,6 @@ private:
     MarkdownServices m_services;
     quint64 m_pendingLookups = 0;
     QCache<QString, std::optional<QImage>> m_mathImages;
-    QCache<QString, std::optional<QList<HighlightSpan>>> m_highlights;
 };
 
 } // namespace tarnwick

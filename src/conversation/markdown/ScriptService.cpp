@@ -28,12 +28,14 @@ void quietScriptCompiler(QLoggingCategory* category)
 
 } // namespace
 
-ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit, QObject* parent)
+ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit,
+    ScriptOutputReader reader, QObject* parent)
     : QObject(parent),
-      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function))),
+      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function), std::move(reader))),
       m_results(resultBudgetBytes)
 {
     qRegisterMetaType<std::optional<QString>>();
+    qRegisterMetaType<ScriptValue>();
     static std::once_flag quieted;
     std::call_once(quieted, [] { previousLoggingFilter = QLoggingCategory::installFilter(quietScriptCompiler); });
     m_worker->moveToThread(&m_thread);
@@ -65,30 +67,24 @@ ScriptService::~ScriptService()
 ScriptService::Result ScriptService::lookup(const QString& text, const QString& option)
 {
     const QString key = option + QChar(0) + text;
-    if (const Result* known = m_results.object(key))
+    if (const std::optional<Result> known = m_results.lookup(key))
         return *known;
-    remember(key, Result {});
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, call = ++m_lastCall, key, text, option] { worker->run(call, key, text, option); },
         Qt::QueuedConnection);
     return Result {};
 }
 
-void ScriptService::onFinished(const QString& key, const std::optional<QString>& text)
+void ScriptService::onFinished(const QString& key, const std::optional<QString>& text, const ScriptValue& value)
 {
     m_watchdog.stop();
-    remember(key, text ? Result {State::Ready, *text} : Result {State::Failed, {}});
+    if (text) {
+        const qsizetype bytes = text->size() * qsizetype(sizeof(QChar)) + value.bytes + qsizetype(sizeof(Result));
+        m_results.settle(key, Result {State::Ready, *text, value.value}, bytes);
+    } else {
+        m_results.settle(key, Result {State::Failed, {}, {}}, qsizetype(sizeof(Result)));
+    }
     Q_EMIT resultReady();
-}
-
-void ScriptService::remember(const QString& key, Result result)
-{
-    const auto cost
-        = [&] { return (key.size() + result.text.size()) * qsizetype(sizeof(QChar)) + qsizetype(sizeof(Result)); };
-    // A result over the whole budget would not be kept, and every lookup would run the call again.
-    if (cost() > m_results.maxCost())
-        result = Result {State::Failed, {}};
-    m_results.insert(key, new Result(std::move(result)), cost());
 }
 
 } // namespace tarnwick

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QCache>
+#include "conversation/markdown/ResultCache.h"
+#include "conversation/markdown/ScriptWorker.h"
+
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -12,8 +14,6 @@
 
 namespace tarnwick {
 
-class ScriptWorker;
-
 // One bundled script run in its own JavaScript engine on a worker thread. The engine starts with
 // the first call; results (text, or none when the script returned null or failed) are cached by
 // their arguments, the most recent up to a memory budget. A call that runs past the time limit is interrupted and
@@ -22,15 +22,17 @@ class ScriptService : public QObject {
     Q_OBJECT
 
 public:
-    enum class State { Pending, Failed, Ready };
+    using State = ResultState;
     struct Result {
         State state = State::Pending;
-        QString text;
+        QString text; // the output, when the service has no reader
+        QVariant value; // what the reader made of the output
     };
 
-    // `function` is a global function of the script taking (text, option).
+    // `function` is a global function of the script taking (text, option). With a reader, outputs
+    // are read on the worker thread and results carry what it made of them.
     ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit = std::chrono::seconds(5),
-        QObject* parent = nullptr);
+        ScriptOutputReader reader = {}, QObject* parent = nullptr);
     ~ScriptService() override;
 
     // The result for these arguments when known; otherwise Pending, and the call is queued.
@@ -41,16 +43,14 @@ Q_SIGNALS:
     void resultReady();
 
 private:
-    void onFinished(const QString& key, const std::optional<QString>& text);
+    void onFinished(const QString& key, const std::optional<QString>& text, const ScriptValue& value);
 
     QThread m_thread;
     ScriptWorker* m_worker = nullptr;
     QTimer m_watchdog;
     quint64 m_lastCall = 0;
     quint64 m_timedCall = 0;
-    void remember(const QString& key, Result result);
-
-    QCache<QString, Result> m_results;
+    ResultCache<Result> m_results;
 };
 
 } // namespace tarnwick

@@ -10,9 +10,10 @@ namespace {
 constexpr qint64 maximumScriptBytes = 16 * 1024 * 1024;
 }
 
-ScriptWorker::ScriptWorker(QString scriptPath, QString function)
+ScriptWorker::ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader)
     : m_scriptPath(std::move(scriptPath)),
-      m_function(std::move(function))
+      m_function(std::move(function)),
+      m_reader(std::move(reader))
 {
 }
 
@@ -69,6 +70,7 @@ void ScriptWorker::run(quint64 call, const QString& key, const QString& text, co
     if (m_stopped)
         return;
     std::optional<QString> result;
+    ScriptValue value;
     if (ensureEngine()) {
         // Only the call is timed: loading a large script takes long on a slow machine.
         m_engine->setInterrupted(false);
@@ -81,7 +83,13 @@ void ScriptWorker::run(quint64 call, const QString& key, const QString& text, co
         else if (answer.isString())
             result = answer.toString();
     }
-    Q_EMIT finished(key, result);
+    if (result && m_reader) {
+        // Read here, off the thread that renders.
+        const std::optional<ScriptValue> read = m_reader(text, *result);
+        result = read ? std::optional<QString>(QString()) : std::nullopt;
+        value = read.value_or(ScriptValue {});
+    }
+    Q_EMIT finished(key, result, value);
 }
 
 } // namespace tarnwick

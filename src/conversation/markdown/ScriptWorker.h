@@ -3,20 +3,31 @@
 #include <QJSEngine>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 namespace tarnwick {
 
+// What a call's output is read into on the worker thread, and roughly how many bytes it keeps.
+struct ScriptValue {
+    QVariant value;
+    qsizetype bytes = 0;
+};
+// Reads the output of a call with input `text`; nothing when the output is of no use.
+using ScriptOutputReader = std::function<std::optional<ScriptValue>(const QString& text, const QString& output)>;
+
 // Lives on the worker thread of a ScriptService: owns the engine and runs one call at a time.
 class ScriptWorker : public QObject {
     Q_OBJECT
 
 public:
-    ScriptWorker(QString scriptPath, QString function);
+    // With a reader, a call's output is handed on as what the reader makes of it, not as text.
+    ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader = {});
     ~ScriptWorker() override;
 
     // Thread-safe: stops call `call` if it is the one running; a later call is left alone.
@@ -29,7 +40,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void started(quint64 call);
-    void finished(const QString& key, const std::optional<QString>& text);
+    // `text`: the output, empty when read; nothing when the call failed or its output was of no use.
+    void finished(const QString& key, const std::optional<QString>& text, const tarnwick::ScriptValue& value);
 
 private:
     bool ensureEngine();
@@ -37,6 +49,7 @@ private:
 
     QString m_scriptPath;
     QString m_function;
+    ScriptOutputReader m_reader;
     std::unique_ptr<QJSEngine> m_engine;
     bool m_loadFailed = false;
     // Which call runs (0: none) and in which engine, changed and read together.
@@ -47,3 +60,5 @@ private:
 };
 
 } // namespace tarnwick
+
+Q_DECLARE_METATYPE(tarnwick::ScriptValue)

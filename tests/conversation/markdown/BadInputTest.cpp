@@ -18,21 +18,17 @@ struct BadInput {
     QString text;
 };
 
-void PrintTo(const BadInput& input, std::ostream* os)
-{
-    *os << input.name;
-}
+using test::PrintTo;
 
-class BadInputTest : public testing::TestWithParam<BadInput> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+class BadInputTest : public testing::TestWithParam<BadInput> { };
 
 TEST_P(BadInputTest, RendersWithoutCrashOrHang)
 {
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(500, 1);
     view.update(GetParam().text, 13);
+    // Image loads end (and leave nothing behind) before the view goes.
+    test::spinUntil([&] { return !view.awaitsResources(); }, test::mathLiveness);
     EXPECT_GE(view.lastMeasured().height, 1);
     if (GetParam().text.contains(QChar::ReplacementCharacter)) {
         EXPECT_TRUE(view.document()->toPlainText().contains(QChar::ReplacementCharacter));
@@ -51,15 +47,14 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
         BadInput {"nested quotes", repeated(u">"_s, 10'000) + u" deep"_s},
         BadInput {"one long line", repeated(u"word "_s, 200'000)},
         BadInput {"invalid UTF-8", QString::fromUtf8("bad \xff\xfe bytes \xc3")},
-        BadInput {"nested brackets", repeated(u"["_s, 5'000) + u"x"_s + repeated(u"]"_s, 5'000)}),
-    test::NamedCase());
+        BadInput {"nested brackets", repeated(u"["_s, 5'000) + u"x"_s + repeated(u"]"_s, 5'000)},
+        // md4c 0.4.8 reports the end of a link it never opened for these.
+        BadInput {"image address with a bracket", u"![]([)]()"_s},
+        BadInput {
+            "quoted README badge", u"[![build](http://127.0.0.1:9/badge/a[1)](https://ci.example.test) status *ok*"_s}),
+    test::CaseName());
 
-class TexBombTest : public testing::Test {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
-
-TEST_F(TexBombTest, FailingMathShowsItsSource)
+TEST(TexBombTest, FailingMathShowsItsSource)
 {
     // A short limit, so that the deeply nested braces also go through the interruption.
     const MarkdownServices services = test::markdownTestServices(nullptr, std::chrono::seconds(2));

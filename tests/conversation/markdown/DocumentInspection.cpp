@@ -1,6 +1,6 @@
 #include "DocumentInspection.h"
 
-#include "conversation/markdown/MarkdownDocumentBuilder.h"
+#include "conversation/markdown/MarkdownDocumentProperties.h"
 
 #include <QTextBlock>
 #include <QTextFrame>

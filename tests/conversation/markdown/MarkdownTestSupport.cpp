@@ -22,21 +22,20 @@ MarkdownServices markdownTestServices(
     return services;
 }
 
+MarkdownStyle documentStyle()
+{
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    QFont code(u"DejaVu Sans Mono"_s);
+    code.setPixelSize(11);
+    return {font, code, QPalette(), 400};
+}
+
 QString artifactPath(const QString& fileName)
 {
     const QString directory = qEnvironmentVariable("TARNWICK_TEST_ARTIFACT_DIR", QDir::currentPath());
     QDir().mkpath(directory);
     return QDir(directory).filePath(fileName);
-}
-
-std::string testName(const char* description)
-{
-    std::string name = description;
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    }
-    return name;
 }
 
 QString referenceAnswer(const QString& imageUrl)

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "conversation/markdown/MarkdownServices.h"
+#include "conversation/markdown/MarkdownStyle.h"
+#include "support/CaseName.h"
+#include "support/QtPrinters.h"
 #include "support/WidgetPictures.h"
 
 #include <QString>
 #include <QUrl>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace tarnwick::test {
@@ -28,19 +28,11 @@ using ::test::pinWidgetLook;
 MarkdownServices markdownTestServices(std::shared_ptr<std::vector<QUrl>> openedLinks = nullptr,
     std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(25));
 
+// A rendering's style with the pinned fonts at 13 pixels (code at 11), 400 pixels wide.
+MarkdownStyle documentStyle();
+
 // Where a test leaves files for a person to look at.
 QString artifactPath(const QString& fileName);
-
-// A test name made of the letters and digits of `description`, other characters as "_".
-std::string testName(const char* description);
-
-// A parameterised test's name from its case's `name` member.
-struct NamedCase {
-    template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& info) const
-    {
-        return testName(info.param.name);
-    }
-};
 
 // An answer that uses every construct the view renders.
 QString referenceAnswer(const QString& imageUrl);

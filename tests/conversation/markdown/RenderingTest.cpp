@@ -6,6 +6,7 @@
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
+#include "conversation/markdown/MarkdownDocumentProperties.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -27,8 +28,6 @@ namespace {
 
 class RenderingTest : public testing::Test {
 protected:
-    void SetUp() override { test::pinWidgetLook(); }
-
     // Waits until the formulas, highlighting and images of the answer have arrived.
     static void settle(AssistantMarkdownContentView& view, qsizetype formulas, qsizetype images)
     {
@@ -180,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkFilterTest,
         LinkCase {"javascript", "javascript:alert(1)", false}, LinkCase {"ftp", "ftp://example.com/x", false},
         LinkCase {"tel", "tel:+123", false}, LinkCase {"no scheme", "relative/path", false},
         LinkCase {"fragment", "#anchor", false}),
-    test::NamedCase());
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

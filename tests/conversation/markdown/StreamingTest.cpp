@@ -17,12 +17,7 @@ using namespace Qt::StringLiterals;
 namespace tarnwick {
 namespace {
 
-class StreamingTest : public testing::Test {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
-
-TEST_F(StreamingTest, OpenFenceNeverShowsItsMarkers)
+TEST(StreamingTest, OpenFenceNeverShowsItsMarkers)
 {
     const QString answer = test::streamingAnswer(20'000);
     AssistantMarkdownContentView view(test::markdownTestServices());
@@ -40,7 +35,7 @@ TEST_F(StreamingTest, OpenFenceNeverShowsItsMarkers)
     EXPECT_EQ(view.rawText(), answer);
 }
 
-TEST_F(StreamingTest, SelectionSurvivesLaterRendersOfAFinishedAnswer)
+TEST(StreamingTest, SelectionSurvivesLaterRendersOfAFinishedAnswer)
 {
     const QString answer = u"Some text with math $x^2$ and a block:\n\n```python\nprint(1)\n```\n"_s;
     AssistantMarkdownContentView view(test::markdownTestServices());
@@ -82,12 +77,15 @@ int callsMade(ScriptService& service)
     return result.text.toInt();
 }
 
-TEST_F(StreamingTest, StillOpenBlocksAskForNothingUntilTheyClose)
+TEST(StreamingTest, StillOpenBlocksAskForNothingUntilTheyClose)
 {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     writeCountingScripts(QDir(directory.path()));
-    const MarkdownServices services = MarkdownServices::make(directory.path());
+    MarkdownServices services = MarkdownServices::make(directory.path());
+    // Without a reader, so that the counting call's text comes through.
+    services.highlighter = std::make_shared<ScriptService>(
+        QDir(directory.path()).filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s);
     AssistantMarkdownContentView view(services);
     view.resize(600, 1);
     QString answer = u"Some code:\n\n```python\n"_s;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tarnwick {
+
+// The rewrite of an answer's text before it is rendered (see AssistantMarkdownView::
+// preprocessedMarkdown), done line by line and kept across updates: while an answer streams, a
+// line that has ended is rewritten once, and each update rewrites only the line still arriving.
+class MarkdownPreprocessor {
+public:
+    struct Update {
+        // The text did not go on from the previous one: every line is new.
+        bool restarted = false;
+        // Rewritten lines of the text's lines that ended since the previous update; they never
+        // change again.
+        QStringList newLines;
+        // The rewrite of the line still arriving, and the line that closes display math still open.
+        QStringList tailLines;
+        // Display math is still open at the end of the text.
+        bool mathOpen = false;
+    };
+
+    Update update(const QString& markdown);
+    // The whole rewritten text of the last update.
+    QString text() const;
+
+private:
+    struct ScanState {
+        bool mathOpen = false;
+        QString fenceCharacter; // of the open code fence; empty when none
+        qsizetype fenceLength = 0;
+
+        void scan(const QString& rawLine, QStringList& output);
+        void finish(QStringList& output) const;
+    };
+
+    QString m_raw; // the last text
+    qsizetype m_rawEnd = 0; // where its last ended line ends
+    QString m_stableText; // the rewrite of those lines, each followed by a line feed
+    ScanState m_state; // after those lines
+    QStringList m_tail;
+};
+
+} // namespace tarnwick

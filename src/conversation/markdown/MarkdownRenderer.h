@@ -1,0 +1,77 @@
+#pragma once
+
+#include "conversation/markdown/MarkdownDocumentBuilder.h"
+#include "conversation/markdown/MarkdownPreprocessor.h"
+#include "conversation/markdown/MarkdownSegments.h"
+
+#include <QString>
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+class QTextDocument;
+
+namespace tarnwick {
+
+// Keeps a document showing an answer's Markdown. Each new text is preprocessed and cut into
+// segments only where it grew; segments that did not change stay as they are, and code still
+// being written grows by its new lines. One call renders at most a turn's share of the work (a
+// long table goes in several turns); renderMore() goes on with the rest.
+class MarkdownRenderer {
+public:
+    // A turn's share: this many characters of Markdown, a table cell counting as `cellWork`.
+    static constexpr qsizetype workPerTurn = 16 * 1024;
+    static constexpr qsizetype cellWork = 64;
+
+    MarkdownRenderer(QTextDocument& document, MarkdownResources& resources);
+
+    // Shows `rawText` in `style`; a new font or palette renders everything again.
+    void show(const QString& rawText, const MarkdownStyle& style);
+    // Renders everything again.
+    void renderAll(const MarkdownStyle& style);
+    // Renders again from the first segment whose formula, image or highlighting was on its way.
+    void renderAwaitingResources();
+    // Renders the next turn's share of what is left.
+    void renderMore();
+    bool hasMoreToRender() const { return m_rendered.size() < m_wanted.size(); }
+    bool awaitsResources() const;
+
+    // The Markdown shown: the text after preprocessing.
+    const QString& renderedMarkdown() const { return m_renderedMarkdown; }
+    const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_codeBlocks; }
+    // Code blocks from this index on were laid in or changed since the last call.
+    std::size_t takeFirstChangedCodeBlock();
+    // The document changed from this position on since the last call; nothing when it did not.
+    std::optional<int> takeFirstChangedPosition();
+
+private:
+    struct RenderedSegment {
+        MarkdownSegment segment;
+        int start = 0; // document position where its content begins
+        std::size_t codeBlocks = 0;
+        std::optional<TableColumns> lastTableColumns;
+        bool awaitsResources = false; // a formula, image or highlighting was still on its way
+        bool showsOpenBlock = false; // its last block was still being written
+    };
+
+    void renderFrom(std::size_t first);
+    void renderSegments();
+    bool growOpenCode(std::size_t index);
+    void noteChangeAt(int position);
+
+    QTextDocument& m_document;
+    MarkdownResources& m_resources;
+    MarkdownStyle m_style;
+    MarkdownPreprocessor m_preprocessor;
+    MarkdownSegmenter m_segmenter;
+    QString m_renderedMarkdown;
+    std::vector<MarkdownSegment> m_wanted;
+    bool m_endsInOpenBlock = false;
+    std::vector<RenderedSegment> m_rendered;
+    std::vector<RenderedCodeBlock> m_codeBlocks;
+    std::size_t m_firstChangedCodeBlock = std::numeric_limits<std::size_t>::max();
+    std::optional<int> m_firstChangedPosition;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QTextCharFormat>
+
+class QTextBlock;
+class QTextCursor;
+
+namespace tarnwick {
+
+struct MarkdownStyle {
+    QFont font; // body font, pixel size = the chat font size
+    QFont codeFont;
+    QPalette palette;
+    qreal maximumImageWidth = 0; // 0: images keep their own width
+};
+
+// The formats every part of a rendering starts from, derived once from the style.
+struct MarkdownFormats {
+    explicit MarkdownFormats(const MarkdownStyle& style);
+
+    qreal em = 13; // the body font's pixel size
+    QTextCharFormat text;
+    // Inline code and formula sources: the code font on the code background.
+    QTextCharFormat code;
+    // Between the base and the text colour: code spans, table heads.
+    QColor codeBackground;
+    QColor quoteText;
+};
+
+// Gives the empty block at `cursor` no height: the block that must sit between two frames, or
+// after the last one, takes no room. The cursor ends up after it.
+void collapseEmptyBlock(QTextCursor& cursor);
+// Whether `block` is such a block.
+bool isCollapsedBlock(const QTextBlock& block);
+// Empties a collapsed block at `cursor` again, for content to go into it.
+void reopenCollapsedBlock(QTextCursor& cursor);
+
+} // namespace tarnwick

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "conversation/markdown/MarkdownResources.h"
+#include "conversation/markdown/MarkdownStyle.h"
+
+#include <QString>
+#include <QTextCursor>
+
+#include <optional>
+
+class QTextDocument;
+
+namespace tarnwick {
+
+// Lays formulas into the document: the typeset image once it is there, else the TeX source shown
+// like code. Collects the TeX of the math span being read.
+class MathWriter {
+public:
+    MathWriter(QTextDocument& document, const MarkdownFormats& formats, MarkdownResources& resources);
+
+    void beginSpan();
+    void addText(QStringView tex);
+    bool inSpan() const { return m_spans > 0; }
+    // Ends the span: its TeX when it was the outermost one.
+    std::optional<QString> endSpan();
+    // A formula in the text at `cursor`, in the surrounding format.
+    void insertInline(QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around);
+
+    // A display formula alone in the block at `cursor`; one still being written shows its source.
+    void insertDisplay(QTextCursor& cursor, const QString& tex, bool stillOpen);
+
+private:
+    bool insertImage(QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around);
+    QTextCharFormat sourceFormat(const QTextCharFormat& around) const;
+
+    QTextDocument& m_document;
+    const MarkdownFormats& m_formats;
+    MarkdownResources& m_resources;
+    int m_spans = 0;
+    QString m_tex;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCache>
+#include <QDeadlineTimer>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace tarnwick {
+
+enum class ResultState { Pending, Failed, Ready };
+
+// Results of work that finishes later, by key: pending until the work ends, then ready or failed;
+// the most recent kept up to a memory budget. `Result` has a member `ResultState state`, and a
+// default-constructed one is pending.
+template <typename Result> class ResultCache {
+public:
+    // A failure is forgotten after `failureMemory`, so that the work is tried again; never without.
+    explicit ResultCache(qsizetype budgetBytes, std::optional<std::chrono::milliseconds> failureMemory = std::nullopt)
+        : m_entries(budgetBytes),
+          m_failureMemory(failureMemory)
+    {
+    }
+
+    // The result known for `key`. Nothing when there is none (or only a forgotten failure): the key
+    // is then pending, and the caller starts the work.
+    std::optional<Result> lookup(const QString& key)
+    {
+        const Entry* known = m_entries.object(key);
+        if (known && !(known->result.state == ResultState::Failed && known->forgetAfter.hasExpired()))
+            return known->result;
+        m_entries.insert(key, new Entry {}, keyBytes(key));
+        return std::nullopt;
+    }
+
+    // The work for `key` ended with `result`, which keeps `bytes` besides its key.
+    void settle(const QString& key, Result result, qsizetype bytes)
+    {
+        // A result over the whole budget could not be kept, and every lookup would start the work again.
+        if (keyBytes(key) + bytes > m_entries.maxCost()) {
+            result = Result {};
+            result.state = ResultState::Failed;
+            bytes = 0;
+        }
+        const QDeadlineTimer forgetAfter
+            = m_failureMemory ? QDeadlineTimer(*m_failureMemory) : QDeadlineTimer(QDeadlineTimer::Forever);
+        m_entries.insert(key, new Entry {std::move(result), forgetAfter}, keyBytes(key) + bytes);
+    }
+
+private:
+    struct Entry {
+        Result result;
+        QDeadlineTimer forgetAfter {QDeadlineTimer::Forever}; // for a failure
+    };
+
+    static qsizetype keyBytes(const QString& key) { return key.size() * qsizetype(sizeof(QChar)); }
+
+    QCache<QString, Entry> m_entries;
+    std::optional<std::chrono::milliseconds> m_failureMemory;
+};
+
+} // namespace tarnwick

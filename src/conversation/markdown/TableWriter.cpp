@@ -1,0 +1,254 @@
+#include "conversation/markdown/TableWriter.h"
+
+#include <QFontMetricsF>
+#include <QTextTable>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+
+namespace {
+
+constexpr qreal cellPaddingEm = 0.4;
+constexpr qreal minimumColumnEm = 2.0;
+// Room beyond a cell's measured text, so that the text laid out in it does not wrap.
+constexpr qreal columnSlackEm = 1.0;
+constexpr qreal bottomMarginEm = 0.8;
+
+// Widths that fit `available`: columns narrower than an even share keep their natural width, the
+// others share what is left in proportion to theirs.
+QList<qreal> fittedWidths(const QList<qreal>& natural, qreal available)
+{
+    QList<qreal> widths = natural;
+    QList<qsizetype> open(natural.size());
+    std::iota(open.begin(), open.end(), 0);
+    qreal remaining = available;
+    while (!open.isEmpty()) {
+        const qreal share = remaining / static_cast<qreal>(open.size());
+        QList<qsizetype> wide;
+        for (const qsizetype column : open) {
+            if (natural[column] <= share)
+                remaining -= natural[column];
+            else
+                wide.append(column);
+        }
+        if (wide.size() == open.size()) {
+            const qreal wideTotal = std::accumulate(
+                wide.begin(), wide.end(), 0.0, [&](qreal sum, qsizetype column) { return sum + natural[column]; });
+            for (const qsizetype column : wide)
+                widths[column] = natural[column] * remaining / wideTotal;
+            break;
+        }
+        open = wide;
+    }
+    return widths;
+}
+
+} // namespace
+
+TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats)
+    : m_style(style),
+      m_formats(formats)
+{
+}
+
+void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent,
+    bool continued, std::optional<TableColumns> columns)
+{
+    if (m_columns > 0 || m_nested > 0) {
+        ++m_nested;
+        return;
+    }
+    const unsigned reported = detail ? detail->col_count : 0;
+    m_truncated = reported > maximumColumns;
+    m_columns = static_cast<int>(std::min<unsigned>(reported, maximumColumns)) + (m_truncated ? 1 : 0);
+    const qint64 rows = detail ? (continued ? 0 : qint64(detail->head_row_count)) + qint64(detail->body_row_count) : 0;
+    m_declaredRows = static_cast<int>(std::min<qint64>(rows, std::numeric_limits<int>::max()));
+    m_start = cursor;
+    m_leftIndent = leftIndent;
+    m_chunk = nullptr;
+    m_chunkCount = 0;
+    m_row = -1;
+    m_chunkRow = -1;
+    m_column = -1;
+    m_head = false;
+    m_rowStarted = false;
+    m_naturalWidths = QList<qreal>(m_columns, 0);
+    m_continued = continued;
+    m_presetColumns = std::move(columns);
+    m_measuredColumns = m_presetColumns;
+}
+
+QTextTableFormat TableWriter::chunkFormat() const
+{
+    QTextTableFormat format;
+    // Cells draw the borders: one chunk's last row and the next one's first then share a line.
+    format.setBorder(0);
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(cellPaddingEm * m_formats.em);
+    format.setLeftMargin(m_leftIndent);
+    format.setTopMargin(0);
+    format.setBottomMargin(0);
+    if (m_measuredColumns) {
+        format.setWidth(m_measuredColumns->tableWidth);
+        format.setColumnWidthConstraints(m_measuredColumns->widths);
+    }
+    return format;
+}
+
+void TableWriter::startChunk()
+{
+    QTextCursor at = m_start;
+    if (m_chunk) {
+        if (m_chunkCount == 1 && !m_presetColumns)
+            applyColumns();
+        at = QTextCursor(m_chunk->document());
+        at.setPosition(m_chunk->lastPosition() + 1);
+        collapseEmptyBlock(at);
+    }
+    const int rows = std::clamp(m_declaredRows - m_row, 1, rowsPerChunk);
+    m_chunk = at.insertTable(rows, m_columns, chunkFormat());
+    ++m_chunkCount;
+    m_chunkRow = -1;
+}
+
+void TableWriter::enterRow()
+{
+    if (m_nested > 0 || m_columns == 0)
+        return;
+    leaveRow();
+    // A table that goes on with one laid in before shows only its body rows.
+    if (m_head && m_continued)
+        return;
+    ++m_row;
+    ++m_chunkRow;
+    if (!m_chunk || m_chunkRow >= rowsPerChunk) {
+        startChunk();
+        m_chunkRow = 0;
+    } else if (m_chunkRow >= m_chunk->rows()) {
+        m_chunk->appendRows(1);
+    }
+    m_rowStarted = true;
+    m_column = -1;
+    m_lastFilledColumn = -1;
+    if (m_truncated && m_head)
+        m_chunk->cellAt(m_chunkRow, m_columns - 1).firstCursorPosition().insertText(u"\u2026"_s, cellTextFormat());
+}
+
+void TableWriter::leaveRow()
+{
+    if (m_nested > 0 || !m_rowStarted || !m_chunk)
+        return;
+    m_rowStarted = false;
+    const int lastFilled = m_truncated && m_head ? m_columns - 1 : m_lastFilledColumn;
+    const int empty = m_columns - 1 - lastFilled;
+    // A short row ends in one empty cell, not in one per missing column.
+    if (empty >= 2)
+        m_chunk->mergeCells(m_chunkRow, m_columns - empty, 1, empty);
+    QTextTableCellFormat cellFormat;
+    cellFormat.setBorder(1);
+    cellFormat.setBorderBrush(m_style.palette.color(QPalette::Mid));
+    cellFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    // The first row of a chunk below another shares that chunk's last line.
+    if (m_chunkRow == 0 && (m_chunkCount > 1 || m_continued))
+        cellFormat.setTopBorder(0);
+    if (m_head)
+        cellFormat.setBackground(m_formats.codeBackground);
+    for (int column = 0; column < m_columns; column += std::max(1, m_chunk->cellAt(m_chunkRow, column).columnSpan()))
+        m_chunk->cellAt(m_chunkRow, column).setFormat(cellFormat);
+    m_cellCount += m_columns;
+}
+
+std::optional<QTextCursor> TableWriter::enterCell(MD_ALIGN align)
+{
+    if (m_nested > 0 || !m_rowStarted)
+        return std::nullopt;
+    ++m_column;
+    m_cellWidth = 0;
+    if (m_column >= m_columns - (m_truncated ? 1 : 0))
+        return std::nullopt;
+    QTextCursor cursor = m_chunk->cellAt(m_chunkRow, m_column).firstCursorPosition();
+    QTextBlockFormat blockFormat;
+    blockFormat.setAlignment(align == MD_ALIGN_CENTER ? Qt::AlignHCenter
+            : align == MD_ALIGN_RIGHT                 ? Qt::AlignRight
+                                                      : Qt::AlignLeft);
+    cursor.setBlockFormat(blockFormat);
+    return cursor;
+}
+
+QTextCharFormat TableWriter::cellTextFormat() const
+{
+    QTextCharFormat format = m_formats.text;
+    if (m_head)
+        format.setFontWeight(QFont::Bold);
+    return format;
+}
+
+void TableWriter::noteCellText(const QString& text, const QTextCharFormat& format)
+{
+    const bool measuring = m_chunkCount == 1 && !m_presetColumns;
+    noteCellWidth(measuring ? QFontMetricsF(format.font()).horizontalAdvance(text) : 0);
+}
+
+void TableWriter::noteCellWidth(qreal width)
+{
+    if (m_column < 0 || m_column >= m_naturalWidths.size())
+        return;
+    m_lastFilledColumn = std::max(m_lastFilledColumn, m_column);
+    if (m_chunkCount != 1 || m_presetColumns)
+        return;
+    // A cell's runs add up; wrapped text is measured as if on one line.
+    m_cellWidth += width;
+    m_naturalWidths[m_column] = std::max(m_naturalWidths[m_column], m_cellWidth);
+}
+
+TableColumns TableWriter::measuredColumns() const
+{
+    const qreal em = m_formats.em;
+    QList<qreal> natural;
+    for (const qreal width : m_naturalWidths)
+        natural.append(std::max(minimumColumnEm * em, width + (2 * cellPaddingEm + columnSlackEm) * em));
+    const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
+    const qreal available = m_style.maximumImageWidth - m_leftIndent;
+    const QList<qreal> widths = available > 1 && total > available ? fittedWidths(natural, available) : natural;
+    const qreal shown = std::accumulate(widths.begin(), widths.end(), 0.0);
+    TableColumns columns;
+    columns.tableWidth = QTextLength(
+        QTextLength::PercentageLength, available > 1 ? std::min(100.0, 100.0 * shown / available) : 100.0);
+    for (const qreal width : widths)
+        columns.widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * width / shown));
+    return columns;
+}
+
+void TableWriter::applyColumns()
+{
+    m_measuredColumns = measuredColumns();
+    m_chunk->setFormat(chunkFormat());
+}
+
+bool TableWriter::end()
+{
+    if (m_nested > 0) {
+        --m_nested;
+        return false;
+    }
+    leaveRow();
+    const int columns = std::exchange(m_columns, 0);
+    if (!m_chunk || columns == 0)
+        return false;
+    if (m_chunkCount == 1 && !m_presetColumns)
+        applyColumns();
+    if (m_chunkRow + 1 < m_chunk->rows())
+        m_chunk->removeRows(m_chunkRow + 1, m_chunk->rows() - m_chunkRow - 1);
+    QTextTableFormat last = m_chunk->format();
+    last.setBottomMargin(bottomMarginEm * m_formats.em);
+    m_chunk->setFormat(last);
+    m_lastChunk = std::exchange(m_chunk, nullptr);
+    return true;
+}
+
+} // namespace tarnwick

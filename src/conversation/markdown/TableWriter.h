@@ -1,0 +1,93 @@
+#pragma once
+
+#include "conversation/markdown/MarkdownStyle.h"
+
+#include <QList>
+#include <QTextCursor>
+#include <QTextLength>
+
+#include <md4c.h>
+
+#include <optional>
+
+class QTextTable;
+
+namespace tarnwick {
+
+// How the columns of a table are laid out: every chunk of the table gets the same widths, so the
+// chunks line up as one table.
+struct TableColumns {
+    QTextLength tableWidth;
+    QList<QTextLength> widths;
+
+    friend bool operator==(const TableColumns&, const TableColumns&) = default;
+};
+
+// Lays a table into the document cell by cell as md4c reports it. A reader sees at most
+// `maximumColumns` columns; a wider table ends in a column marked "…". Rows go into tables of at
+// most `rowsPerChunk` rows each, one below the other, so that a change re-lays out one chunk and a
+// long table is laid out piece by piece. Trailing empty cells of a row (md4c fills a short row up
+// to the table's width) become one cell.
+class TableWriter {
+public:
+    static constexpr int maximumColumns = 12;
+    static constexpr int rowsPerChunk = 4;
+
+    TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats);
+
+    // Starts a table whose rows go after the block of `cursor`. A table that goes on with one laid
+    // in before leaves its header row out; `columns` are widths to use instead of measured ones.
+    void begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent, bool continued = false,
+        std::optional<TableColumns> columns = std::nullopt);
+    bool active() const { return m_columns > 0 && m_nested == 0; }
+    void setHead(bool head) { m_head = head; }
+    void enterRow();
+    void leaveRow();
+    // A cursor in the next cell, or nothing when that cell is not shown.
+    std::optional<QTextCursor> enterCell(MD_ALIGN align);
+    // The format of text in the current cell.
+    QTextCharFormat cellTextFormat() const;
+    // Content laid into the current cell: it is not empty, and the columns are measured by it.
+    void noteCellText(const QString& text, const QTextCharFormat& format);
+    void noteCellWidth(qreal width);
+    // Ends the table; true when one was laid in, so that the text goes on after it.
+    bool end();
+    // The last chunk laid in, if any.
+    QTextTable* lastChunk() const { return m_lastChunk; }
+    // The column widths the table was given; nothing before the first row.
+    const std::optional<TableColumns>& columns() const { return m_measuredColumns; }
+    // Cells laid in so far by all tables, merged ones included, for the cost of a rendering.
+    int cellCount() const { return m_cellCount; }
+
+private:
+    void startChunk();
+    void applyColumns();
+    TableColumns measuredColumns() const;
+    QTextTableFormat chunkFormat() const;
+
+    const MarkdownStyle& m_style;
+    const MarkdownFormats& m_formats;
+    QTextCursor m_start;
+    qreal m_leftIndent = 0;
+    int m_columns = 0; // shown, the marker column included
+    bool m_truncated = false;
+    bool m_continued = false;
+    int m_declaredRows = 0;
+    int m_nested = 0; // tables begun inside this one: md4c never nests them
+    QTextTable* m_chunk = nullptr;
+    QTextTable* m_lastChunk = nullptr;
+    int m_chunkCount = 0;
+    int m_row = -1; // in the whole table
+    int m_chunkRow = -1; // in the current chunk
+    int m_column = -1;
+    int m_lastFilledColumn = -1; // in the current row
+    bool m_head = false;
+    bool m_rowStarted = false;
+    QList<qreal> m_naturalWidths; // per column, measured over the first chunk
+    qreal m_cellWidth = 0; // of the current cell
+    std::optional<TableColumns> m_presetColumns;
+    std::optional<TableColumns> m_measuredColumns;
+    int m_cellCount = 0;
+};
+
+} // namespace tarnwick
