@@ -1,6 +1,7 @@
 #include "conversation/markdown/MarkdownDocumentBuilder.h"
 
 #include "conversation/markdown/HtmlEntities.h"
+#include "conversation/markdown/InlineMathDollars.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/Md4cParsing.h"
 
@@ -546,7 +547,7 @@ void MarkdownDocumentBuilder::insertImage(const QUrl& source)
 AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
     MarkdownResources& resources, const MarkdownRun& run)
 {
-    const QByteArray utf8 = markdown.toUtf8();
+    const QByteArray utf8 = withMoneyDollarsEscaped(markdown.toUtf8());
     int openCodeBlock = -1;
     if (run.lastBlock == LastBlock::StillOpen) {
         OpenCodeBlockFinder finder;
