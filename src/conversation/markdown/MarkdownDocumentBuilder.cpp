@@ -27,6 +27,8 @@ constexpr qreal headingScales[] = {2.0, 1.5, 1.25, 1.0, 0.875, 0.85};
 
 const QString bulletMarkers[] = {u"\u2022"_s, u"\u25E6"_s, u"\u25AA"_s};
 const QChar wordJoiner(0x2060);
+const QString uncheckedBox = u"\u2610"_s;
+const QString checkedBox = u"\u2611"_s;
 
 // An empty block left at the end (the document's first, or the one after a frame) takes the next
 // content; blocks the builder opens never stay empty.
@@ -260,10 +262,18 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         m_blockOpen = false;
         break;
     }
-    case MD_BLOCK_LI:
-        m_pendingMarker += listMarker();
+    case MD_BLOCK_LI: {
+        const auto* item = detailAs<MD_BLOCK_LI_DETAIL>(detail);
+        const bool task = item && item->is_task != 0;
+        const QString box = task && (item->task_mark == 'x' || item->task_mark == 'X') ? checkedBox : uncheckedBox;
+        // A task's box stands in place of a bullet; a number keeps its place and the box follows.
+        const bool numbered = !m_lists.empty() && m_lists.back().ordered;
+        m_pendingMarker += task && !numbered ? box : listMarker();
+        m_pendingBox = task && numbered ? box : QString();
+        m_itemStarts = true;
         m_blockOpen = false;
         break;
+    }
     case MD_BLOCK_HR: {
         if (dropsContent())
             break;
@@ -391,9 +401,15 @@ void MarkdownDocumentBuilder::openBlock(QTextBlockFormat format)
     }
     m_blockFresh = false;
     m_blockOpen = true;
+    m_itemStarts = false;
     if (!m_pendingMarker.isEmpty()) {
         // The marker ends at a tab stop, so wrapped lines and the first one start together.
-        m_cursor.insertText(std::exchange(m_pendingMarker, {}) + u'\t', m_formats.text);
+        QTextCharFormat markerFormat = m_formats.text;
+        if (m_quoteDepth > 0)
+            markerFormat.setForeground(m_formats.quoteText);
+        m_cursor.insertText(std::exchange(m_pendingMarker, {}) + u'\t', markerFormat);
+        if (!m_pendingBox.isEmpty())
+            m_cursor.insertText(std::exchange(m_pendingBox, {}) + u' ', markerFormat);
     }
 }
 
@@ -439,13 +455,26 @@ QTextCharFormat MarkdownDocumentBuilder::currentFormat() const
     return format;
 }
 
-void MarkdownDocumentBuilder::insertText(const QString& text)
+void MarkdownDocumentBuilder::insertText(QString text)
 {
     const QTextCharFormat format = currentFormat();
+    if (std::exchange(m_itemStarts, false))
+        takeBoxIntoMarker(text);
     ensureBlock();
     m_cursor.insertText(text, format);
     if (m_cell == Cell::Shown)
         m_table.noteCellText(text, format);
+}
+
+void MarkdownDocumentBuilder::takeBoxIntoMarker(QString& text)
+{
+    // A box the rewrite put at the start of a bulleted item replaces its bullet.
+    if (!text.startsWith(uncheckedBox) && !text.startsWith(checkedBox))
+        return;
+    if (m_lists.empty() || m_lists.back().ordered || !m_pendingMarker.endsWith(listBullet()))
+        return;
+    m_pendingMarker.replace(m_pendingMarker.size() - 1, 1, text.first(1));
+    text.remove(0, text.size() > 1 && text[1] == u' ' ? 2 : 1);
 }
 
 void MarkdownDocumentBuilder::afterFrame()
@@ -462,6 +491,11 @@ QString MarkdownDocumentBuilder::listMarker()
     ListState& list = m_lists.back();
     if (list.ordered)
         return QString::number(list.next++) + u'.';
+    return listBullet();
+}
+
+QString MarkdownDocumentBuilder::listBullet() const
+{
     return bulletMarkers[(m_lists.size() - 1) % std::size(bulletMarkers)];
 }
 

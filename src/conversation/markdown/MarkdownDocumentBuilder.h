@@ -100,9 +100,11 @@ private:
     void ensureBlock();
     QTextCharFormat baseFormat() const;
     QTextCharFormat currentFormat() const;
-    void insertText(const QString& text);
+    void insertText(QString text);
+    void takeBoxIntoMarker(QString& text);
     void afterFrame();
     QString listMarker();
+    QString listBullet() const;
     void enterTableCell(MD_ALIGN align);
     void endCodeBlock();
     void insertImage(const QUrl& source);
@@ -125,6 +127,8 @@ private:
     int m_tables = 0;
     AppendedMarkdown m_appended;
     QString m_pendingMarker;
+    QString m_pendingBox; // a numbered task's box, after its number
+    bool m_itemStarts = false; // the next text is the first of a list item
     bool m_blockFresh = true; // the cursor's block is empty and takes the next content
     bool m_blockOpen = false; // inline content goes on in the cursor's block
     int m_quoteDepth = 0;
