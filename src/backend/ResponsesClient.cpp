@@ -128,8 +128,8 @@ QCoro::Task<StreamedResponse> ResponsesClient::streamResponse(ConversationSessio
 
 ResponsesClient::AccessTokenProvider ResponsesClient::defaultAccessTokenProvider()
 {
-    return [](AppConfig config, std::stop_token stop) {
-        return TarnwickAuthStore::shared().accessToken(std::move(config), std::move(stop));
+    return [](AppConfig appConfig, std::stop_token stop) {
+        return TarnwickAuthStore::shared().accessToken(std::move(appConfig), std::move(stop));
     };
 }
 

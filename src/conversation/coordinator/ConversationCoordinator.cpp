@@ -228,14 +228,13 @@ MainConversationWindowController& ConversationCoordinator::makeMainWindow(
 
 void ConversationCoordinator::removeMainWindow(MainConversationWindowController& window)
 {
-    const auto removed = std::ranges::remove_if(m_mainWindows, [&window](auto& candidate) {
+    std::erase_if(m_mainWindows, [&window](auto& candidate) {
         if (candidate.get() != &window)
             return false;
         // Closing runs inside the window's own handlers.
         candidate.release()->deleteLater();
         return true;
     });
-    m_mainWindows.erase(removed.begin(), removed.end());
 }
 
 void ConversationCoordinator::presentOverlay(OverlayPanelController& overlay, const OverlayPlacement& place)

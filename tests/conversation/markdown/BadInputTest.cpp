@@ -18,15 +18,9 @@ struct BadInput {
     QString text;
 };
 
-void PrintTo(const BadInput& input, std::ostream* os)
-{
-    *os << input.name;
-}
+using test::PrintTo;
 
-class BadInputTest : public testing::TestWithParam<BadInput> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+class BadInputTest : public testing::TestWithParam<BadInput> { };
 
 TEST_P(BadInputTest, RendersWithoutCrashOrHang)
 {
@@ -58,14 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
         BadInput {"image address with a bracket", u"![]([)]()"_s},
         BadInput {
             "quoted README badge", u"[![build](http://127.0.0.1:9/badge/a[1)](https://ci.example.test) status *ok*"_s}),
-    test::NamedCase());
+    test::CaseName());
 
-class TexBombTest : public testing::Test {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
-
-TEST_F(TexBombTest, FailingMathShowsItsSource)
+TEST(TexBombTest, FailingMathShowsItsSource)
 {
     // A short limit, so that the deeply nested braces also go through the interruption.
     const MarkdownServices services = test::markdownTestServices(nullptr, std::chrono::seconds(2));

@@ -71,10 +71,7 @@ const Drawing drawings[] = {
         {{35, 35, Qt::black}, {48, 48, Qt::black}, {52, 40, Qt::white}, {28, 40, Qt::white}}},
 };
 
-void PrintTo(const Drawing& drawing, std::ostream* out)
-{
-    *out << drawing.name;
-}
+using test::PrintTo;
 
 class ClippedSvgTest : public testing::TestWithParam<Drawing> { };
 
@@ -86,7 +83,7 @@ TEST_P(ClippedSvgTest, DrawsAsABrowserDoes)
         EXPECT_EQ(image.pixelColor(pixel.x, pixel.y), pixel.colour) << "at " << pixel.x << ", " << pixel.y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, ClippedSvgTest, testing::ValuesIn(drawings), test::NamedCase {});
+INSTANTIATE_TEST_SUITE_P(Drawings, ClippedSvgTest, testing::ValuesIn(drawings), test::CaseName {});
 
 TEST(ClippedSvgRejectionTest, DocumentsItCannotPlaceAreRejected)
 {

@@ -27,7 +27,6 @@ int firstPaintedColumn(const QImage& image, int from)
 
 TEST(CodeBlockHeaderTest, LongLabelStaysClearOfTheCopyButton)
 {
-    test::pinWidgetLook();
     const QFont body = QApplication::font();
     const QRectF header(0, 0, 300, 30);
     constexpr int buttonWidth = 60;

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Passes, SettledHeightTest,
         SettleCase {"third pass agrees", {100, 110, 110.5}, 110, 3},
         SettleCase {"fourth pass agrees", {100, 110, 120, 120.2}, 120, 4},
         SettleCase {"never settles", {100, 110, 120, 130}, 130, 4}),
-    test::NamedCase());
+    test::CaseName());
 
 TEST(AppliedHeightTest, RoundsUpAndNeverGoesBelowOne)
 {
@@ -50,12 +50,7 @@ TEST(AppliedHeightTest, RoundsUpAndNeverGoesBelowOne)
 const QString measuredText = u"A paragraph long enough to wrap at a narrow width, with *emphasis* and `code`.\n\n"
                              u"- first item\n- second item\n\n```\nlet x = 1\n```\n"_s;
 
-class FittingHeightTest : public testing::Test {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
-
-TEST_F(FittingHeightTest, NewViewHasHeightOneAndNoIntrinsicWidth)
+TEST(FittingHeightTest, NewViewHasHeightOneAndNoIntrinsicWidth)
 {
     AssistantMarkdownContentView view(test::markdownTestServices());
     EXPECT_EQ(view.sizeHint(), QSize(-1, 1));
@@ -63,7 +58,7 @@ TEST_F(FittingHeightTest, NewViewHasHeightOneAndNoIntrinsicWidth)
     EXPECT_FALSE(view.updateFittingHeightIfNeeded());
 }
 
-TEST_F(FittingHeightTest, MeasuresAtTheSuperviewWidthWhenItHasNone)
+TEST(FittingHeightTest, MeasuresAtTheSuperviewWidthWhenItHasNone)
 {
     QWidget parent;
     parent.resize(600, 400);
@@ -75,7 +70,7 @@ TEST_F(FittingHeightTest, MeasuresAtTheSuperviewWidthWhenItHasNone)
     EXPECT_FALSE(view->updateFittingHeightIfNeeded()) << "nothing changed";
 }
 
-TEST_F(FittingHeightTest, SkipsTinyFontChangesAndMeasuresRealOnes)
+TEST(FittingHeightTest, SkipsTinyFontChangesAndMeasuresRealOnes)
 {
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(300, 1);
@@ -86,7 +81,7 @@ TEST_F(FittingHeightTest, SkipsTinyFontChangesAndMeasuresRealOnes)
     EXPECT_EQ(view.lastMeasured().fontSize, 14);
 }
 
-TEST_F(FittingHeightTest, EmptyAnswerKeepsAtLeastOnePoint)
+TEST(FittingHeightTest, EmptyAnswerKeepsAtLeastOnePoint)
 {
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(300, 1);
@@ -95,7 +90,7 @@ TEST_F(FittingHeightTest, EmptyAnswerKeepsAtLeastOnePoint)
     EXPECT_EQ(view.height(), static_cast<int>(view.lastMeasured().height));
 }
 
-TEST_F(FittingHeightTest, HeightFollowsWidthAndFontSize)
+TEST(FittingHeightTest, HeightFollowsWidthAndFontSize)
 {
     const auto measure = [](int width, qreal fontSize) {
         AssistantMarkdownContentView view(test::markdownTestServices());
@@ -115,7 +110,7 @@ TEST_F(FittingHeightTest, HeightFollowsWidthAndFontSize)
     EXPECT_GT(wideLarge, wideSmall);
 }
 
-TEST_F(FittingHeightTest, WiderViewIsRemeasuredAfterAResize)
+TEST(FittingHeightTest, WiderViewIsRemeasuredAfterAResize)
 {
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(240, 1);

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Images, RefusedImageTest,
         RefusedCase {"redirect to a private host", "/to-private", true},
         RefusedCase {"local file", "file:///etc/hostname", true},
         RefusedCase {"other scheme", "ftp://127.0.0.1/a.png", true}),
-    test::NamedCase());
+    test::CaseName());
 
 struct AddressCase {
     const char* name;
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ImageAddressTest,
         AddressCase {"6to4 of private", "2002:a00:1::1", false},
         AddressCase {"6to4 of public", "2002:5db8:d822::1", true},
         AddressCase {"IPv6 documentation", "2001:db8::1", false}),
-    test::NamedCase());
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

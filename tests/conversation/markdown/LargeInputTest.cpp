@@ -35,15 +35,9 @@ struct LargeInput {
     int tableRows; // rows shown, -1 for no table
 };
 
-void PrintTo(const LargeInput& input, std::ostream* os)
-{
-    *os << input.name;
-}
+using test::PrintTo;
 
-class LargeInputTest : public testing::TestWithParam<LargeInput> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+class LargeInputTest : public testing::TestWithParam<LargeInput> { };
 
 TEST_P(LargeInputTest, RendersWithinBoundsAndCompletely)
 {
@@ -61,17 +55,18 @@ TEST_P(LargeInputTest, RendersWithinBoundsAndCompletely)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, LargeInputTest,
-    testing::Values(LargeInput {"crafted table of 8 KB", test::craftedTable(1000, 1000), 1001},
+    testing::Values(LargeInput {"crafted table of 2 KB", test::craftedTable(256, 256), 257},
+        LargeInput {"crafted table of 4 KB", test::craftedTable(512, 512), 513},
+        LargeInput {"crafted table of 8 KB", test::craftedTable(1000, 1000), 1001},
         // Where md4c's table cannot be cut into pieces, reading it stops and the text shows as it is.
         LargeInput {
             "crafted table of 8 KB in a list item", u"- item\n\n"_s + test::craftedTable(1000, 1000, u"  "_s), -1},
         LargeInput {"crafted table of 8 KB after a rule", u"***\n"_s + test::craftedTable(1000, 1000), -1},
         LargeInput {"table of 5,000 rows", test::tableOfRows(5000), 5001}),
-    test::NamedCase());
+    test::CaseName());
 
 TEST(LargeTableTest, LaysOutInSeveralTurns)
 {
-    test::pinWidgetLook();
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(600, 1);
     view.update(test::tableOfRows(5000), 13);
@@ -85,7 +80,6 @@ TEST(LargeTableTest, LaysOutInSeveralTurns)
 
 TEST(LargeTableTest, WideTableShowsTwelveColumnsAndAMarker)
 {
-    test::pinWidgetLook();
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(600, 1);
     QString header;

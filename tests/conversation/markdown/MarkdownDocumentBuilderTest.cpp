@@ -61,15 +61,9 @@ struct ScriptedCase {
     QString shownText; // the document's plain text afterwards
 };
 
-void PrintTo(const ScriptedCase& scripted, std::ostream* os)
-{
-    *os << scripted.name;
-}
+using test::PrintTo;
 
-class ScriptedEventsTest : public testing::TestWithParam<ScriptedCase> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+class ScriptedEventsTest : public testing::TestWithParam<ScriptedCase> { };
 
 TEST_P(ScriptedEventsTest, AnySequenceLeavesASoundDocument)
 {
@@ -153,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ScriptedEventsTest,
             {text(u"a"), text(u"&amp;", MD_TEXT_ENTITY), text(u"\0", MD_TEXT_NULLCHAR), text(u"\n", MD_TEXT_BR),
                 text(u"\n", MD_TEXT_SOFTBR), text(u"t", MD_TEXT_LATEXMATH), text(u"c", MD_TEXT_CODE)},
             u"a&\uFFFD\n tc"_s}),
-    test::NamedCase());
+    test::CaseName());
 
 struct CrashInput {
     const char* name;
@@ -161,15 +155,7 @@ struct CrashInput {
     QString shownText;
 };
 
-void PrintTo(const CrashInput& input, std::ostream* os)
-{
-    *os << input.name;
-}
-
-class CrashInputTest : public testing::TestWithParam<CrashInput> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+class CrashInputTest : public testing::TestWithParam<CrashInput> { };
 
 // md4c 0.4.8 reports the end of a link it never opened for these.
 TEST_P(CrashInputTest, RendersTheRestOfTheAnswer)
@@ -186,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CrashInputTest,
             u"[![build](https://img.shields.io/badge/a[1)](https://ci.example.test) status *ok*"_s, u"[ status ok"_s},
         CrashInput {"badge and strikethrough in a list", u"- [![a](x[~~y)](z) ~~gone~~ kept\n- next"_s,
             u"\u2022\t[ gone kept\n\u2022\tnext"_s}),
-    test::NamedCase());
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

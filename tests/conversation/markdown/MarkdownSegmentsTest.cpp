@@ -19,10 +19,7 @@ struct SegmentCase {
     QStringList segments;
 };
 
-void PrintTo(const SegmentCase& segmentCase, std::ostream* os)
-{
-    *os << segmentCase.name;
-}
+using test::PrintTo;
 
 QStringList sources(const MarkdownSegmentation& segmentation)
 {
@@ -111,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkdownSegmentsTest,
         SegmentCase {"a delimiter row keeps the shown columns only",
             u"%1\n%2\n%3"_s.arg(u"|h"_s.repeated(20), u"|---"_s.repeated(20), u"|c"_s.repeated(20)),
             {u"%1\n%2\n%3"_s.arg(u"|h"_s.repeated(20), u"|---"_s.repeated(13) + u"|"_s, u"|c"_s.repeated(20))}}),
-    test::NamedCase());
+    test::CaseName());
 
 TEST(MarkdownSegmentsTest, TableChunksSayHowTheyJoin)
 {
@@ -128,7 +125,6 @@ TEST(MarkdownSegmentsTest, TableChunksSayHowTheyJoin)
 
 TEST(IncrementalRenderingTest, StreamedAnswerEndsLikeOneRendering)
 {
-    test::pinWidgetLook();
     const MarkdownServices services = test::markdownTestServices();
     const QString answer = test::streamingAnswer(6'000);
     AssistantMarkdownContentView streamed(services);

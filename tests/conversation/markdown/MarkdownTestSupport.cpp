@@ -38,16 +38,6 @@ QString artifactPath(const QString& fileName)
     return QDir(directory).filePath(fileName);
 }
 
-std::string testName(const char* description)
-{
-    std::string name = description;
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    }
-    return name;
-}
-
 QString referenceAnswer(const QString& imageUrl)
 {
     return uR"(# Heading one

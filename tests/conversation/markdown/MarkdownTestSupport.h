@@ -2,17 +2,15 @@
 
 #include "conversation/markdown/MarkdownServices.h"
 #include "conversation/markdown/MarkdownStyle.h"
+#include "support/CaseName.h"
 #include "support/QtPrinters.h"
 #include "support/WidgetPictures.h"
 
 #include <QString>
 #include <QUrl>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace tarnwick::test {
@@ -35,17 +33,6 @@ MarkdownStyle documentStyle();
 
 // Where a test leaves files for a person to look at.
 QString artifactPath(const QString& fileName);
-
-// A test name made of the letters and digits of `description`, other characters as "_".
-std::string testName(const char* description);
-
-// A parameterised test's name from its case's `name` member.
-struct NamedCase {
-    template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& info) const
-    {
-        return testName(info.param.name);
-    }
-};
 
 // An answer that uses every construct the view renders.
 QString referenceAnswer(const QString& imageUrl);

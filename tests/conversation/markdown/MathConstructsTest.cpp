@@ -62,10 +62,7 @@ const Construct constructs[] = {
     {"wide accents", R"(\widehat{xyz} + \widetilde{abc})", Unbroken::nowhere},
 };
 
-void PrintTo(const Construct& construct, std::ostream* out)
-{
-    *out << construct.name;
-}
+using test::PrintTo;
 
 QFont textFont()
 {
@@ -163,7 +160,7 @@ TEST_P(MathConstructsTest, InkCoversTheDeclaredWidth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Constructs, MathConstructsTest, testing::ValuesIn(constructs), test::NamedCase {});
+INSTANTIATE_TEST_SUITE_P(Constructs, MathConstructsTest, testing::ValuesIn(constructs), test::CaseName {});
 
 // The table as a person reads it in an answer, narrow and wide, light and dark.
 TEST_F(MathConstructsTest, FormulaTablePictures)

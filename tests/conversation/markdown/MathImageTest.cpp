@@ -32,7 +32,6 @@ QString boxSvgWithViewBox(const QString& viewBox)
 
 TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
 {
-    test::pinWidgetLook();
     const QFont font = textFont();
     const std::optional<QImage> image = renderMathImage(boxSvg, font, Qt::black, 1, MathPlacement::inText);
     ASSERT_TRUE(image);
@@ -55,7 +54,6 @@ TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
 
 TEST(MathImageTest, FormulaOnItsOwnLineIsNotPadded)
 {
-    test::pinWidgetLook();
     const QFont font = textFont();
     const std::optional<QImage> image = renderMathImage(boxSvg, font, Qt::black, 1, MathPlacement::ownLine);
     ASSERT_TRUE(image);

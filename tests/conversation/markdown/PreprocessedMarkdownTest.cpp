@@ -14,10 +14,7 @@ struct PreprocessCase {
     QString expected;
 };
 
-void PrintTo(const PreprocessCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using test::PrintTo;
 
 class PreprocessedMarkdownTest : public testing::TestWithParam<PreprocessCase> { };
 
@@ -78,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreprocessedMarkdownTest,
         PreprocessCase {"empty text", QString(), QString()},
         PreprocessCase {"combining mark on the delimiter", u"$$\u0301"_s, u"$$\u0301"_s},
         PreprocessCase {"no-break spaces are trimmed", u"\u00A0$$\u3000"_s, open + u"\n"_s + close}),
-    test::NamedCase());
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

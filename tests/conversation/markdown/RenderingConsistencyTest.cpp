@@ -75,15 +75,9 @@ struct ConsistencyCase {
     QString answer;
 };
 
-void PrintTo(const ConsistencyCase& consistencyCase, std::ostream* os)
-{
-    *os << consistencyCase.name;
-}
+using test::PrintTo;
 
-class RenderingConsistencyTest : public testing::TestWithParam<ConsistencyCase> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+class RenderingConsistencyTest : public testing::TestWithParam<ConsistencyCase> { };
 
 // However an answer arrives, it ends as the whole text rendered in one piece.
 TEST_P(RenderingConsistencyTest, StreamedSegmentedAndWholeRenderingsAgree)
@@ -132,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         // The fence inside "$$" closes md4c's math early: nothing runs to the end to show as open.
         ConsistencyCase {"display math closed early by a fence", u"$$\n```\n|\n---|"_s},
         ConsistencyCase {"reference definition", u"[x]\n\n```\ncode\n```\n\n[x]: https://example.com"_s}),
-    test::NamedCase());
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

@@ -28,8 +28,6 @@ namespace {
 
 class RenderingTest : public testing::Test {
 protected:
-    void SetUp() override { test::pinWidgetLook(); }
-
     // Waits until the formulas, highlighting and images of the answer have arrived.
     static void settle(AssistantMarkdownContentView& view, qsizetype formulas, qsizetype images)
     {
@@ -181,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkFilterTest,
         LinkCase {"javascript", "javascript:alert(1)", false}, LinkCase {"ftp", "ftp://example.com/x", false},
         LinkCase {"tel", "tel:+123", false}, LinkCase {"no scheme", "relative/path", false},
         LinkCase {"fragment", "#anchor", false}),
-    test::NamedCase());
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

@@ -89,10 +89,7 @@ struct BrokenBundleCase {
     const char* script; // no file at all when null
 };
 
-void PrintTo(const BrokenBundleCase& bundle, std::ostream* out)
-{
-    *out << bundle.name;
-}
+using test::PrintTo;
 
 class BrokenScriptBundleTest : public testing::TestWithParam<BrokenBundleCase> { };
 
@@ -121,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Bundles, BrokenScriptBundleTest,
     testing::Values(BrokenBundleCase {"missing", nullptr}, BrokenBundleCase {"not UTF-8", "var a = '\xff';"},
         BrokenBundleCase {"syntax error", "function render( {"},
         BrokenBundleCase {"without the function", "function other() { return 'x'; }"}),
-    test::NamedCase());
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

@@ -17,12 +17,7 @@ using namespace Qt::StringLiterals;
 namespace tarnwick {
 namespace {
 
-class StreamingTest : public testing::Test {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
-
-TEST_F(StreamingTest, OpenFenceNeverShowsItsMarkers)
+TEST(StreamingTest, OpenFenceNeverShowsItsMarkers)
 {
     const QString answer = test::streamingAnswer(20'000);
     AssistantMarkdownContentView view(test::markdownTestServices());
@@ -40,7 +35,7 @@ TEST_F(StreamingTest, OpenFenceNeverShowsItsMarkers)
     EXPECT_EQ(view.rawText(), answer);
 }
 
-TEST_F(StreamingTest, SelectionSurvivesLaterRendersOfAFinishedAnswer)
+TEST(StreamingTest, SelectionSurvivesLaterRendersOfAFinishedAnswer)
 {
     const QString answer = u"Some text with math $x^2$ and a block:\n\n```python\nprint(1)\n```\n"_s;
     AssistantMarkdownContentView view(test::markdownTestServices());
@@ -82,7 +77,7 @@ int callsMade(ScriptService& service)
     return result.text.toInt();
 }
 
-TEST_F(StreamingTest, StillOpenBlocksAskForNothingUntilTheyClose)
+TEST(StreamingTest, StillOpenBlocksAskForNothingUntilTheyClose)
 {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
