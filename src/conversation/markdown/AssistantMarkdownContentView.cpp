@@ -3,6 +3,7 @@
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
+#include "conversation/markdown/QuoteBars.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -279,27 +280,6 @@ void AssistantMarkdownContentView::placeCopyButtons()
     }
 }
 
-void AssistantMarkdownContentView::paintQuoteBars(QPainter& painter, const QRectF& dirty) const
-{
-    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    const qreal em = std::max<qreal>(1, m_fontSize);
-    QColor bar = palette().color(QPalette::Mid);
-    // Only the blocks in the area being painted.
-    const int first = layout->hitTest(QPointF(0, dirty.top()), Qt::FuzzyHit);
-    for (QTextBlock block = document()->findBlock(std::max(first, 0)); block.isValid(); block = block.next()) {
-        const QRectF rect = layout->blockBoundingRect(block);
-        if (rect.top() > dirty.bottom())
-            break;
-        const int depth = block.blockFormat().intProperty(QuoteDepthProperty);
-        if (depth <= 0)
-            continue;
-        // The bars sit at the left of each quote level's indentation.
-        const qreal quoteLeft = block.blockFormat().leftMargin() - depth * em;
-        for (int level = 0; level < depth; ++level)
-            painter.fillRect(QRectF(quoteLeft + level * em, rect.top(), 0.25 * em, rect.height()), bar);
-    }
-}
-
 void AssistantMarkdownContentView::repaintLaidOut(QRectF area)
 {
     if (m_changedFrom) {
@@ -333,7 +313,8 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
             AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
                 block.languageLabel, body, palette(), buttonWidth);
         }
-        paintQuoteBars(painter, dirty);
+        paintQuoteBars(
+            painter, *document(), dirty, 0.25 * std::max<qreal>(1, m_fontSize), palette().color(QPalette::Mid));
     }
     QTextBrowser::paintEvent(event);
 }

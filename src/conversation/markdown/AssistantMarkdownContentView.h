@@ -61,7 +61,6 @@ private:
     MarkdownStyle currentStyle() const;
     void openLink(const QUrl& url);
     void placeCopyButtons();
-    void paintQuoteBars(QPainter& painter, const QRectF& dirty) const;
     void repaintLaidOut(QRectF area);
 
     ServiceResources m_resources;

@@ -4,6 +4,7 @@
 #include "conversation/markdown/InlineMathDollars.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/Md4cParsing.h"
+#include "conversation/markdown/QuoteBars.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -249,6 +250,9 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
 {
     switch (type) {
     case MD_BLOCK_QUOTE:
+        // Deeper quotes are no longer indented: they share the bars already drawn.
+        if (m_quoteDepth < maximumIndentLevels)
+            m_quoteBars.push_back({indent(), m_cursor.position()});
         ++m_quoteDepth;
         m_blockOpen = false;
         break;
@@ -329,6 +333,7 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
     switch (block.type) {
     case MD_BLOCK_QUOTE:
         --m_quoteDepth;
+        m_quoteBars.resize(std::min(m_quoteBars.size(), static_cast<std::size_t>(std::max(m_quoteDepth, 0))));
         m_blockOpen = false;
         break;
     case MD_BLOCK_UL:
@@ -385,8 +390,7 @@ qreal MarkdownDocumentBuilder::indent() const
 void MarkdownDocumentBuilder::openBlock(QTextBlockFormat format)
 {
     format.setLeftMargin(format.leftMargin() + indent());
-    if (m_quoteDepth > 0)
-        format.setProperty(QuoteDepthProperty, std::min(m_quoteDepth, maximumIndentLevels));
+    setQuoteBars(format, m_quoteBars);
     if (!m_pendingMarker.isEmpty()) {
         format.setTextIndent(-listIndentEm * m_formats.em);
         // Tab stops count from the first line's start, which the negative indent moved left.
@@ -552,6 +556,12 @@ void MarkdownDocumentBuilder::endCodeBlock()
     if (m_blockFresh)
         collapseEmptyBlock(m_cursor);
     m_appended.codeBlocks.push_back(m_code.insert(m_cursor, indent(), stillOpen));
+    if (!m_quoteBars.empty()) {
+        QTextFrame* frame = m_appended.codeBlocks.back().frame;
+        QTextFrameFormat format = frame->frameFormat();
+        setQuoteBars(format, m_quoteBars);
+        frame->setFrameFormat(format);
+    }
     afterFrame();
 }
 

@@ -4,6 +4,7 @@
 #include "conversation/markdown/MarkdownResources.h"
 #include "conversation/markdown/MarkdownStyle.h"
 #include "conversation/markdown/MathWriter.h"
+#include "conversation/markdown/QuoteBars.h"
 #include "conversation/markdown/TableWriter.h"
 
 #include <QString>
@@ -132,6 +133,7 @@ private:
     bool m_blockFresh = true; // the cursor's block is empty and takes the next content
     bool m_blockOpen = false; // inline content goes on in the cursor's block
     int m_quoteDepth = 0;
+    std::vector<QuoteBar> m_quoteBars; // of the quotes open, outermost first
     int m_headingLevel = 0;
     int m_imageDepth = 0;
     int m_codeBlockIndex = 0;
