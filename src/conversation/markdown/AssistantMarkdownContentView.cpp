@@ -77,6 +77,11 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     m_renderMore.setSingleShot(true);
     m_renderMore.setInterval(0);
     connect(&m_renderMore, &QTimer::timeout, this, &AssistantMarkdownContentView::renderMore);
+    // The view is not told when an answer is complete; one whose text stopped growing is.
+    m_closeOpenBlock.setSingleShot(true);
+    m_closeOpenBlock.setInterval(completionPause);
+    connect(&m_closeOpenBlock, &QTimer::timeout, this,
+        [this] { renderKeepingSelection([this] { m_renderer.closeOpenBlock(); }); });
 }
 
 bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize)
@@ -87,6 +92,10 @@ bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize
     m_fontSize = fontSize;
     if (!unchanged) {
         m_renderer.show(rawText, currentStyle());
+        if (m_renderer.endsInOpenBlock())
+            m_closeOpenBlock.start();
+        else
+            m_closeOpenBlock.stop();
         setAccessibleName(m_renderer.renderedMarkdown());
         afterRendering();
         m_built = true;
