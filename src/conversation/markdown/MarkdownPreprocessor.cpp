@@ -142,8 +142,12 @@ std::optional<std::pair<QString, qsizetype>> codeFenceOpening(const QString& tri
 
 } // namespace
 
-void MarkdownPreprocessor::ScanState::scan(const QString& line, QStringList& output)
+void MarkdownPreprocessor::ScanState::scan(const QString& rawLine, QStringList& output)
 {
+    // md4c passes a NUL on as it is in places (code, math), and no font has a glyph for it: the
+    // height of its line would depend on which fallback fonts happen to be loaded.
+    const QString line
+        = rawLine.contains(QChar(0)) ? QString(rawLine).replace(QChar(0), QChar::ReplacementCharacter) : rawLine;
     const QString trimmed = trimmedSpacesAndTabs(line);
     if (mathOpen) {
         if (trimmed == displayMathDelimiter) {

@@ -34,7 +34,7 @@ private:
         QString fenceCharacter; // of the open code fence; empty when none
         qsizetype fenceLength = 0;
 
-        void scan(const QString& line, QStringList& output);
+        void scan(const QString& rawLine, QStringList& output);
         void finish(QStringList& output) const;
     };
 

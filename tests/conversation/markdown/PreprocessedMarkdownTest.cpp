@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreprocessedMarkdownTest,
         PreprocessCase {"carriage return and line feed", u"a\r\nb\r\n"_s, u"a\n\nb\n\n"_s},
         PreprocessCase {"Unicode separators", u"a\u2028b\u0085c"_s, u"a\nb\nc"_s},
         PreprocessCase {"empty text", QString(), QString()},
+        PreprocessCase {
+            "NUL characters are replaced", u"a\0b\n$$\n\0\n$$"_s, u"a\ufffdb\n"_s + open + u"\n\ufffd\n"_s + close},
         PreprocessCase {"combining mark on the delimiter", u"$$\u0301"_s, u"$$\u0301"_s},
         PreprocessCase {"no-break spaces are trimmed", u"\u00A0$$\u3000"_s, open + u"\n"_s + close}),
     test::CaseName());

@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         ConsistencyCase {"heading, blank line and a loose list", u"#\n\n1. l\n\n\n\tN"_s},
         // The fence inside "$$" closes md4c's math early: nothing runs to the end to show as open.
         ConsistencyCase {"display math closed early by a fence", u"$$\n```\n|\n---|"_s},
+        ConsistencyCase {"display math around a NUL and a combining mark", u"$$\n\0\n\u0483"_s},
+        ConsistencyCase {"tabs around a NUL before a wide character", u"\t\0\t\t\t\t\u5f10"_s},
         ConsistencyCase {"reference definition", u"[x]\n\n```\ncode\n```\n\n[x]: https://example.com"_s}),
     test::CaseName());
 
