@@ -131,7 +131,8 @@ void MarkdownDocumentBuilder::enterSpan(MD_SPANTYPE type, const void* detail)
         span.format.setFontUnderline(true);
         break;
     case MD_SPAN_IMG:
-        ++m_imageDepth;
+        if (m_imageDepth++ == 0)
+            m_imageAlt.clear();
         if (detail)
             span.image = QUrl(attributeText(detailAs<MD_SPAN_IMG_DETAIL>(detail)->src));
         break;
@@ -199,8 +200,26 @@ void MarkdownDocumentBuilder::text(MD_TEXTTYPE type, QStringView text)
         m_code.addText(type == MD_TEXT_NULLCHAR ? QStringView(replacement) : text);
         return;
     }
-    if (m_imageDepth > 0 || dropsContent())
-        return; // alternative text of an image is not shown, nor text of a cell left out
+    if (m_imageDepth > 0) {
+        // An image's alternative text shows in its place when the image cannot.
+        switch (type) {
+        case MD_TEXT_SOFTBR:
+        case MD_TEXT_BR:
+            m_imageAlt += u' ';
+            break;
+        case MD_TEXT_ENTITY:
+            m_imageAlt += decodedHtmlEntity(text);
+            break;
+        case MD_TEXT_NULLCHAR:
+            m_imageAlt += replacement;
+            break;
+        default:
+            m_imageAlt += text;
+        }
+        return;
+    }
+    if (dropsContent())
+        return; // nor text of a cell left out
     switch (type) {
     case MD_TEXT_LATEXMATH:
         if (m_math.inSpan())
@@ -570,8 +589,18 @@ void MarkdownDocumentBuilder::insertImage(const QUrl& source)
     if (m_code.collecting() || dropsContent())
         return;
     const std::optional<QImage> image = m_resources.image(source);
-    if (!image || image->isNull())
+    if (!image || image->isNull()) {
+        if (!m_imageAlt.trimmed().isEmpty()) {
+            QTextCharFormat format = currentFormat();
+            if (!format.isAnchor())
+                format.setForeground(m_formats.quoteText);
+            ensureBlock();
+            m_cursor.insertText(m_imageAlt, format);
+            if (m_cell == Cell::Shown)
+                m_table.noteCellText(m_imageAlt, format);
+        }
         return;
+    }
     ensureBlock();
     const QUrl name(u"tarnwick-image:%1"_s.arg(qHash(source.toString())));
     m_document.addResource(QTextDocument::ImageResource, name, *image);

@@ -136,6 +136,7 @@ private:
     std::vector<QuoteBar> m_quoteBars; // of the quotes open, outermost first
     int m_headingLevel = 0;
     int m_imageDepth = 0;
+    QString m_imageAlt; // of the outermost image being read
     int m_codeBlockIndex = 0;
     int m_openCodeBlock = -1;
     Cell m_cell = Cell::None;
