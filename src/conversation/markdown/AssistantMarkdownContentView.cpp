@@ -2,6 +2,7 @@
 
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
+#include "conversation/markdown/HeadingRules.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/QuoteBars.h"
 
@@ -322,8 +323,10 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
             AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
                 block.languageLabel, body, palette(), buttonWidth);
         }
-        paintQuoteBars(
-            painter, *document(), dirty, 0.25 * std::max<qreal>(1, m_fontSize), palette().color(QPalette::Mid));
+        const QColor lines = palette().color(QPalette::Mid);
+        const qreal em = std::max<qreal>(1, m_fontSize);
+        paintHeadingRules(painter, *document(), dirty, em, lines);
+        paintQuoteBars(painter, *document(), dirty, 0.25 * em, lines);
     }
     QTextBrowser::paintEvent(event);
 }

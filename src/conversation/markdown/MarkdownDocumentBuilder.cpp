@@ -1,5 +1,6 @@
 #include "conversation/markdown/MarkdownDocumentBuilder.h"
 
+#include "conversation/markdown/HeadingRules.h"
 #include "conversation/markdown/HtmlEntities.h"
 #include "conversation/markdown/InlineMathDollars.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
@@ -452,9 +453,13 @@ void MarkdownDocumentBuilder::ensureBlock()
         return;
     QTextBlockFormat format = paragraphFormat();
     if (m_headingLevel > 0) {
+        // GitHub's spacing: 1.5 em above (none at the very top), 1 em below, and under the first
+        // two levels a rule 0.3 em below the text, which the view draws.
         format.setHeadingLevel(m_headingLevel);
-        format.setTopMargin(0.6 * m_formats.em);
-        format.setBottomMargin(0.4 * m_formats.em);
+        const bool first = m_blockFresh && !m_cursor.block().previous().isValid();
+        format.setTopMargin(first ? 0 : 1.5 * m_formats.em);
+        format.setBottomMargin(
+            (m_headingLevel <= headingLevelsWithRule ? headingRuleGapEm + 1.0 : 1.0) * m_formats.em + headingRuleWidth);
     }
     openBlock(format);
 }
