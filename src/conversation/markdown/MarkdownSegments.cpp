@@ -408,8 +408,10 @@ bool MarkdownSegmenter::State::startTable(const QString& line)
     if (openTextLines != 1 || previousBlank || openContinuesTable || !mayBeDelimiterRow(line)
         || !allReadings({Reading::Kind::Normal}))
         return false;
+    // md4c must read a table both with the row as it is and with its surplus columns dropped.
     const QString delimiter = shownDelimiterRow(line);
-    if (!firstBlock(openFirstLine + u'\n' + delimiter).table)
+    if (!firstBlock(openFirstLine + u'\n' + line).table
+        || (delimiter != line && !firstBlock(openFirstLine + u'\n' + delimiter).table))
         return false;
     tableContext = u"x\n"_s + delimiter;
     tableRows = 0;

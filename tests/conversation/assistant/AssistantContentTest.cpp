@@ -79,9 +79,12 @@ TEST_F(AssistantContent, MarkdownIsRenderedAgainOnlyForANewTextOrFontSize)
     EXPECT_EQ(document->revision(), revision);
     EXPECT_EQ(markdown->fontSize(), 13);
     m_view->showMarkdown(u"Hello **there**"_s, 13.02);
-    EXPECT_NE(document->revision(), revision);
     EXPECT_DOUBLE_EQ(markdown->fontSize(), 13.02);
-    m_view->showMarkdown(u"Hello **there**, again"_s, 13.02);
+    // Fonts come in whole pixels: 13.02 draws as 13 did, so nothing is laid in again.
+    EXPECT_EQ(document->revision(), revision);
+    m_view->showMarkdown(u"Hello **there**"_s, 14);
+    EXPECT_NE(document->revision(), revision);
+    m_view->showMarkdown(u"Hello **there**, again"_s, 14);
     EXPECT_EQ(markdown->rawText(), u"Hello **there**, again"_s);
     EXPECT_EQ(m_view->markdownView(), markdown);
 }

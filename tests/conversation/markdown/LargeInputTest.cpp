@@ -18,6 +18,9 @@ namespace {
 
 // Only catches a hang: the inputs below took seconds to minutes before.
 constexpr std::chrono::seconds liveness {10};
+// A table of thousands of rows takes seconds under the sanitizers while the whole suite runs in
+// parallel; this limit too only catches a hang.
+constexpr std::chrono::seconds hugeTableLiveness {30};
 
 int tableRowCount(const QTextDocument& document)
 {
@@ -33,6 +36,7 @@ struct LargeInput {
     const char* name;
     QString markdown;
     int tableRows; // rows shown, -1 for no table
+    std::chrono::seconds limit = liveness;
 };
 
 using test::PrintTo;
@@ -44,7 +48,7 @@ TEST_P(LargeInputTest, RendersWithinBoundsAndCompletely)
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(600, 1);
     view.update(GetParam().markdown, 13);
-    test::spinUntil([&] { return !view.rendersMore(); }, liveness);
+    test::spinUntil([&] { return !view.rendersMore(); }, GetParam().limit);
     const int rows = tableRowCount(*view.document());
     if (GetParam().tableRows < 0) {
         EXPECT_EQ(rows, 0);
@@ -62,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, LargeInputTest,
         LargeInput {
             "crafted table of 8 KB in a list item", u"- item\n\n"_s + test::craftedTable(1000, 1000, u"  "_s), -1},
         LargeInput {"crafted table of 8 KB after a rule", u"***\n"_s + test::craftedTable(1000, 1000), -1},
-        LargeInput {"table of 5,000 rows", test::tableOfRows(5000), 5001}),
+        LargeInput {"table of 5,000 rows", test::tableOfRows(5000), 5001, hugeTableLiveness}),
     test::CaseName());
 
 TEST(LargeTableTest, LaysOutInSeveralTurns)
@@ -74,7 +78,7 @@ TEST(LargeTableTest, LaysOutInSeveralTurns)
     const int firstTurn = tableRowCount(*view.document());
     EXPECT_GT(firstTurn, 0);
     EXPECT_LT(firstTurn, 5001);
-    test::spinUntil([&] { return !view.rendersMore(); }, liveness);
+    test::spinUntil([&] { return !view.rendersMore(); }, hugeTableLiveness);
     EXPECT_EQ(tableRowCount(*view.document()), 5001);
 }
 

@@ -127,6 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         ConsistencyCase {"display math closed early by a fence", u"$$\n```\n|\n---|"_s},
         ConsistencyCase {"display math around a NUL and a combining mark", u"$$\n\0\n\u0483"_s},
         ConsistencyCase {"tabs around a NUL before a wide character", u"\t\0\t\t\t\t\u5f10"_s},
+        // md4c reads no table here, with or without the delimiter row's surplus columns.
+        ConsistencyCase {
+            "wide delimiter row under a line without a pipe", u"\ufffd\n"_s + u"---|"_s.repeated(13) + u"-"_s},
         ConsistencyCase {"reference definition", u"[x]\n\n```\ncode\n```\n\n[x]: https://example.com"_s}),
     test::CaseName());
 
