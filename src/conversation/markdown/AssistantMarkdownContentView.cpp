@@ -2,7 +2,9 @@
 
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
+#include "conversation/markdown/HeadingRules.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
+#include "conversation/markdown/QuoteBars.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -76,6 +78,11 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     m_renderMore.setSingleShot(true);
     m_renderMore.setInterval(0);
     connect(&m_renderMore, &QTimer::timeout, this, &AssistantMarkdownContentView::renderMore);
+    // The view is not told when an answer is complete; one whose text stopped growing is.
+    m_closeOpenBlock.setSingleShot(true);
+    m_closeOpenBlock.setInterval(completionPause);
+    connect(&m_closeOpenBlock, &QTimer::timeout, this,
+        [this] { renderKeepingSelection([this] { m_renderer.closeOpenBlock(); }); });
 }
 
 bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize)
@@ -86,6 +93,10 @@ bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize
     m_fontSize = fontSize;
     if (!unchanged) {
         m_renderer.show(rawText, currentStyle());
+        if (m_renderer.endsInOpenBlock())
+            m_closeOpenBlock.start();
+        else
+            m_closeOpenBlock.stop();
         setAccessibleName(m_renderer.renderedMarkdown());
         afterRendering();
         m_built = true;
@@ -279,27 +290,6 @@ void AssistantMarkdownContentView::placeCopyButtons()
     }
 }
 
-void AssistantMarkdownContentView::paintQuoteBars(QPainter& painter, const QRectF& dirty) const
-{
-    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    const qreal em = std::max<qreal>(1, m_fontSize);
-    QColor bar = palette().color(QPalette::Mid);
-    // Only the blocks in the area being painted.
-    const int first = layout->hitTest(QPointF(0, dirty.top()), Qt::FuzzyHit);
-    for (QTextBlock block = document()->findBlock(std::max(first, 0)); block.isValid(); block = block.next()) {
-        const QRectF rect = layout->blockBoundingRect(block);
-        if (rect.top() > dirty.bottom())
-            break;
-        const int depth = block.blockFormat().intProperty(QuoteDepthProperty);
-        if (depth <= 0)
-            continue;
-        // The bars sit at the left of each quote level's indentation.
-        const qreal quoteLeft = block.blockFormat().leftMargin() - depth * em;
-        for (int level = 0; level < depth; ++level)
-            painter.fillRect(QRectF(quoteLeft + level * em, rect.top(), 0.25 * em, rect.height()), bar);
-    }
-}
-
 void AssistantMarkdownContentView::repaintLaidOut(QRectF area)
 {
     if (m_changedFrom) {
@@ -333,7 +323,10 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
             AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
                 block.languageLabel, body, palette(), buttonWidth);
         }
-        paintQuoteBars(painter, dirty);
+        const QColor lines = palette().color(QPalette::Mid);
+        const qreal em = std::max<qreal>(1, m_fontSize);
+        paintHeadingRules(painter, *document(), dirty, em, lines);
+        paintQuoteBars(painter, *document(), dirty, 0.25 * em, lines);
     }
     QTextBrowser::paintEvent(event);
 }

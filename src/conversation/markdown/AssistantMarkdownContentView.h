@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -23,6 +24,10 @@ class AssistantMarkdownContentView : public QTextBrowser {
 public:
     explicit AssistantMarkdownContentView(
         const MarkdownServices& services = MarkdownServices::shared(), QWidget* parent = nullptr);
+
+    // A text that stopped growing while it ended inside a code or math block is taken as complete
+    // after this long: the block is highlighted or typeset.
+    static constexpr std::chrono::milliseconds completionPause {1000};
 
     using QTextBrowser::update;
     // Shows a new text or font size; returns whether the height changed.
@@ -61,7 +66,6 @@ private:
     MarkdownStyle currentStyle() const;
     void openLink(const QUrl& url);
     void placeCopyButtons();
-    void paintQuoteBars(QPainter& painter, const QRectF& dirty) const;
     void repaintLaidOut(QRectF area);
 
     ServiceResources m_resources;
@@ -80,6 +84,7 @@ private:
     QTimer m_rerender;
     QTimer m_renderMore;
     QTimer m_placeButtons;
+    QTimer m_closeOpenBlock;
 };
 
 } // namespace tarnwick

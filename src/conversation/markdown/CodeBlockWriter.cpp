@@ -135,6 +135,8 @@ void CodeBlockWriter::insertLines(QTextCursor& cursor, const QString& code, cons
                 format.setForeground(colour.colour);
             if (colour.italic)
                 format.setFontItalic(true);
+            if (colour.background.isValid())
+                format.setBackground(colour.background);
             found = scopeFormats.insert(scope, format);
         }
         return *found;

@@ -14,6 +14,8 @@ struct ScopeColours {
     const char16_t* scope;
     QRgb light;
     QRgb dark;
+    QRgb lightBackground = 0; // 0: none
+    QRgb darkBackground = 0;
 };
 
 // GitHub's light and dark code colours.
@@ -45,8 +47,9 @@ constexpr std::array scopeColours {
     ScopeColours {u"selector-pseudo", 0x22863a, 0x7ee787},
     ScopeColours {u"section", 0x005cc5, 0x1f6feb},
     ScopeColours {u"bullet", 0x735c0f, 0xf2cc60},
-    ScopeColours {u"addition", 0x22863a, 0xaff5b4},
-    ScopeColours {u"deletion", 0xb31d28, 0xffdcd7},
+    // Lines of a diff on a tint of their own, so that they stand apart from the context lines.
+    ScopeColours {u"addition", 0x116329, 0xaff5b4, 0xdafbe1, 0x033a16},
+    ScopeColours {u"deletion", 0x82071e, 0xffdcd7, 0xffebe9, 0x67060c},
 };
 
 } // namespace
@@ -56,8 +59,11 @@ CodeColour codeColour(const QString& scope, bool dark)
     // The first class names the token's kind ("title" in "title function_").
     const QString kind = scope.section(u' ', 0, 0);
     for (const ScopeColours& entry : scopeColours) {
-        if (kind == QStringView(entry.scope))
-            return {QColor::fromRgb(dark ? entry.dark : entry.light), kind == u"comment"_s};
+        if (kind != QStringView(entry.scope))
+            continue;
+        const QRgb background = dark ? entry.darkBackground : entry.lightBackground;
+        return {QColor::fromRgb(dark ? entry.dark : entry.light), kind == u"comment"_s,
+            background != 0 ? QColor::fromRgb(background) : QColor()};
     }
     return {};
 }

@@ -1,8 +1,11 @@
 #include "conversation/markdown/MarkdownDocumentBuilder.h"
 
+#include "conversation/markdown/HeadingRules.h"
 #include "conversation/markdown/HtmlEntities.h"
+#include "conversation/markdown/InlineMathDollars.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/Md4cParsing.h"
+#include "conversation/markdown/QuoteBars.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -26,6 +29,8 @@ constexpr qreal headingScales[] = {2.0, 1.5, 1.25, 1.0, 0.875, 0.85};
 
 const QString bulletMarkers[] = {u"\u2022"_s, u"\u25E6"_s, u"\u25AA"_s};
 const QChar wordJoiner(0x2060);
+const QString uncheckedBox = u"\u2610"_s;
+const QString checkedBox = u"\u2611"_s;
 
 // An empty block left at the end (the document's first, or the one after a frame) takes the next
 // content; blocks the builder opens never stay empty.
@@ -127,7 +132,8 @@ void MarkdownDocumentBuilder::enterSpan(MD_SPANTYPE type, const void* detail)
         span.format.setFontUnderline(true);
         break;
     case MD_SPAN_IMG:
-        ++m_imageDepth;
+        if (m_imageDepth++ == 0)
+            m_imageAlt.clear();
         if (detail)
             span.image = QUrl(attributeText(detailAs<MD_SPAN_IMG_DETAIL>(detail)->src));
         break;
@@ -195,8 +201,26 @@ void MarkdownDocumentBuilder::text(MD_TEXTTYPE type, QStringView text)
         m_code.addText(type == MD_TEXT_NULLCHAR ? QStringView(replacement) : text);
         return;
     }
-    if (m_imageDepth > 0 || dropsContent())
-        return; // alternative text of an image is not shown, nor text of a cell left out
+    if (m_imageDepth > 0) {
+        // An image's alternative text shows in its place when the image cannot.
+        switch (type) {
+        case MD_TEXT_SOFTBR:
+        case MD_TEXT_BR:
+            m_imageAlt += u' ';
+            break;
+        case MD_TEXT_ENTITY:
+            m_imageAlt += decodedHtmlEntity(text);
+            break;
+        case MD_TEXT_NULLCHAR:
+            m_imageAlt += replacement;
+            break;
+        default:
+            m_imageAlt += text;
+        }
+        return;
+    }
+    if (dropsContent())
+        return; // nor text of a cell left out
     switch (type) {
     case MD_TEXT_LATEXMATH:
         if (m_math.inSpan())
@@ -246,6 +270,9 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
 {
     switch (type) {
     case MD_BLOCK_QUOTE:
+        // Deeper quotes are no longer indented: they share the bars already drawn.
+        if (m_quoteDepth < maximumIndentLevels)
+            m_quoteBars.push_back({indent(), m_cursor.position()});
         ++m_quoteDepth;
         m_blockOpen = false;
         break;
@@ -259,10 +286,18 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         m_blockOpen = false;
         break;
     }
-    case MD_BLOCK_LI:
-        m_pendingMarker += listMarker();
+    case MD_BLOCK_LI: {
+        const auto* item = detailAs<MD_BLOCK_LI_DETAIL>(detail);
+        const bool task = item && item->is_task != 0;
+        const QString box = task && (item->task_mark == 'x' || item->task_mark == 'X') ? checkedBox : uncheckedBox;
+        // A task's box stands in place of a bullet; a number keeps its place and the box follows.
+        const bool numbered = !m_lists.empty() && m_lists.back().ordered;
+        m_pendingMarker += task && !numbered ? box : listMarker();
+        m_pendingBox = task && numbered ? box : QString();
+        m_itemStarts = true;
         m_blockOpen = false;
         break;
+    }
     case MD_BLOCK_HR: {
         if (dropsContent())
             break;
@@ -318,6 +353,7 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
     switch (block.type) {
     case MD_BLOCK_QUOTE:
         --m_quoteDepth;
+        m_quoteBars.resize(std::min(m_quoteBars.size(), static_cast<std::size_t>(std::max(m_quoteDepth, 0))));
         m_blockOpen = false;
         break;
     case MD_BLOCK_UL:
@@ -374,8 +410,7 @@ qreal MarkdownDocumentBuilder::indent() const
 void MarkdownDocumentBuilder::openBlock(QTextBlockFormat format)
 {
     format.setLeftMargin(format.leftMargin() + indent());
-    if (m_quoteDepth > 0)
-        format.setProperty(QuoteDepthProperty, std::min(m_quoteDepth, maximumIndentLevels));
+    setQuoteBars(format, m_quoteBars);
     if (!m_pendingMarker.isEmpty()) {
         format.setTextIndent(-listIndentEm * m_formats.em);
         // Tab stops count from the first line's start, which the negative indent moved left.
@@ -390,9 +425,15 @@ void MarkdownDocumentBuilder::openBlock(QTextBlockFormat format)
     }
     m_blockFresh = false;
     m_blockOpen = true;
+    m_itemStarts = false;
     if (!m_pendingMarker.isEmpty()) {
         // The marker ends at a tab stop, so wrapped lines and the first one start together.
-        m_cursor.insertText(std::exchange(m_pendingMarker, {}) + u'\t', m_formats.text);
+        QTextCharFormat markerFormat = m_formats.text;
+        if (m_quoteDepth > 0)
+            markerFormat.setForeground(m_formats.quoteText);
+        m_cursor.insertText(std::exchange(m_pendingMarker, {}) + u'\t', markerFormat);
+        if (!m_pendingBox.isEmpty())
+            m_cursor.insertText(std::exchange(m_pendingBox, {}) + u' ', markerFormat);
     }
 }
 
@@ -412,9 +453,13 @@ void MarkdownDocumentBuilder::ensureBlock()
         return;
     QTextBlockFormat format = paragraphFormat();
     if (m_headingLevel > 0) {
+        // GitHub's spacing: 1.5 em above (none at the very top), 1 em below, and under the first
+        // two levels a rule 0.3 em below the text, which the view draws.
         format.setHeadingLevel(m_headingLevel);
-        format.setTopMargin(0.6 * m_formats.em);
-        format.setBottomMargin(0.4 * m_formats.em);
+        const bool first = m_blockFresh && !m_cursor.block().previous().isValid();
+        format.setTopMargin(first ? 0 : 1.5 * m_formats.em);
+        format.setBottomMargin(
+            (m_headingLevel <= headingLevelsWithRule ? headingRuleGapEm + 1.0 : 1.0) * m_formats.em + headingRuleWidth);
     }
     openBlock(format);
 }
@@ -438,13 +483,26 @@ QTextCharFormat MarkdownDocumentBuilder::currentFormat() const
     return format;
 }
 
-void MarkdownDocumentBuilder::insertText(const QString& text)
+void MarkdownDocumentBuilder::insertText(QString text)
 {
     const QTextCharFormat format = currentFormat();
+    if (std::exchange(m_itemStarts, false))
+        takeBoxIntoMarker(text);
     ensureBlock();
     m_cursor.insertText(text, format);
     if (m_cell == Cell::Shown)
         m_table.noteCellText(text, format);
+}
+
+void MarkdownDocumentBuilder::takeBoxIntoMarker(QString& text)
+{
+    // A box the rewrite put at the start of a bulleted item replaces its bullet.
+    if (!text.startsWith(uncheckedBox) && !text.startsWith(checkedBox))
+        return;
+    if (m_lists.empty() || m_lists.back().ordered || !m_pendingMarker.endsWith(listBullet()))
+        return;
+    m_pendingMarker.replace(m_pendingMarker.size() - 1, 1, text.first(1));
+    text.remove(0, text.size() > 1 && text[1] == u' ' ? 2 : 1);
 }
 
 void MarkdownDocumentBuilder::afterFrame()
@@ -461,6 +519,11 @@ QString MarkdownDocumentBuilder::listMarker()
     ListState& list = m_lists.back();
     if (list.ordered)
         return QString::number(list.next++) + u'.';
+    return listBullet();
+}
+
+QString MarkdownDocumentBuilder::listBullet() const
+{
     return bulletMarkers[(m_lists.size() - 1) % std::size(bulletMarkers)];
 }
 
@@ -517,6 +580,12 @@ void MarkdownDocumentBuilder::endCodeBlock()
     if (m_blockFresh)
         collapseEmptyBlock(m_cursor);
     m_appended.codeBlocks.push_back(m_code.insert(m_cursor, indent(), stillOpen));
+    if (!m_quoteBars.empty()) {
+        QTextFrame* frame = m_appended.codeBlocks.back().frame;
+        QTextFrameFormat format = frame->frameFormat();
+        setQuoteBars(format, m_quoteBars);
+        frame->setFrameFormat(format);
+    }
     afterFrame();
 }
 
@@ -525,8 +594,18 @@ void MarkdownDocumentBuilder::insertImage(const QUrl& source)
     if (m_code.collecting() || dropsContent())
         return;
     const std::optional<QImage> image = m_resources.image(source);
-    if (!image || image->isNull())
+    if (!image || image->isNull()) {
+        if (!m_imageAlt.trimmed().isEmpty()) {
+            QTextCharFormat format = currentFormat();
+            if (!format.isAnchor())
+                format.setForeground(m_formats.quoteText);
+            ensureBlock();
+            m_cursor.insertText(m_imageAlt, format);
+            if (m_cell == Cell::Shown)
+                m_table.noteCellText(m_imageAlt, format);
+        }
         return;
+    }
     ensureBlock();
     const QUrl name(u"tarnwick-image:%1"_s.arg(qHash(source.toString())));
     m_document.addResource(QTextDocument::ImageResource, name, *image);
@@ -546,7 +625,7 @@ void MarkdownDocumentBuilder::insertImage(const QUrl& source)
 AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
     MarkdownResources& resources, const MarkdownRun& run)
 {
-    const QByteArray utf8 = markdown.toUtf8();
+    const QByteArray utf8 = withMoneyDollarsEscaped(markdown.toUtf8());
     int openCodeBlock = -1;
     if (run.lastBlock == LastBlock::StillOpen) {
         OpenCodeBlockFinder finder;

@@ -4,6 +4,7 @@
 #include "conversation/markdown/MarkdownResources.h"
 #include "conversation/markdown/MarkdownStyle.h"
 #include "conversation/markdown/MathWriter.h"
+#include "conversation/markdown/QuoteBars.h"
 #include "conversation/markdown/TableWriter.h"
 
 #include <QString>
@@ -100,9 +101,11 @@ private:
     void ensureBlock();
     QTextCharFormat baseFormat() const;
     QTextCharFormat currentFormat() const;
-    void insertText(const QString& text);
+    void insertText(QString text);
+    void takeBoxIntoMarker(QString& text);
     void afterFrame();
     QString listMarker();
+    QString listBullet() const;
     void enterTableCell(MD_ALIGN align);
     void endCodeBlock();
     void insertImage(const QUrl& source);
@@ -125,11 +128,15 @@ private:
     int m_tables = 0;
     AppendedMarkdown m_appended;
     QString m_pendingMarker;
+    QString m_pendingBox; // a numbered task's box, after its number
+    bool m_itemStarts = false; // the next text is the first of a list item
     bool m_blockFresh = true; // the cursor's block is empty and takes the next content
     bool m_blockOpen = false; // inline content goes on in the cursor's block
     int m_quoteDepth = 0;
+    std::vector<QuoteBar> m_quoteBars; // of the quotes open, outermost first
     int m_headingLevel = 0;
     int m_imageDepth = 0;
+    QString m_imageAlt; // of the outermost image being read
     int m_codeBlockIndex = 0;
     int m_openCodeBlock = -1;
     Cell m_cell = Cell::None;

@@ -6,8 +6,8 @@ namespace tarnwick {
 
 // What a rendered answer keeps in its document for the view to read back.
 
-// Block property: how deeply the block sits in quotes (the view draws one bar per level).
-constexpr int QuoteDepthProperty = QTextFormat::UserProperty + 0x100;
+// Block and frame property: the bars of the quotes around it (see QuoteBars.h).
+constexpr int QuoteBarsProperty = QTextFormat::UserProperty + 0x100;
 // Image property: a formula's TeX with its delimiters, which copying puts in its place.
 constexpr int MathSourceProperty = QTextFormat::UserProperty + 0x101;
 // Block property: a block of no height between frames, or after the last one (see

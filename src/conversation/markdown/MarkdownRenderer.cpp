@@ -65,7 +65,8 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
     m_segmenter.addLines(update.newLines);
     MarkdownSegmentation segmentation = m_segmenter.segments(update.tailLines);
     m_wanted = std::move(segmentation.segments);
-    m_endsInOpenBlock = update.mathOpen || segmentation.endsInOpenFence;
+    // The same text again stays complete.
+    m_endsInOpenBlock = (update.mathOpen || segmentation.endsInOpenFence) && rawText != m_completedText;
     m_renderedMarkdown = m_preprocessor.text();
     if (!sameLook(style, m_style)) {
         renderAll(style);
@@ -100,6 +101,16 @@ void MarkdownRenderer::renderAwaitingResources()
         m_rendered.begin(), m_rendered.end(), [](const RenderedSegment& segment) { return segment.awaitsResources; });
     if (awaiting != m_rendered.end())
         renderFrom(static_cast<std::size_t>(awaiting - m_rendered.begin()));
+}
+
+void MarkdownRenderer::closeOpenBlock()
+{
+    m_completedText = m_preprocessor.rawText();
+    m_endsInOpenBlock = false;
+    const auto open = std::find_if(
+        m_rendered.begin(), m_rendered.end(), [](const RenderedSegment& segment) { return segment.showsOpenBlock; });
+    if (open != m_rendered.end())
+        renderFrom(static_cast<std::size_t>(open - m_rendered.begin()));
 }
 
 void MarkdownRenderer::renderMore()

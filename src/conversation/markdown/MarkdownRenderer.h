@@ -32,6 +32,11 @@ public:
     void renderAll(const MarkdownStyle& style);
     // Renders again from the first segment whose formula, image or highlighting was on its way.
     void renderAwaitingResources();
+    // Takes the text shown as complete: a code or math block left open at its end (a fence never
+    // closed, display math closed only by the rewrite) is highlighted or typeset like any other.
+    // The next text shown may leave it open again.
+    void closeOpenBlock();
+    bool endsInOpenBlock() const { return m_endsInOpenBlock; }
     // Renders the next turn's share of what is left.
     void renderMore();
     bool hasMoreToRender() const { return m_rendered.size() < m_wanted.size(); }
@@ -68,6 +73,7 @@ private:
     QString m_renderedMarkdown;
     std::vector<MarkdownSegment> m_wanted;
     bool m_endsInOpenBlock = false;
+    QString m_completedText; // the raw text last taken as complete
     std::vector<RenderedSegment> m_rendered;
     std::vector<RenderedCodeBlock> m_codeBlocks;
     std::size_t m_firstChangedCodeBlock = std::numeric_limits<std::size_t>::max();

@@ -1,5 +1,6 @@
 #include "conversation/markdown/MarkdownServices.h"
 
+#include "conversation/markdown/EquationTags.h"
 #include "conversation/markdown/HighlightedCode.h"
 #include "conversation/markdown/MathImage.h"
 
@@ -75,7 +76,8 @@ std::optional<QImage> ServiceResources::math(const QString& tex, bool display, c
         + tex;
     if (const std::optional<QImage>* known = m_mathImages.object(key))
         return *known;
-    const ScriptService::Result result = m_services.math->lookup(tex, display ? u"display"_s : QString());
+    const ScriptService::Result result
+        = m_services.math->lookup(withTagsInline(tex), display ? u"display"_s : QString());
     if (result.state == ScriptService::State::Pending) {
         ++m_pendingLookups;
         return std::nullopt;

@@ -14,14 +14,24 @@ namespace {
 
 constexpr qreal cellPaddingEm = 0.4;
 constexpr qreal minimumColumnEm = 2.0;
-// Room beyond a cell's measured text, so that the text laid out in it does not wrap.
+// Room beyond a cell's measured text, so that the text laid out in it does not wrap (nor its
+// longest word break).
 constexpr qreal columnSlackEm = 1.0;
 constexpr qreal bottomMarginEm = 0.8;
 
 // Widths that fit `available`: columns narrower than an even share keep their natural width, the
-// others share what is left in proportion to theirs.
-QList<qreal> fittedWidths(const QList<qreal>& natural, qreal available)
+// others share what is left in proportion to theirs, but none gets less than its minimum (its
+// longest word), so that words are not broken while the table can squeeze. When even the minimums
+// do not fit, they share the width in proportion.
+QList<qreal> fittedWidths(const QList<qreal>& natural, const QList<qreal>& minimum, qreal available)
 {
+    const qreal minimumTotal = std::accumulate(minimum.begin(), minimum.end(), 0.0);
+    if (minimumTotal >= available) {
+        QList<qreal> widths;
+        for (const qreal width : minimum)
+            widths.append(width * available / minimumTotal);
+        return widths;
+    }
     QList<qreal> widths = natural;
     QList<qsizetype> open(natural.size());
     std::iota(open.begin(), open.end(), 0);
@@ -35,16 +45,44 @@ QList<qreal> fittedWidths(const QList<qreal>& natural, qreal available)
             else
                 wide.append(column);
         }
-        if (wide.size() == open.size()) {
-            const qreal wideTotal = std::accumulate(
-                wide.begin(), wide.end(), 0.0, [&](qreal sum, qsizetype column) { return sum + natural[column]; });
-            for (const qsizetype column : wide)
-                widths[column] = natural[column] * remaining / wideTotal;
-            break;
+        if (wide.size() < open.size()) {
+            open = wide;
+            continue;
         }
-        open = wide;
+        const qreal wideTotal = std::accumulate(
+            wide.begin(), wide.end(), 0.0, [&](qreal sum, qsizetype column) { return sum + natural[column]; });
+        // A column whose share is below its minimum takes its minimum; the others share the rest.
+        const qreal sharing = remaining;
+        QList<qsizetype> shared;
+        for (const qsizetype column : wide) {
+            widths[column] = natural[column] * sharing / wideTotal;
+            if (widths[column] < minimum[column]) {
+                widths[column] = minimum[column];
+                remaining -= minimum[column];
+            } else {
+                shared.append(column);
+            }
+        }
+        if (shared.size() == wide.size())
+            break;
+        open = shared;
     }
     return widths;
+}
+
+// The width of the longest run of `text` without white space.
+qreal longestWordWidth(const QString& text, const QFontMetricsF& metrics)
+{
+    qreal longest = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace())
+            continue;
+        if (i > start)
+            longest = std::max(longest, metrics.horizontalAdvance(text.sliced(start, i - start)));
+        start = i + 1;
+    }
+    return longest;
 }
 
 } // namespace
@@ -77,6 +115,7 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
     m_head = false;
     m_rowStarted = false;
     m_naturalWidths = QList<qreal>(m_columns, 0);
+    m_wordWidths = QList<qreal>(m_columns, 0);
     m_continued = continued;
     m_presetColumns = std::move(columns);
     m_measuredColumns = m_presetColumns;
@@ -191,10 +230,20 @@ QTextCharFormat TableWriter::cellTextFormat() const
 void TableWriter::noteCellText(const QString& text, const QTextCharFormat& format)
 {
     const bool measuring = m_chunkCount == 1 && !m_presetColumns;
-    noteCellWidth(measuring ? QFontMetricsF(format.font()).horizontalAdvance(text) : 0);
+    if (!measuring) {
+        noteCellContent(0, 0);
+        return;
+    }
+    const QFontMetricsF metrics(format.font());
+    noteCellContent(metrics.horizontalAdvance(text), longestWordWidth(text, metrics));
 }
 
 void TableWriter::noteCellWidth(qreal width)
+{
+    noteCellContent(width, width);
+}
+
+void TableWriter::noteCellContent(qreal width, qreal unbreakable)
 {
     if (m_column < 0 || m_column >= m_naturalWidths.size())
         return;
@@ -204,17 +253,23 @@ void TableWriter::noteCellWidth(qreal width)
     // A cell's runs add up; wrapped text is measured as if on one line.
     m_cellWidth += width;
     m_naturalWidths[m_column] = std::max(m_naturalWidths[m_column], m_cellWidth);
+    m_wordWidths[m_column] = std::max(m_wordWidths[m_column], unbreakable);
 }
 
 TableColumns TableWriter::measuredColumns() const
 {
     const qreal em = m_formats.em;
     QList<qreal> natural;
-    for (const qreal width : m_naturalWidths)
-        natural.append(std::max(minimumColumnEm * em, width + (2 * cellPaddingEm + columnSlackEm) * em));
+    QList<qreal> minimum;
+    const qreal room = (2 * cellPaddingEm + columnSlackEm) * em;
+    for (qsizetype column = 0; column < m_naturalWidths.size(); ++column) {
+        natural.append(std::max(minimumColumnEm * em, m_naturalWidths[column] + room));
+        minimum.append(std::max(minimumColumnEm * em, m_wordWidths[column] + room));
+    }
     const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
     const qreal available = m_style.maximumImageWidth - m_leftIndent;
-    const QList<qreal> widths = available > 1 && total > available ? fittedWidths(natural, available) : natural;
+    const QList<qreal> widths
+        = available > 1 && total > available ? fittedWidths(natural, minimum, available) : natural;
     const qreal shown = std::accumulate(widths.begin(), widths.end(), 0.0);
     TableColumns columns;
     columns.tableWidth = QTextLength(

@@ -49,6 +49,7 @@ public:
     QTextCharFormat cellTextFormat() const;
     // Content laid into the current cell: it is not empty, and the columns are measured by it.
     void noteCellText(const QString& text, const QTextCharFormat& format);
+    // Content of this width that cannot wrap (an image, a formula).
     void noteCellWidth(qreal width);
     // Ends the table; true when one was laid in, so that the text goes on after it.
     bool end();
@@ -60,6 +61,7 @@ public:
     int cellCount() const { return m_cellCount; }
 
 private:
+    void noteCellContent(qreal width, qreal unbreakable);
     void startChunk();
     void applyColumns();
     TableColumns measuredColumns() const;
@@ -84,6 +86,7 @@ private:
     bool m_head = false;
     bool m_rowStarted = false;
     QList<qreal> m_naturalWidths; // per column, measured over the first chunk
+    QList<qreal> m_wordWidths; // per column: its widest word, image or formula
     qreal m_cellWidth = 0; // of the current cell
     std::optional<TableColumns> m_presetColumns;
     std::optional<TableColumns> m_measuredColumns;

@@ -63,8 +63,8 @@ TEST_F(RenderingTest, ReferenceAnswerRendersEveryConstruct)
     EXPECT_TRUE(blocks.contains(u"3.\tthird"_s));
     EXPECT_TRUE(blocks.contains(u"4.\tfourth"_s));
     EXPECT_TRUE(blocks.contains(u"\u25E6\tnested bullet"_s));
-    EXPECT_TRUE(blocks.contains(u"\u2022\t\u2610 open task"_s));
-    EXPECT_TRUE(blocks.contains(u"\u2022\t\u2611 done task"_s));
+    EXPECT_TRUE(blocks.contains(u"\u2610\topen task"_s));
+    EXPECT_TRUE(blocks.contains(u"\u2611\tdone task"_s));
 
     QTextTable* table = test::firstTable(document);
     ASSERT_NE(table, nullptr);

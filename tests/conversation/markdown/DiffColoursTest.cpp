@@ -1,0 +1,77 @@
+#include "MarkdownTestSupport.h"
+#include "support/RunTask.h"
+#include "support/WidgetPictures.h"
+
+#include "conversation/markdown/AssistantMarkdownContentView.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+namespace {
+
+qreal luminance(const QColor& colour)
+{
+    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// WCAG's contrast ratio, 1 to 21.
+qreal contrast(const QColor& a, const QColor& b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct LineLook {
+    QColor text;
+    QColor background; // the line's own tint, else the code box's
+};
+
+class DiffColoursTest : public testing::TestWithParam<::test::Theme> {
+protected:
+    void SetUp() override { test::pinWidgetLook(); }
+    void TearDown() override { ::test::applyTheme(::test::Theme::light); }
+};
+
+TEST_P(DiffColoursTest, ChangedLinesStandApartFromContextLines)
+{
+    ::test::applyTheme(GetParam());
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(420, 10);
+    view.update(u"```diff\n context line\n-removed line\n+added line\n```\n"_s, 13);
+    const auto lookOf = [&](const QString& line) {
+        const QTextBlock block = view.document()->find(line).block();
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        const QColor box = view.palette().color(QPalette::Base);
+        return LineLook {format.foreground().color(),
+            format.background().style() == Qt::NoBrush ? box : format.background().color()};
+    };
+    test::spinUntil(
+        [&] { return lookOf(u"removed line"_s).text != view.palette().color(QPalette::Text); }, test::mathLiveness);
+    const LineLook context = lookOf(u"context line"_s);
+    const LineLook removed = lookOf(u"removed line"_s);
+    const LineLook added = lookOf(u"added line"_s);
+    for (const LineLook& changed : {removed, added}) {
+        EXPECT_GE(contrast(changed.text, changed.background), 4.5) << "hard to read";
+        EXPECT_GE(contrast(changed.background, context.background), 1.1) << "looks like a context line";
+    }
+    EXPECT_NE(removed.background, added.background);
+    ::test::saveWidgetPicture(view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, DiffColoursTest, testing::Values(::test::Theme::light, ::test::Theme::dark),
+    [](const testing::TestParamInfo<::test::Theme>& theme) {
+        return theme.param == ::test::Theme::light ? std::string("light") : std::string("dark");
+    });
+
+} // namespace
+} // namespace tarnwick
