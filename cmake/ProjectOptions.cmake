@@ -28,12 +28,12 @@ endif()
 
 # tarnwick_add_library(NAME SOURCES... [PUBLIC libs...] [PRIVATE libs...])
 # PUBLIC: what the library's headers use; dependents get it too. PRIVATE: what only its .cpp files
-# use, kept out of dependents' include paths. DEPENDS is the older spelling of PUBLIC.
+# use, kept out of dependents' include paths.
 function(tarnwick_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name}
-    PUBLIC tarnwick_options ${ARG_PUBLIC} ${ARG_DEPENDS}
+    PUBLIC tarnwick_options ${ARG_PUBLIC}
     PRIVATE ${ARG_PRIVATE})
 endfunction()
