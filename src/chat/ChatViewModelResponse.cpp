@@ -102,8 +102,9 @@ void ChatViewModel::send(const QString& visibleText, const std::optional<QString
     m_activeResponse = ActiveResponse {run.sessionID, run.assistantID};
     const bool started = runStepsWhile([this, &run] { return isCurrentResponse(run); },
         [this] { m_state.assign(&ChatViewState::isBusy, true); },
-        [this] { m_state.assign(&ChatViewState::isResponding, true); }, [this] { clearQuotaActionState(); },
-        [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+        [this] { m_state.assign(&ChatViewState::isResponding, true); },
+        [this, &run] { m_state.assign(&ChatViewState::respondingMessageID, run.assistantID); },
+        [this] { clearQuotaActionState(); }, [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
         [this, &status] { m_state.assign(&ChatViewState::statusText, status); },
         [this, &run, &visibleText, &modelText] {
             m_state.editSession([&run, &visibleText, &modelText](ConversationSession& edited) {
@@ -248,6 +249,7 @@ void ChatViewModel::finishResponse(const ResponseRun& run)
     m_responseTask.finish();
     m_activeResponse.reset();
     runStepsWhile([this, &run] { return isCurrentResponse(run); },
+        [this] { m_state.assign(&ChatViewState::respondingMessageID, std::nullopt); },
         [this] { m_state.assign(&ChatViewState::isResponding, false); },
         [this] { m_state.assign(&ChatViewState::isBusy, false); });
 }
@@ -285,6 +287,7 @@ void ChatViewModel::cancelResponse(const std::optional<QString>& statusText)
             removeActiveResponsePlaceholder();
             m_activeResponse.reset();
         },
+        [this] { m_state.assign(&ChatViewState::respondingMessageID, std::nullopt); },
         [this] { m_state.assign(&ChatViewState::isResponding, false); },
         [this] { m_state.assign(&ChatViewState::isBusy, false); },
         [this] { m_state.assign(&ChatViewState::assistantActivities, QHash<QUuid, AssistantActivity>()); },

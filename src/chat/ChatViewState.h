@@ -24,6 +24,9 @@ struct ChatViewState {
     qint64 highlightedQuickActionIndex = 0;
     bool isBusy = false; // a response or a capture is running
     bool isResponding = false; // a response is running
+    // The assistant message the running response writes into; none while no response runs. Every
+    // other answer is complete.
+    std::optional<QUuid> respondingMessageID;
     QString statusText = QStringLiteral("Ready");
     std::optional<QString> errorMessage;
     // Present after an answer was refused for an exhausted quota: the surface shows the quota card.

@@ -65,7 +65,8 @@ std::string describe(const ChatViewState& state)
     lines.append(u"quick action: "_s + (state.selectedQuickAction ? state.selectedQuickAction->id : u"none"_s)
         + u", picker "_s + (state.isQuickActionPickerVisible ? u"shown"_s : u"hidden"_s) + u" for '"_s
         + state.quickActionQuery + u"' at "_s + QString::number(state.highlightedQuickActionIndex));
-    lines.append(u"busy "_s + QString::number(state.isBusy) + u", responding "_s + QString::number(state.isResponding));
+    lines.append(u"busy "_s + QString::number(state.isBusy) + u", responding "_s + QString::number(state.isResponding)
+        + u" to "_s + (state.respondingMessageID ? state.respondingMessageID->toString() : u"none"_s));
     lines.append(u"status: "_s + state.statusText);
     lines.append(u"error: "_s + state.errorMessage.value_or(u"none"_s));
     lines.append(u"quota card: "_s + (state.quotaExceededNotice ? u"shown"_s : u"none"_s) + u", action "_s

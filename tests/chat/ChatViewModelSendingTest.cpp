@@ -93,8 +93,16 @@ TEST_F(ChatViewModelSending, QuestionAboutAScreenshotStreamsTheAnswer)
     EXPECT_EQ(state.session->messages.at(2).text, u"The chart shows growth."_s);
     EXPECT_EQ(state.statusText, u"Ready"_s);
     EXPECT_FALSE(state.isResponding);
+    EXPECT_FALSE(state.respondingMessageID);
     EXPECT_TRUE(state.assistantActivities.isEmpty());
     EXPECT_TRUE(state.inputText.isEmpty());
+    // The answer is the responding message while its text grows, and complete only once it ended.
+    for (const ChatViewState& recorded : m_recorder.states()) {
+        if (recorded.session && recorded.session->messages.size() == 3
+            && recorded.session->messages.at(2).text != state.session->messages.at(2).text) {
+            EXPECT_EQ(recorded.respondingMessageID, answer) << recorded.session->messages.at(2).text.toStdString();
+        }
+    }
 
     EXPECT_EQ(m_recorder.statusTexts(),
         QStringList({u"Ready"_s, u"Select a screenshot region..."_s, u"Ready"_s, u"Asking GPT-5.5..."_s, u"Ready"_s}));
@@ -138,10 +146,12 @@ TEST_F(ChatViewModelSending, StopMidStreamKeepsThePartialTextAndANewSendWorks)
 
     ask(*viewModel, u"Tell me"_s);
     waitForAnswerText(*viewModel, u"Partial "_s);
+    EXPECT_EQ(viewModel->state().respondingMessageID, answerID(*viewModel));
     viewModel->perform(StopResponse {});
 
     EXPECT_EQ(viewModel->state().statusText, u"Stopped"_s);
     EXPECT_FALSE(viewModel->state().isResponding);
+    EXPECT_FALSE(viewModel->state().respondingMessageID); // the partial answer is complete
     EXPECT_FALSE(viewModel->state().isBusy);
     EXPECT_TRUE(viewModel->state().assistantActivities.isEmpty());
     EXPECT_EQ(lastAssistantMessage(*viewModel)->text, u"Partial "_s);

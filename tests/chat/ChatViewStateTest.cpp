@@ -17,6 +17,7 @@ TEST(ChatViewState, StartsEmptyAndReady)
     EXPECT_EQ(state.highlightedQuickActionIndex, 0);
     EXPECT_FALSE(state.isBusy);
     EXPECT_FALSE(state.isResponding);
+    EXPECT_FALSE(state.respondingMessageID.has_value());
     EXPECT_EQ(state.statusText, QStringLiteral("Ready"));
     EXPECT_FALSE(state.errorMessage.has_value());
     EXPECT_FALSE(state.quotaExceededNotice.has_value());

@@ -62,7 +62,7 @@ void AssistantMessageContentView::showActivity(const QString& headline, ChromeCo
     m_mode = Activity {headline};
 }
 
-void AssistantMessageContentView::showMarkdown(const QString& rawText, qreal fontSize)
+void AssistantMessageContentView::showMarkdown(const QString& rawText, qreal fontSize, bool complete)
 {
     AssistantMarkdownContentView* markdown = m_markdownView;
     if (!markdown) {
@@ -72,6 +72,8 @@ void AssistantMessageContentView::showMarkdown(const QString& rawText, qreal fon
         m_markdownView = markdown;
     }
     discard(m_activityView);
+    // Before a new text: the block it leaves open is laid in once, as it is to show.
+    markdown->setAnswerComplete(complete);
     const bool sameText = m_mode == Mode(Text {rawText});
     if (!sameText || std::abs(markdown->fontSize() - fontSize) > 0.01)
         markdown->update(rawText, fontSize);

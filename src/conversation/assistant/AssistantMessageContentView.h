@@ -17,7 +17,8 @@ class AssistantMarkdownContentView;
 // The content of one answer in the transcript: while the answer has no text, its activity (the
 // bouncing dots and a headline); once it has text, the rendered Markdown. It swaps its one view
 // only when the kind of content changes, and renders Markdown again only when the text or the font
-// size (by more than 0.01) changed. As high as what it shows; 1 while it shows nothing.
+// size (by more than 0.01) changed, and tells it when the answer is complete. As high as what it
+// shows; 1 while it shows nothing.
 class AssistantMessageContentView final : public QWidget {
     Q_OBJECT
 
@@ -37,7 +38,8 @@ public:
         MarkdownServices services, std::function<bool()> reducesMotion, QWidget* parent = nullptr);
 
     void showActivity(const QString& headline, ChromeColour textColour);
-    void showMarkdown(const QString& rawText, qreal fontSize);
+    // `complete`: the answer has ended (or was stopped) and its text will not grow any more.
+    void showMarkdown(const QString& rawText, qreal fontSize, bool complete);
 
     const Mode& currentMode() const { return m_mode; }
     // The view shown, if it is of that kind.

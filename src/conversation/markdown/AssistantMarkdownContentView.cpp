@@ -78,11 +78,6 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     m_renderMore.setSingleShot(true);
     m_renderMore.setInterval(0);
     connect(&m_renderMore, &QTimer::timeout, this, &AssistantMarkdownContentView::renderMore);
-    // The view is not told when an answer is complete; one whose text stopped growing is.
-    m_closeOpenBlock.setSingleShot(true);
-    m_closeOpenBlock.setInterval(completionPause);
-    connect(&m_closeOpenBlock, &QTimer::timeout, this,
-        [this] { renderKeepingSelection([this] { m_renderer.closeOpenBlock(); }); });
 }
 
 bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize)
@@ -93,16 +88,23 @@ bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize
     m_fontSize = fontSize;
     if (!unchanged) {
         m_renderer.show(rawText, currentStyle());
-        if (m_renderer.endsInOpenBlock())
-            m_closeOpenBlock.start();
-        else
-            m_closeOpenBlock.stop();
         setAccessibleName(m_renderer.renderedMarkdown());
         afterRendering();
         m_built = true;
     }
     updateGeometry();
     return updateFittingHeightIfNeeded();
+}
+
+void AssistantMarkdownContentView::setAnswerComplete(bool complete)
+{
+    if (complete == m_renderer.isComplete())
+        return;
+    if (!m_built) {
+        m_renderer.setComplete(complete);
+        return;
+    }
+    renderKeepingSelection([this, complete] { m_renderer.setComplete(complete); });
 }
 
 MarkdownStyle AssistantMarkdownContentView::currentStyle() const

@@ -7,7 +7,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -25,13 +24,13 @@ public:
     explicit AssistantMarkdownContentView(
         const MarkdownServices& services = MarkdownServices::shared(), QWidget* parent = nullptr);
 
-    // A text that stopped growing while it ended inside a code or math block is taken as complete
-    // after this long: the block is highlighted or typeset.
-    static constexpr std::chrono::milliseconds completionPause {1000};
-
     using QTextBrowser::update;
     // Shows a new text or font size; returns whether the height changed.
     bool update(const QString& rawText, qreal fontSize);
+    // Whether the text shown is the whole answer (false until told): a code or math block left
+    // open at its end is highlighted or typeset only then, never while the answer still streams.
+    void setAnswerComplete(bool complete);
+    bool isAnswerComplete() const { return m_renderer.isComplete(); }
     // Re-measures when the width, the text or the font size moved; true when the height changed.
     bool updateFittingHeightIfNeeded();
 
@@ -84,7 +83,6 @@ private:
     QTimer m_rerender;
     QTimer m_renderMore;
     QTimer m_placeButtons;
-    QTimer m_closeOpenBlock;
 };
 
 } // namespace tarnwick

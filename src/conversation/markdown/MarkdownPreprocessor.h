@@ -25,8 +25,6 @@ public:
     Update update(const QString& markdown);
     // The whole rewritten text of the last update.
     QString text() const;
-    // The text of the last update as it was given.
-    const QString& rawText() const { return m_raw; }
 
 private:
     struct ScanState {

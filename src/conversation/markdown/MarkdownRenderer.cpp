@@ -65,8 +65,8 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
     m_segmenter.addLines(update.newLines);
     MarkdownSegmentation segmentation = m_segmenter.segments(update.tailLines);
     m_wanted = std::move(segmentation.segments);
-    // The same text again stays complete.
-    m_endsInOpenBlock = (update.mathOpen || segmentation.endsInOpenFence) && rawText != m_completedText;
+    m_textEndsInOpenBlock = update.mathOpen || segmentation.endsInOpenFence;
+    m_endsInOpenBlock = m_textEndsInOpenBlock && !m_complete;
     m_renderedMarkdown = m_preprocessor.text();
     if (!sameLook(style, m_style)) {
         renderAll(style);
@@ -103,14 +103,16 @@ void MarkdownRenderer::renderAwaitingResources()
         renderFrom(static_cast<std::size_t>(awaiting - m_rendered.begin()));
 }
 
-void MarkdownRenderer::closeOpenBlock()
+void MarkdownRenderer::setComplete(bool complete)
 {
-    m_completedText = m_preprocessor.rawText();
-    m_endsInOpenBlock = false;
-    const auto open = std::find_if(
-        m_rendered.begin(), m_rendered.end(), [](const RenderedSegment& segment) { return segment.showsOpenBlock; });
-    if (open != m_rendered.end())
-        renderFrom(static_cast<std::size_t>(open - m_rendered.begin()));
+    m_complete = complete;
+    const bool endsInOpenBlock = m_textEndsInOpenBlock && !complete;
+    if (endsInOpenBlock == m_endsInOpenBlock)
+        return;
+    m_endsInOpenBlock = endsInOpenBlock;
+    // Only the last segment holds the open block; one not laid in yet takes the new state then.
+    if (!m_rendered.empty() && m_rendered.size() == m_wanted.size())
+        renderFrom(m_rendered.size() - 1);
 }
 
 void MarkdownRenderer::renderMore()

@@ -32,10 +32,13 @@ public:
     void renderAll(const MarkdownStyle& style);
     // Renders again from the first segment whose formula, image or highlighting was on its way.
     void renderAwaitingResources();
-    // Takes the text shown as complete: a code or math block left open at its end (a fence never
-    // closed, display math closed only by the rewrite) is highlighted or typeset like any other.
-    // The next text shown may leave it open again.
-    void closeOpenBlock();
+    // Whether the text is the whole answer. Only then is a code or math block left open at its end
+    // (a fence never closed, display math closed only by the rewrite) highlighted or typeset like
+    // any other; while the answer grows it shows as written. Renders that block again when this
+    // changes how it shows.
+    void setComplete(bool complete);
+    bool isComplete() const { return m_complete; }
+    // The last block shows as still being written.
     bool endsInOpenBlock() const { return m_endsInOpenBlock; }
     // Renders the next turn's share of what is left.
     void renderMore();
@@ -72,8 +75,9 @@ private:
     MarkdownSegmenter m_segmenter;
     QString m_renderedMarkdown;
     std::vector<MarkdownSegment> m_wanted;
+    bool m_textEndsInOpenBlock = false;
+    bool m_complete = false;
     bool m_endsInOpenBlock = false;
-    QString m_completedText; // the raw text last taken as complete
     std::vector<RenderedSegment> m_rendered;
     std::vector<RenderedCodeBlock> m_codeBlocks;
     std::size_t m_firstChangedCodeBlock = std::numeric_limits<std::size_t>::max();

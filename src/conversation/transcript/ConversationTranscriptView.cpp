@@ -153,7 +153,7 @@ void ConversationTranscriptView::showAssistantContent(AssistantMessageContentVie
     if (message.text.isEmpty() && activity != state.assistantActivities.cend())
         view.showActivity(activity->headline, ConversationChrome::assistantStatusTextColor);
     else
-        view.showMarkdown(message.text, chatFontSize);
+        view.showMarkdown(message.text, chatFontSize, state.respondingMessageID != message.id);
 }
 
 void ConversationTranscriptView::setUserText(UserRow& row, const QString& text, qreal chatFontSize)

@@ -26,7 +26,8 @@ class MessageTextView;
 // view model's state in order (messages, then at most one quota card or error row); while the
 // messages, the attachments shown, the error, the notice and the quota status stay the same, each
 // render only refreshes the texts of the existing rows in place, which is how a streaming answer
-// grows without any other row being touched. Otherwise every row is made anew.
+// grows without any other row being touched. Otherwise every row is made anew. Every answer but the
+// one the view model is responding with is complete.
 //
 // The list follows the bottom unless the user scrolled up (by wheel, keys or dragging; moves the
 // list makes itself never count); it follows again when the user comes back to within 2 pixels of

@@ -70,22 +70,44 @@ TEST_F(AssistantContent, TheHeadlineIsLowerCasedOnlyForAccessibility)
 
 TEST_F(AssistantContent, MarkdownIsRenderedAgainOnlyForANewTextOrFontSize)
 {
-    m_view->showMarkdown(u"Hello **there**"_s, 13);
+    m_view->showMarkdown(u"Hello **there**"_s, 13, false);
     AssistantMarkdownContentView* markdown = m_view->markdownView();
     ASSERT_NE(markdown, nullptr);
     const QTextDocument* document = markdown->document();
     const int revision = document->revision();
-    m_view->showMarkdown(u"Hello **there**"_s, 13.01);
+    m_view->showMarkdown(u"Hello **there**"_s, 13.01, false);
     EXPECT_EQ(document->revision(), revision);
     EXPECT_EQ(markdown->fontSize(), 13);
-    m_view->showMarkdown(u"Hello **there**"_s, 13.02);
+    m_view->showMarkdown(u"Hello **there**"_s, 13.02, false);
     EXPECT_DOUBLE_EQ(markdown->fontSize(), 13.02);
     // Fonts come in whole pixels: 13.02 draws as 13 did, so nothing is laid in again.
     EXPECT_EQ(document->revision(), revision);
-    m_view->showMarkdown(u"Hello **there**"_s, 14);
+    m_view->showMarkdown(u"Hello **there**"_s, 14, false);
     EXPECT_NE(document->revision(), revision);
-    m_view->showMarkdown(u"Hello **there**, again"_s, 14);
+    m_view->showMarkdown(u"Hello **there**, again"_s, 14, false);
     EXPECT_EQ(markdown->rawText(), u"Hello **there**, again"_s);
+    EXPECT_EQ(m_view->markdownView(), markdown);
+}
+
+TEST_F(AssistantContent, TheMarkdownViewLearnsWhenTheAnswerIsComplete)
+{
+    // A row made for an answer that has ended shows it complete from the start.
+    AssistantMessageContentView loaded(services(), [] { return true; });
+    loaded.showMarkdown(u"Done."_s, 13, true);
+    ASSERT_NE(loaded.markdownView(), nullptr);
+    EXPECT_TRUE(loaded.markdownView()->isAnswerComplete());
+
+    m_view->showMarkdown(u"Still "_s, 13, false);
+    AssistantMarkdownContentView* markdown = m_view->markdownView();
+    ASSERT_NE(markdown, nullptr);
+    EXPECT_FALSE(markdown->isAnswerComplete());
+    m_view->showMarkdown(u"Still going."_s, 13, false);
+    EXPECT_FALSE(markdown->isAnswerComplete());
+    const int revision = markdown->document()->revision();
+    // Nothing was left open: completing it lays nothing in again.
+    m_view->showMarkdown(u"Still going."_s, 13, true);
+    EXPECT_TRUE(markdown->isAnswerComplete());
+    EXPECT_EQ(markdown->document()->revision(), revision);
     EXPECT_EQ(m_view->markdownView(), markdown);
 }
 
@@ -93,7 +115,7 @@ TEST_F(AssistantContent, SwitchingKindsMakesANewActivityViewEachTime)
 {
     m_view->showActivity(u"Thinking"_s, SemanticColour::label);
     const QPointer<AssistantActivityView> first = m_view->activityView();
-    m_view->showMarkdown(u"Text"_s, 13);
+    m_view->showMarkdown(u"Text"_s, 13, false);
     EXPECT_EQ(m_view->activityView(), nullptr);
     ASSERT_NE(m_view->markdownView(), nullptr);
     EXPECT_EQ(m_view->sizeHint().height(), m_view->markdownView()->sizeHint().height());
@@ -119,7 +141,7 @@ TEST_F(AssistantContent, TheDotsBounceUnlessTheDesktopAsksForReducedMotion)
     EXPECT_NE(lifts[0], lifts[2]);
 
     m_reducesMotion = true;
-    m_view->showMarkdown(u"Text"_s, 13);
+    m_view->showMarkdown(u"Text"_s, 13, false);
     m_view->showActivity(u"Thinking"_s, SemanticColour::label);
     const ActivityDotsView& still = m_view->activityView()->dotsView();
     EXPECT_FALSE(still.isAnimating());

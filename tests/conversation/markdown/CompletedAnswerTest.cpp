@@ -6,6 +6,7 @@
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -69,15 +70,19 @@ protected:
 
 std::unique_ptr<MarkdownServices> CompletedAnswerTest::services;
 
-TEST_P(CompletedAnswerTest, LastBlockIsTypesetOrHighlightedOnceTheTextStopsGrowing)
+TEST_P(CompletedAnswerTest, LastBlockIsTypesetOrHighlightedOnlyOnceTheAnswerIsComplete)
 {
     const EndingCase& row = GetParam();
     AssistantMarkdownContentView view(*services);
     view.resize(420, 10);
     const QString answer = QString::fromUtf8(row.markdown);
     view.update(answer, 13);
-    // While the text grows, the block shows its source.
+    // A stream may stall for a long while: the block shows its source however long that lasts.
+    QTest::qWait(1500);
     EXPECT_FALSE(finished(view, row.block));
+    EXPECT_FALSE(view.awaitsResources());
+
+    view.setAnswerComplete(true);
     test::spinUntil([&] { return finished(view, row.block); }, test::mathLiveness);
     ASSERT_TRUE(finished(view, row.block));
     if (row.block == Block::formula) {
@@ -88,9 +93,19 @@ TEST_P(CompletedAnswerTest, LastBlockIsTypesetOrHighlightedOnceTheTextStopsGrowi
     view.update(answer, 13);
     test::spinUntil([&] { return finished(view, row.block); }, test::mathLiveness);
     EXPECT_TRUE(finished(view, row.block));
-    // More text reopens the block: it shows its source until the text stops growing again.
-    view.update(answer + u"\n x"_s, 13);
-    EXPECT_FALSE(finished(view, row.block));
+}
+
+TEST_P(CompletedAnswerTest, AnAnswerLoadedCompleteIsTypesetOrHighlightedAtOnce)
+{
+    const EndingCase& row = GetParam();
+    AssistantMarkdownContentView view(*services);
+    view.resize(420, 10);
+    view.setAnswerComplete(true);
+    view.update(QString::fromUtf8(row.markdown), 13);
+    // Never laid in as source: the formula or highlighting is on its way from the first rendering.
+    EXPECT_TRUE(view.awaitsResources() || finished(view, row.block));
+    test::spinUntil([&] { return finished(view, row.block); }, test::mathLiveness);
+    EXPECT_TRUE(finished(view, row.block));
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, CompletedAnswerTest, testing::ValuesIn(endingCases), test::CaseName {});
@@ -104,6 +119,7 @@ TEST_F(CompletedAnswerTest, CompletedAnswersPictures)
             for (const int width : {420, 720}) {
                 AssistantMarkdownContentView view(*services);
                 view.resize(width, 10);
+                view.setAnswerComplete(true);
                 view.update(QString::fromUtf8(row.markdown), 13);
                 test::spinUntil([&] { return finished(view, row.block); }, test::mathLiveness);
                 ::test::saveWidgetPicture(view,

@@ -120,9 +120,11 @@ TEST_P(TranscriptPictures, OverlayTopInsetAndStreamingAnswer)
     layout->addWidget(transcript);
     surface->resize(390, 300);
     surface->show();
-    transcript->rebuildMessages(test::stateWith({test::userMessage(u"Explain the chart"_s),
-                                    test::assistantMessage(answerText.left(answerText.indexOf(u"| Region"_s)))}),
-        13);
+    const ConversationMessage streaming = test::assistantMessage(answerText.left(answerText.indexOf(u"| Region"_s)));
+    ChatViewState state = test::stateWith({test::userMessage(u"Explain the chart"_s), streaming});
+    state.isResponding = true;
+    state.respondingMessageID = streaming.id;
+    transcript->rebuildMessages(state, 13);
     ASSERT_TRUE(test::waitForAnswerResources(*transcript));
     EXPECT_FALSE(::test::saveWidgetPicture(*surface).isEmpty());
 }

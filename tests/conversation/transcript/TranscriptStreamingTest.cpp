@@ -225,6 +225,78 @@ TEST_F(TranscriptStreaming, FollowingWhileAnAnswerStreams)
     EXPECT_EQ(scrollValue(), m_transcript->bottomOffset());
 }
 
+// An answer that ends inside display math, closed only by the preprocessing rules.
+constexpr char openFormulaAnswer[] = "The sum:\\n\\n$$\\n\\\\sum_{k=1}^{n} k = \\\\frac{n(n+1)}{2}";
+
+class TranscriptCompletion : public TranscriptStreaming {
+protected:
+    // Asks, waits until the whole streamed text is shown, and gives the view showing it.
+    AssistantMarkdownContentView* askAndShowOpenFormula(const QByteArray& hold)
+    {
+        onResponses({FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"response.created"})"),
+            delta(openFormulaAnswer), FakeBackend::Hold {hold},
+            FakeBackend::event(R"({"type":"response.completed","response":{}})")});
+        showViewModel();
+        ask(*m_viewModel, u"The sum of the first n numbers?"_s);
+        spinUntil([this] { return shownAnswer().endsWith(u"{2}"_s); });
+        const AssistantMessageContentView* row = m_transcript->assistantContentView(answerID());
+        return row ? row->markdownView() : nullptr;
+    }
+
+    QUuid answerID() const
+    {
+        const auto answer = lastAssistantMessage(*m_viewModel);
+        return answer ? answer->id : QUuid();
+    }
+
+    static bool showsSource(const AssistantMarkdownContentView& view)
+    {
+        return view.document()->toPlainText().contains(u"\\sum"_s);
+    }
+
+    // The stream stalls: however long it waits, the formula shows its source.
+    void expectSourceWhileStalled(const AssistantMarkdownContentView& view)
+    {
+        QTest::qWait(1500);
+        EXPECT_TRUE(m_viewModel->state().isResponding);
+        EXPECT_FALSE(view.isAnswerComplete());
+        EXPECT_TRUE(showsSource(view));
+        EXPECT_FALSE(view.awaitsResources());
+    }
+
+    void expectTypesetInPlace(const QPointer<AssistantMarkdownContentView>& view)
+    {
+        spinUntil([&view] { return !view || (!showsSource(*view) && !view->awaitsResources()); }, mathLiveness);
+        ASSERT_TRUE(view) << "the answer's view was made anew";
+        EXPECT_TRUE(view->isAnswerComplete());
+        EXPECT_FALSE(showsSource(*view));
+        EXPECT_EQ(m_transcript->assistantContentView(answerID())->markdownView(), view.data());
+    }
+
+    static constexpr std::chrono::seconds mathLiveness {30};
+};
+
+TEST_F(TranscriptCompletion, AnAnswerEndingInsideDisplayMathIsTypesetOnceItsStreamEnds)
+{
+    const QPointer<AssistantMarkdownContentView> view = askAndShowOpenFormula("end");
+    ASSERT_TRUE(view);
+    expectSourceWhileStalled(*view);
+    m_backend.release("end");
+    waitUntilIdle(*m_viewModel);
+    expectTypesetInPlace(view);
+}
+
+TEST_F(TranscriptCompletion, AStoppedAnswerEndingInsideDisplayMathIsTypeset)
+{
+    const QPointer<AssistantMarkdownContentView> view = askAndShowOpenFormula("never");
+    ASSERT_TRUE(view);
+    expectSourceWhileStalled(*view);
+    m_viewModel->perform(ChatViewActions::StopResponse {});
+    expectTypesetInPlace(view);
+    EXPECT_TRUE(view->rawText().endsWith(u"{2}"_s));
+    spinUntil([this] { return m_backend.clientWentAway(0); });
+}
+
 class TranscriptMenus : public TranscriptStreaming {
 protected:
     // A conversation holding an image and a file, imported as a drop would import them.

@@ -199,6 +199,30 @@ TEST_F(Transcript, TextChangesUpdateTheRowsInPlace)
     EXPECT_EQ(content->markdownView()->fontSize(), 17);
 }
 
+TEST_F(Transcript, OnlyTheRespondingAnswerIsStillBeingWritten)
+{
+    const ConversationMessage earlier = assistantMessage(u"Run:\n\n```sh\nls"_s);
+    const ConversationMessage streaming = assistantMessage(u"Then:\n\n$$\nx^2"_s);
+    ChatViewState state = stateWith({userMessage(u"First"_s), earlier, userMessage(u"Second"_s), streaming});
+    state.isResponding = true;
+    state.respondingMessageID = streaming.id;
+    render(state);
+    AssistantMarkdownContentView* loaded = m_transcript->assistantContentView(earlier.id)->markdownView();
+    AssistantMarkdownContentView* growing = m_transcript->assistantContentView(streaming.id)->markdownView();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(growing, nullptr);
+    EXPECT_TRUE(loaded->isAnswerComplete());
+    EXPECT_FALSE(growing->isAnswerComplete());
+
+    // The answer ended: the same rows, now complete.
+    state.isResponding = false;
+    state.respondingMessageID = std::nullopt;
+    render(state);
+    EXPECT_EQ(m_transcript->assistantContentView(streaming.id)->markdownView(), growing);
+    EXPECT_TRUE(growing->isAnswerComplete());
+    EXPECT_TRUE(loaded->isAnswerComplete());
+}
+
 TEST_F(Transcript, OnlyAChangedQuotaStatusRebuildsEveryRow)
 {
     ChatViewState state = stateWith({userMessage(u"Hi"_s), assistantMessage(QString())});
