@@ -86,8 +86,9 @@ std::unique_ptr<SettingsWindowControlling> AppDelegate::makeDefaultSettingsWindo
         .settingsStore = store,
         .quit =
             [self] {
-                if (self && self->m_quitAction)
-                    self->m_quitAction->trigger();
+                const AppDelegate* const delegate = self;
+                if (QAction* const quit = delegate ? delegate->m_quitAction : nullptr)
+                    quit->trigger();
             },
     });
 }

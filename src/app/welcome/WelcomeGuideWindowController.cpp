@@ -98,11 +98,10 @@ WelcomeGuideWindowController::WelcomeGuideWindowController(TarnwickSettingsStore
     };
     m_panel->onKeyEvent = [guard](const QKeyEvent& event) { return guard && guard->handleShortcutKeyEvent(event); };
     m_panel->onClose = [guard] {
-        if (!guard || !guard->m_onClose)
-            return;
-        // The owner may replace the callback while it runs.
-        const std::function<void()> onClose = guard->m_onClose;
-        onClose();
+        const WelcomeGuideWindowController* const controller = guard;
+        // A copy: the owner may replace the callback while it runs.
+        if (const std::function<void()> onClose = controller ? controller->m_onClose : nullptr)
+            onClose();
     };
     connect(m_rootView->closeButton(), &QAbstractButton::clicked, this, &WelcomeGuideWindowController::close);
 

@@ -158,9 +158,10 @@ OverlayPanelController& ConversationCoordinator::makeActiveOverlay(std::shared_p
             self->startNewOverlayConversation();
     };
     overlay.onVisibilityChanged = [self] {
-        if (!self)
+        const ConversationCoordinator* const coordinator = self;
+        if (!coordinator)
             return;
-        if (const auto onOverlayVisibilityChanged = self->m_onOverlayVisibilityChanged)
+        if (const auto onOverlayVisibilityChanged = coordinator->m_onOverlayVisibilityChanged)
             onOverlayVisibilityChanged();
     };
     configureCallbacks(overlay);
@@ -215,11 +216,12 @@ MainConversationWindowController& ConversationCoordinator::makeMainWindow(
                 self->startCapture(window);
         },
         [self](MainConversationWindowController& closing) {
-            if (!self)
+            ConversationCoordinator* const coordinator = self;
+            if (!coordinator)
                 return;
-            self->m_pendingCapturePresentation.remove(closing.captureRouteID());
-            self->removeMainWindow(closing);
-            self->updateActivationPolicy();
+            coordinator->m_pendingCapturePresentation.remove(closing.captureRouteID());
+            coordinator->removeMainWindow(closing);
+            coordinator->updateActivationPolicy();
         });
     configureCallbacks(*controller);
     m_mainWindows.push_back(std::move(controller));
@@ -282,7 +284,8 @@ void ConversationCoordinator::handleOverlayCaptureCompleted(
     const std::optional<QPointF> anchor = session.anchorPoint;
     presentOverlay(overlay, [preservePosition, anchor](OverlayPanelController& shown) {
         // A visible panel that already held the conversation stays where it is.
-        return preservePosition && shown.isPanelVisible() ? shown.panel()->geometry() : shown.targetFrame(anchor);
+        const TarnwickOverlayPanel* const panel = shown.panel();
+        return preservePosition && isSurfaceVisible(panel) ? panel->geometry() : shown.targetFrame(anchor);
     });
 }
 

@@ -91,27 +91,34 @@ FirstMouseButton* makeButton(
 
 OverlayControls::OverlayControls(OverlayBackgroundView& root, Actions actions, std::chrono::milliseconds hideDelay,
     std::shared_ptr<AnimationClock> clock)
-    : QObject(&root),
+    : OverlayControls(root, *new OverlayControlsBarView(&root), std::move(actions), hideDelay, std::move(clock))
+{
+}
+
+OverlayControls::OverlayControls(OverlayBackgroundView& root, OverlayControlsBarView& bar, Actions actions,
+    std::chrono::milliseconds hideDelay, std::shared_ptr<AnimationClock> clock)
+    : QObject(&bar),
       m_root(root),
+      m_bar(bar),
       m_actions(std::move(actions)),
       m_clock(clock ? std::move(clock) : std::make_shared<QtAnimationClock>()),
       m_visibility(
           *m_clock, hideDelay, [this](OverlayControlsVisibility::Presentation presentation) { apply(presentation); })
 {
-    m_bar = new OverlayControlsBarView(&m_root);
-    m_bar->setObjectName(QStringLiteral("overlayControlsBar"));
-    m_opacity = new QGraphicsOpacityEffect(m_bar);
-    m_opacity->setOpacity(0);
-    m_bar->setGraphicsEffect(m_opacity);
-    m_bar->hide();
+    m_bar.setObjectName(QStringLiteral("overlayControlsBar"));
+    auto* opacity = new QGraphicsOpacityEffect(&m_bar);
+    opacity->setOpacity(0);
+    m_bar.setGraphicsEffect(opacity);
+    m_opacity = opacity;
+    m_bar.hide();
 
-    m_closeChrome = new OverlayCloseButtonChromeView(m_bar);
+    m_closeChrome = new OverlayCloseButtonChromeView(&m_bar);
     m_closeChrome->resize(overlayCloseButtonSize, overlayCloseButtonSize);
     m_closeButton = makeButton(*m_closeChrome, closeControl(), m_actions.close);
-    m_openChrome = new OverlayUtilityButtonChromeView(m_bar);
+    m_openChrome = new OverlayUtilityButtonChromeView(&m_bar);
     m_openChrome->resize(overlayUtilityButtonSize, overlayUtilityButtonSize);
     m_openButton = makeButton(*m_openChrome, openInMainWindowControl(), m_actions.openInMainWindow);
-    m_newChatChrome = new OverlayUtilityButtonChromeView(m_bar);
+    m_newChatChrome = new OverlayUtilityButtonChromeView(&m_bar);
     m_newChatChrome->resize(overlayUtilityButtonSize, overlayUtilityButtonSize);
     m_newChatButton = makeButton(*m_newChatChrome, newChatControl(), m_actions.newChat);
 
@@ -125,7 +132,7 @@ OverlayControls::OverlayControls(OverlayBackgroundView& root, Actions actions, s
 
 qreal OverlayControls::opacity() const
 {
-    return m_bar->isHidden() ? 0.0 : m_visibility.presentation().opacity;
+    return m_bar.isHidden() ? 0.0 : m_visibility.presentation().opacity;
 }
 
 bool OverlayControls::isMouseInsideConversation() const
@@ -156,23 +163,23 @@ bool OverlayControls::eventFilter(QObject* watched, QEvent* event)
 
 void OverlayControls::apply(OverlayControlsVisibility::Presentation presentation)
 {
-    if (!m_bar)
-        return;
     if (!presentation.visible) {
-        m_bar->hide();
+        m_bar.hide();
         return;
     }
-    m_opacity->setOpacity(presentation.opacity);
-    // Drawing through the effect costs an offscreen pass; a fully shown bar needs none.
-    m_opacity->setEnabled(presentation.opacity < 1.0);
-    m_bar->show();
-    m_bar->raise();
+    if (QGraphicsOpacityEffect* const opacity = m_opacity) {
+        opacity->setOpacity(presentation.opacity);
+        // Drawing through the effect costs an offscreen pass; a fully shown bar needs none.
+        opacity->setEnabled(presentation.opacity < 1.0);
+    }
+    m_bar.show();
+    m_bar.raise();
 }
 
 void OverlayControls::layoutBar()
 {
     const int width = m_root.width();
-    m_bar->setGeometry(0, 0, width, overlayControlsHeight);
+    m_bar.setGeometry(0, 0, width, overlayControlsHeight);
     m_closeChrome->move(closeLeading, closeTop);
     const int newChatX = width - utilityTrailing - overlayUtilityButtonSize;
     m_newChatChrome->move(newChatX, utilityTop);

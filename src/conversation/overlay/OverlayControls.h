@@ -35,11 +35,12 @@ public:
     static constexpr std::chrono::milliseconds defaultHideDelay {1000};
 
     // Builds the bar over everything `root` holds and takes over its onHoverChanged; lives as a
-    // child of the root. Without a clock the event loop's timers drive the fades.
+    // child of the bar, so it goes with the root. Without a clock the event loop's timers drive the
+    // fades.
     OverlayControls(OverlayBackgroundView& root, Actions actions,
         std::chrono::milliseconds hideDelay = defaultHideDelay, std::shared_ptr<AnimationClock> clock = nullptr);
 
-    OverlayControlsBarView& bar() const { return *m_bar; }
+    OverlayControlsBarView& bar() const { return m_bar; }
     FirstMouseButton& closeButton() const { return *m_closeButton; }
     FirstMouseButton& openInMainWindowButton() const { return *m_openButton; }
     FirstMouseButton& newChatButton() const { return *m_newChatButton; }
@@ -53,16 +54,20 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    OverlayControls(OverlayBackgroundView& root, OverlayControlsBarView& bar, Actions actions,
+        std::chrono::milliseconds hideDelay, std::shared_ptr<AnimationClock> clock);
+
     void handleHover(bool inside);
     void apply(OverlayControlsVisibility::Presentation presentation);
     void layoutBar();
 
     OverlayBackgroundView& m_root;
+    // This object's parent: it outlives this object.
+    OverlayControlsBarView& m_bar;
     const Actions m_actions;
     const std::shared_ptr<AnimationClock> m_clock;
     OverlayControlsVisibility m_visibility;
-    // Children of the root, gone with it.
-    QPointer<OverlayControlsBarView> m_bar;
+    // The bar's; the bar may delete it before its children.
     QPointer<QGraphicsOpacityEffect> m_opacity;
     OverlayCloseButtonChromeView* m_closeChrome = nullptr;
     OverlayUtilityButtonChromeView* m_openChrome = nullptr;

@@ -95,23 +95,24 @@ bool OverlayPanelController::isPanelVisible() const
 
 void OverlayPanelController::hide()
 {
-    if (!isPanelVisible())
+    TarnwickOverlayPanel* const panel = m_panel;
+    if (!isSurfaceVisible(panel))
         return;
-    stopPresentation();
-    m_hiddenFrame = m_panel->geometry();
-    m_panel->hide();
+    stopPresentation(*panel);
+    m_hiddenFrame = panel->geometry();
+    panel->hide();
     run(onDismiss);
 }
 
 void OverlayPanelController::showPreservingFrame()
 {
-    if (m_panel) {
+    if (TarnwickOverlayPanel* const panel = m_panel) {
         m_services.activationPolicy.setActivationPolicy(ActivationPolicy::regular);
-        stopPresentation();
-        m_panel->setWindowOpacity(1);
-        if (m_hiddenFrame && !isPanelVisible())
-            m_panel->setGeometry(*m_hiddenFrame);
-        bringToFront(*m_panel);
+        stopPresentation(*panel);
+        panel->setWindowOpacity(1);
+        if (m_hiddenFrame && !isSurfaceVisible(panel))
+            panel->setGeometry(*m_hiddenFrame);
+        bringToFront(*panel);
     } else {
         ensurePanel();
         const QRect frame = targetFrame(std::nullopt);
@@ -124,7 +125,7 @@ void OverlayPanelController::showPreservingFrame()
 void OverlayPanelController::present(const QRect& targetFrame, bool animated)
 {
     TarnwickOverlayPanel& panel = ensurePanel();
-    stopPresentation();
+    stopPresentation(panel);
     if (!animated) {
         panel.setWindowOpacity(1);
         panel.setGeometry(targetFrame);
@@ -146,14 +147,15 @@ void OverlayPanelController::present(const QRect& targetFrame, bool animated)
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void OverlayPanelController::stopPresentation()
+void OverlayPanelController::stopPresentation(TarnwickOverlayPanel& panel)
 {
-    if (!m_presentation)
+    QAbstractAnimation* const presentation = m_presentation;
+    if (!presentation)
         return;
     // Stopping reports no end: the panel takes its full size and opacity here.
-    m_presentation->stop();
-    m_panel->setMinimumSize(TarnwickOverlayPanel::minimumPanelSize);
-    m_panel->setWindowOpacity(1);
+    presentation->stop();
+    panel.setMinimumSize(TarnwickOverlayPanel::minimumPanelSize);
+    panel.setWindowOpacity(1);
 }
 
 void OverlayPanelController::bringToFront(TarnwickOverlayPanel& panel)
@@ -181,31 +183,31 @@ QRect OverlayPanelController::textSessionFrame(bool preservingCurrentScreen)
 OverlayPanelController::Detached OverlayPanelController::detachForPromotion()
 {
     std::optional<QRect> frame;
-    if (m_panel) {
-        stopPresentation();
-        frame = m_panel->geometry();
-        dropPanel();
+    if (TarnwickOverlayPanel* const panel = m_panel) {
+        stopPresentation(*panel);
+        frame = panel->geometry();
+        dropPanel(*panel);
     }
     return {m_viewModel, frame};
 }
 
 void OverlayPanelController::discard()
 {
-    if (m_panel)
-        dropPanel();
+    if (TarnwickOverlayPanel* const panel = m_panel)
+        dropPanel(*panel);
     m_viewModel->onCaptureCompleted = nullptr;
     m_viewModel->onCaptureFailed = nullptr;
     m_viewModel->onChange = nullptr;
     m_viewModel->perform(ChatViewActions::CloseConversation {});
 }
 
-void OverlayPanelController::dropPanel()
+void OverlayPanelController::dropPanel(TarnwickOverlayPanel& panel)
 {
-    stopPresentation();
-    m_panel->hide();
+    stopPresentation(panel);
+    panel.hide();
     // Either may be on the stack of the key press or click that led here.
     m_viewController.release()->deleteLater();
-    m_panel->deleteLater();
+    panel.deleteLater();
     m_panel = nullptr;
     m_hiddenFrame.reset();
 }

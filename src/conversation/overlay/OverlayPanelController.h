@@ -88,8 +88,8 @@ public:
     void discard();
 
 private:
-    void dropPanel();
-    void stopPresentation();
+    void dropPanel(TarnwickOverlayPanel& panel);
+    void stopPresentation(TarnwickOverlayPanel& panel);
     void bringToFront(TarnwickOverlayPanel& panel);
 
     const std::shared_ptr<ChatViewModel> m_viewModel;

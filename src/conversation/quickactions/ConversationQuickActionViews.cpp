@@ -137,15 +137,16 @@ bool QuickActionPickerOverlayView::eventFilter(QObject*, QEvent* event)
 
 void QuickActionPickerOverlayView::followAnchor()
 {
-    if (!m_anchor) {
+    const QWidget* const anchor = m_anchor;
+    if (!anchor) {
         resize(width(), m_height);
         return;
     }
-    const QPoint anchorTopLeft = m_anchor->mapTo(parentWidget(), QPoint(0, 0));
+    const QPoint anchorTopLeft = anchor->mapTo(parentWidget(), QPoint(0, 0));
     // Over a composer grown nearly as high as the surface the rows share what room is left, rather
     // than leave the surface at its top; the picker keeps as far from the top as from the sides.
     const int top = std::max(anchorTopLeft.x(), anchorTopLeft.y() - m_height);
-    setGeometry(anchorTopLeft.x(), top, m_anchor->width(), anchorTopLeft.y() - top);
+    setGeometry(anchorTopLeft.x(), top, anchor->width(), anchorTopLeft.y() - top);
     raise();
 }
 

@@ -39,47 +39,65 @@ ConversationViewController::ConversationViewController(std::shared_ptr<ChatViewM
         if (self)
             self->handleViewModelChange();
     };
-    const AttachmentHandler onDrop
-        = [self = QPointer(this)](const QMimeData& data) { return self && self->m_viewModel->importAttachments(data); };
+    const AttachmentHandler onDrop = [self = QPointer(this)](const QMimeData& data) {
+        const ConversationViewController* const controller = self;
+        return controller && controller->m_viewModel->importAttachments(data);
+    };
+    QWidget* root = nullptr;
     if (m_surfaceStyle == SurfaceStyle::overlay)
-        m_root = makeRoot<OverlayBackgroundView>(onDrop);
+        root = makeRoot<OverlayBackgroundView>(onDrop);
     else
-        m_root = makeRoot<MainWindowBackgroundView>(onDrop);
-    m_root->setObjectName(QStringLiteral("conversationRootView"));
-    m_root->resize(defaultSize);
-    m_transcript = makeTranscript(m_viewModel, m_surfaceStyle, m_root);
-    buildUI();
-    m_composer->textView().onDropAttachments = onDrop;
-    m_composer->textView().onPasteAttachments = onDrop;
-    m_root->installEventFilter(this);
-    m_composerText = &m_composer->textView();
-    m_composer->textView().installEventFilter(this);
+        root = makeRoot<MainWindowBackgroundView>(onDrop);
+    m_root = root;
+    root->setObjectName(QStringLiteral("conversationRootView"));
+    root->resize(defaultSize);
+    m_transcript = makeTranscript(m_viewModel, m_surfaceStyle, root);
+    buildUI(*root, onDrop);
+    root->installEventFilter(this);
     render();
 }
 
 ConversationViewController::~ConversationViewController()
 {
-    if (m_root)
-        m_root->deleteLater();
+    if (QWidget* const root = m_root)
+        root->deleteLater();
 }
 
-void ConversationViewController::buildUI()
+std::optional<ConversationViewController::Widgets> ConversationViewController::widgets() const
 {
-    m_composer = new ConversationComposerView(m_root);
-    auto* stack = new QVBoxLayout(m_root);
+    QWidget* const root = m_root;
+    ConversationTranscriptPane* const transcript = m_transcript;
+    ConversationComposerView* const composer = m_composer;
+    QuickActionPickerOverlayView* const picker = m_picker;
+    if (!root || !transcript || !composer || !picker)
+        return std::nullopt;
+    return Widgets {*root, *transcript, *composer, *picker};
+}
+
+void ConversationViewController::buildUI(QWidget& root, const AttachmentHandler& onDrop)
+{
+    auto* composer = new ConversationComposerView(&root);
+    m_composer = composer;
+    auto* stack = new QVBoxLayout(&root);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(contentSpacing);
     // The transcript takes the spare height; the composer keeps its own.
     stack->addWidget(m_transcript, 1);
-    stack->addWidget(m_composer, 0);
-    installComposerCallbacks();
-    configureModelPickerButton();
+    stack->addWidget(composer, 0);
+    ComposerTextView& text = composer->textView();
+    text.onDropAttachments = onDrop;
+    text.onPasteAttachments = onDrop;
+    m_composerText = &text;
+    text.installEventFilter(this);
+    installComposerCallbacks(text);
+    configureModelPickerButton(composer->modelPickerButton());
     // Added last, so it floats over the transcript.
-    m_picker = new QuickActionPickerOverlayView(*m_root);
-    m_picker->anchorAbove(m_composer->chrome());
-    connect(&m_composer->chip().clearButton(), &QAbstractButton::clicked, this,
+    auto* picker = new QuickActionPickerOverlayView(root);
+    m_picker = picker;
+    picker->anchorAbove(composer->chrome());
+    connect(&composer->chip().clearButton(), &QAbstractButton::clicked, this,
         &ConversationViewController::clearSelectedQuickActionFromChip);
-    connect(&m_composer->sendButton(), &QAbstractButton::clicked, this,
+    connect(&composer->sendButton(), &QAbstractButton::clicked, this,
         &ConversationViewController::performComposerPrimaryAction);
     updateComposerHeight();
 }
@@ -101,9 +119,10 @@ void ConversationViewController::handleViewModelChange()
 
 void ConversationViewController::render()
 {
-    if (!m_root)
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
         return;
-    ComposerTextView& composer = m_composer->textView();
+    ComposerTextView& composer = widgets->composer.textView();
     // While the user types, the composer's text is theirs.
     if (!composerIsFirstResponder() && composer.toPlainText() != m_viewModel->state().inputText)
         composer.setText(m_viewModel->state().inputText);
@@ -115,9 +134,9 @@ void ConversationViewController::render()
     updateModelPickerButton();
     updateSendButton();
     updateComposerHeight();
-    if (m_viewModel->state().session && !m_root->window()->focusWidget())
+    if (m_viewModel->state().session && !widgets->root.window()->focusWidget())
         startFocusTask();
-    m_transcript->rebuildMessages();
+    widgets->transcript.rebuildMessages();
 }
 
 void ConversationViewController::focusComposer()
@@ -130,22 +149,24 @@ void ConversationViewController::startFocusTask()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_root)
-                return;
-            m_composer->textView().setReadOnly(!m_viewModel->state().session);
-            makeComposerFirstResponder();
+            if (const std::optional<Widgets> widgets = this->widgets()) {
+                widgets->composer.textView().setReadOnly(!m_viewModel->state().session);
+                makeComposerFirstResponder();
+            }
         },
         Qt::QueuedConnection);
 }
 
 bool ConversationViewController::composerIsFirstResponder() const
 {
-    return m_root->window()->focusWidget() == &m_composer->textView();
+    const std::optional<Widgets> widgets = this->widgets();
+    return widgets && widgets->root.window()->focusWidget() == &widgets->composer.textView();
 }
 
 void ConversationViewController::makeComposerFirstResponder()
 {
-    m_composer->textView().setFocus(Qt::OtherFocusReason);
+    if (const std::optional<Widgets> widgets = this->widgets())
+        widgets->composer.textView().setFocus(Qt::OtherFocusReason);
 }
 
 bool ConversationViewController::eventFilter(QObject* watched, QEvent* event)

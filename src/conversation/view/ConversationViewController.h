@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversation/drop/AttachmentDropTarget.h"
 #include "conversation/view/ConversationSurfaceStyle.h"
 #include "conversation/view/ConversationTranscriptPane.h"
 #include "model/QuickAction.h"
@@ -18,7 +19,9 @@ class QMenu;
 namespace tarnwick {
 
 class ChatViewModel;
+class ComposerTextView;
 class ConversationComposerView;
+class FirstMouseButton;
 class QuickActionPickerOverlayView;
 
 // Shows one conversation on one surface, the Quick Chat overlay or a main window: the transcript
@@ -64,7 +67,18 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildUI();
+    // The surface's widgets while all of them live.
+    struct Widgets {
+        QWidget& root;
+        ConversationTranscriptPane& transcript;
+        ConversationComposerView& composer;
+        QuickActionPickerOverlayView& picker;
+    };
+    // None once the root is gone (also when the owner's window deleted it first) or is going:
+    // then there is nothing to show or to update.
+    std::optional<Widgets> widgets() const;
+
+    void buildUI(QWidget& root, const AttachmentHandler& onDrop);
     void handleViewModelChange();
     void render();
     void startFocusTask();
@@ -72,7 +86,7 @@ private:
     void makeComposerFirstResponder();
 
     // The composer.
-    void installComposerCallbacks();
+    void installComposerCallbacks(ComposerTextView& composer);
     void handleComposerTextChange();
     void updateComposerPlaceholder();
     void applyComposerTextAppearance();
@@ -99,7 +113,7 @@ private:
     bool quickActionActsOnAttachments() const;
 
     // The model picker.
-    void configureModelPickerButton();
+    void configureModelPickerButton(FirstMouseButton& button);
     void updateModelPickerButton();
     TarnwickModel displayedModel() const;
     bool canChooseModel() const;

@@ -12,9 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 
-void ConversationViewController::installComposerCallbacks()
+void ConversationViewController::installComposerCallbacks(ComposerTextView& composer)
 {
-    ComposerTextView& composer = m_composer->textView();
     const QPointer self(this);
     composer.onSubmit = [self] {
         if (self)
@@ -33,7 +32,10 @@ void ConversationViewController::installComposerCallbacks()
 
 void ConversationViewController::handleComposerTextChange()
 {
-    const QString text = m_composer->textView().toPlainText();
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
+    const QString text = widgets->composer.textView().toPlainText();
     if (text != m_viewModel->state().inputText)
         m_viewModel->setInputText(text);
     updateQuickActionTriggerFromComposerText();
@@ -42,11 +44,14 @@ void ConversationViewController::handleComposerTextChange()
 
 void ConversationViewController::updateComposerPlaceholder()
 {
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
     const ComposerPurpose purpose = !m_viewModel->state().selectedQuickAction ? ComposerPurpose::question
         : quickActionActsOnAttachments()                                      ? ComposerPurpose::quickActionInstructions
                                                                               : ComposerPurpose::quickActionTarget;
     const ComposerTexts texts = ComposerTexts::make(m_viewModel->currentSettings().captureHotKey, purpose);
-    ComposerTextView& composer = m_composer->textView();
+    ComposerTextView& composer = widgets->composer.textView();
     composer.setPlaceholder(texts.placeholder);
     composer.setAccessibleName(texts.placeholderAccessibilityValue);
     composer.setAccessibleDescription(texts.shortcutHelp);
@@ -55,26 +60,33 @@ void ConversationViewController::updateComposerPlaceholder()
 
 void ConversationViewController::applyComposerTextAppearance()
 {
+    const std::optional<Widgets> widgets = this->widgets();
     const double fontSize = m_viewModel->currentSettings().chatFontSize;
-    if (m_appliedChatFontSize == fontSize)
+    if (!widgets || m_appliedChatFontSize == fontSize)
         return;
     m_appliedChatFontSize = fontSize;
-    m_composer->textView().applyTextAppearance(fontSize);
+    widgets->composer.textView().applyTextAppearance(fontSize);
 }
 
 void ConversationViewController::updateComposerHeight()
 {
-    m_composer->setHeights(ComposerHeights::forContent(
-        m_composer->textContentHeight(), m_viewModel->state().selectedQuickAction.has_value()));
+    if (const std::optional<Widgets> widgets = this->widgets()) {
+        ConversationComposerView& composer = widgets->composer;
+        composer.setHeights(ComposerHeights::forContent(
+            composer.textContentHeight(), m_viewModel->state().selectedQuickAction.has_value()));
+    }
 }
 
 void ConversationViewController::updateSendButton()
 {
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
     const ChatViewState& state = m_viewModel->state();
     const bool responding = state.isResponding;
     const QString text = responding ? u"Stop response"_s : u"Send"_s;
     const bool enabled = state.session && (responding || (!state.isBusy && m_viewModel->canSendCurrentInput()));
-    FirstMouseButton& button = m_composer->sendButton();
+    FirstMouseButton& button = widgets->composer.sendButton();
     button.setSymbol(responding ? ConversationSymbol::stopCircleFill : ConversationSymbol::arrowUpCircleFill,
         ConversationComposerView::sendSymbolPointSize);
     button.setToolTip(plainToolTip(text));
@@ -91,7 +103,10 @@ void ConversationViewController::send()
         confirmHighlightedQuickActionSelection();
         return;
     }
-    ComposerTextView& composer = m_composer->textView();
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
+    ComposerTextView& composer = widgets->composer.textView();
     m_viewModel->setInputText(composer.toPlainText());
     // A send the view model would refuse (an answer or a capture is running, or there is nothing to
     // send) leaves the draft where the user sees it.

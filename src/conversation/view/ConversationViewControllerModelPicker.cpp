@@ -14,9 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 
-void ConversationViewController::configureModelPickerButton()
+void ConversationViewController::configureModelPickerButton(FirstMouseButton& button)
 {
-    FirstMouseButton& button = m_composer->modelPickerButton();
     button.setAccessibleName(u"Session model"_s);
     button.onHoverChanged = [](FirstMouseButton& hovered, bool inside) {
         hovered.setTint(!hovered.isEnabled() ? SemanticColour::tertiaryLabel
@@ -39,10 +38,13 @@ bool ConversationViewController::canChooseModel() const
 
 void ConversationViewController::updateModelPickerButton()
 {
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
     const TarnwickModel model = displayedModel();
     const bool enabled = canChooseModel();
     const TarnwickModelMetadata& metadata = TarnwickModelCatalog::metadata(model);
-    FirstMouseButton& button = m_composer->modelPickerButton();
+    FirstMouseButton& button = widgets->composer.modelPickerButton();
     button.setSymbol(modelPickerSymbol(model), modelPickerSymbolPointSize);
     button.setEnabled(enabled);
     button.setTint(enabled ? SemanticColour::secondaryLabel : SemanticColour::tertiaryLabel);
@@ -56,7 +58,10 @@ void ConversationViewController::updateModelPickerButton()
 
 void ConversationViewController::showSessionModelMenu()
 {
-    FirstMouseButton& button = m_composer->modelPickerButton();
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
+    FirstMouseButton& button = widgets->composer.modelPickerButton();
     if (!button.isEnabled())
         return;
     if (m_modelMenu)

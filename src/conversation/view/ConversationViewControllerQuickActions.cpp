@@ -25,7 +25,10 @@ void ConversationViewController::updateQuickActionTriggerFromComposerText()
         m_viewModel->hideQuickActionPicker();
         return;
     }
-    if (const std::optional<QString> query = SlashCommand::query(m_composer->textView().toPlainText())) {
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
+    if (const std::optional<QString> query = SlashCommand::query(widgets->composer.textView().toPlainText())) {
         m_viewModel->showQuickActionPicker(*query);
         return;
     }
@@ -35,24 +38,31 @@ void ConversationViewController::updateQuickActionTriggerFromComposerText()
 
 void ConversationViewController::rebuildQuickActionPicker()
 {
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
+    QuickActionPickerOverlayView& picker = widgets->picker;
     const ChatViewState& state = m_viewModel->state();
-    m_picker->clearRows();
+    picker.clearRows();
     if (!state.isQuickActionPickerVisible) {
-        m_picker->hide();
+        picker.hide();
         return;
     }
     const QPointer self(this);
-    m_picker->showActions(QuickAction::filtered(state.quickActionQuery), state.highlightedQuickActionIndex,
+    picker.showActions(QuickAction::filtered(state.quickActionQuery), state.highlightedQuickActionIndex,
         [self](const QuickAction& action) {
             if (self)
                 self->selectQuickAction(action);
         });
-    m_picker->show();
+    picker.show();
 }
 
 void ConversationViewController::updateQuickActionChip()
 {
-    QuickActionChipView& chip = m_composer->chip();
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
+    QuickActionChipView& chip = widgets->composer.chip();
     if (const std::optional<QuickAction>& action = m_viewModel->state().selectedQuickAction) {
         chip.label().setText(QuickActionChipView::text(*action, quickActionActsOnAttachments()));
         chip.show();
@@ -132,7 +142,10 @@ void ConversationViewController::clearSelectedQuickActionFromChip()
 
 void ConversationViewController::removeSlashCommandFromComposer()
 {
-    ComposerTextView& composer = m_composer->textView();
+    const std::optional<Widgets> widgets = this->widgets();
+    if (!widgets)
+        return;
+    ComposerTextView& composer = widgets->composer.textView();
     const std::optional<QString> rest = SlashCommand::textAfterCommand(composer.toPlainText());
     if (!rest)
         return;

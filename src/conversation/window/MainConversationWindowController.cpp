@@ -24,8 +24,12 @@ MainConversationWindowController::MainConversationWindowController(std::shared_p
     m_window->setCentralWidget(m_viewController->view());
     const QPointer<MainConversationWindowController> self(this);
     m_window->onAddScreenshot = [self] {
-        if (self && self->m_onAddScreenshot)
-            self->m_onAddScreenshot(*self);
+        MainConversationWindowController* const controller = self;
+        if (!controller)
+            return;
+        // A copy: the callback may end this controller.
+        if (const Callback addScreenshot = controller->m_onAddScreenshot)
+            addScreenshot(*controller);
     };
     m_window->onWillClose = [self] {
         if (self)

@@ -163,6 +163,26 @@ TEST_F(ConversationRendering, ASecondControllerTakesTheViewModelOver)
     EXPECT_EQ(second.transcript->rebuilds, secondRenders + 2) << "the old controller's end leaves onChange alone";
 }
 
+TEST_F(ConversationRendering, ASurfaceWhoseWindowWentFirstLetsLaterChangesAndFocusRequestsPass)
+{
+    Surface surface = makeSurface(ConversationSurfaceStyle::mainWindow);
+    surface.controller->focusComposer();
+    surface.viewModel->setInputText(u"before the window went"_s);
+    // The window deletes the root and every widget of the surface before the queued work runs.
+    surface.window.reset();
+    surface.transcript = nullptr;
+    EXPECT_EQ(surface.controller->view(), nullptr);
+    settle();
+
+    surface.viewModel->setInputText(u"after the window went"_s);
+    surface.viewModel->setSelectedQuickAction(QuickAction::all().front());
+    surface.controller->focusComposer();
+    settle();
+    EXPECT_EQ(surface.state().inputText, u"after the window went"_s) << "the view model still takes changes";
+    surface.controller.reset();
+    settle();
+}
+
 TEST_F(ConversationRendering, TheComposerGrowsWithItsTextAndScrollsBeyondItsMaximum)
 {
     const Surface surface = makeSurface(ConversationSurfaceStyle::mainWindow);
