@@ -158,7 +158,7 @@ void renderAnswer(const QByteArray& bytes)
     const bool endsInOpenBlock = last.mathOpen || markdownSegments(preprocessed).endsInOpenFence;
     QTextDocument whole;
     appendMarkdown(whole, preprocessed, style, resources,
-        {endsInOpenBlock ? LastBlock::StillOpen : LastBlock::Closed, false, std::nullopt, false});
+        {endsInOpenBlock ? LastBlock::stillOpen : LastBlock::closed, false, std::nullopt, false});
     if (whole.toPlainText() != atOnce.toPlainText())
         fail("rendering segment by segment differs from rendering at once", preprocessed, atOnce.toPlainText(),
             whole.toPlainText());

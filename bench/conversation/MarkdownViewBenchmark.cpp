@@ -43,7 +43,7 @@ double typeset(ScriptService& math, const QString& tex)
 {
     QElapsedTimer timer;
     timer.start();
-    while (math.lookup(tex, QString()).state == ScriptService::State::Pending)
+    while (math.lookup(tex, QString()).state == ScriptService::State::pending)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return millisecondsOf(timer);
 }

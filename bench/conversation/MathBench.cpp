@@ -36,7 +36,7 @@ class MathEngine {
 public:
     MathEngine()
         : m_worker(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick/tarnwick-math.js"_s),
-            u"tarnwickTexToSvg"_s)
+            u"tarnwickTeXToSVG"_s)
     {
         QObject::connect(&m_worker, &ScriptWorker::finished, &m_worker,
             [this](const QString&, const std::optional<QString>& svg) { m_svg = svg; });

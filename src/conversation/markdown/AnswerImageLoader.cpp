@@ -33,7 +33,7 @@ QImage decodedImage(const QByteArray& data, int side)
     return reader.read();
 }
 
-bool isWebUrl(const QUrl& url)
+bool isWebURL(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
@@ -111,8 +111,8 @@ AnswerImageLoader::Result AnswerImageLoader::lookup(const QUrl& url)
 
 void AnswerImageLoader::fetch(const QString& key, const QUrl& url, int redirectsLeft)
 {
-    if (!isWebUrl(url)) {
-        settle(key, {State::Failed, {}});
+    if (!isWebURL(url)) {
+        settle(key, {State::failed, {}});
         return;
     }
     QHostInfo::lookupHost(url.host(), this, [this, key, url, redirectsLeft](const QHostInfo& info) {
@@ -122,7 +122,7 @@ void AnswerImageLoader::fetch(const QString& key, const QUrl& url, int redirects
         if (allowed)
             request(key, url, redirectsLeft);
         else
-            settle(key, {State::Failed, {}});
+            settle(key, {State::failed, {}});
     });
 }
 
@@ -153,12 +153,12 @@ void AnswerImageLoader::finishReply(const QString& key, QNetworkReply* reply, in
     // A reply announcing too much is refused even when less arrived before the abort took effect.
     const bool tooLarge = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maximumBytes;
     if (tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        settle(key, {State::Failed, {}});
+        settle(key, {State::failed, {}});
         return;
     }
     const QByteArray body = reply->read(maximumBytes + 1);
     const QImage image = body.size() <= maximumBytes ? decodedImage(body, maximumSide) : QImage();
-    settle(key, image.isNull() ? Result {State::Failed, {}} : Result {State::Ready, image});
+    settle(key, image.isNull() ? Result {State::failed, {}} : Result {State::ready, image});
 }
 
 void AnswerImageLoader::settle(const QString& key, Result result)

@@ -35,7 +35,7 @@ public:
 
     using State = ResultState;
     struct Result {
-        State state = State::Pending;
+        State state = State::pending;
         QImage image;
     };
 

@@ -233,8 +233,8 @@ QSize AssistantMarkdownContentView::minimumSizeHint() const
 
 void AssistantMarkdownContentView::openLink(const QUrl& url)
 {
-    if (AssistantMarkdownView::canOpenMarkdownURL(url) && m_resources.services().openUrl)
-        m_resources.services().openUrl(url);
+    if (AssistantMarkdownView::canOpenMarkdownURL(url) && m_resources.services().openURL)
+        m_resources.services().openURL(url);
 }
 
 QVariant AssistantMarkdownContentView::loadResource(int, const QUrl&)

@@ -5,7 +5,8 @@
 
 namespace tarnwick {
 
-// The rules an answer's Markdown goes through before it is rendered.
+// The rules an answer's Markdown goes through before it is rendered; the widget that shows it is
+// AssistantMarkdownContentView.
 struct AssistantMarkdownView {
     // Rewrites display math between "$$" lines into "math" fences and task-list boxes into ballot
     // boxes, leaving fenced code alone. A pure function of the text; MarkdownPreprocessor does the

@@ -1,6 +1,6 @@
 #include "conversation/markdown/HighlightedCode.h"
 
-#include "conversation/markdown/HtmlEntities.h"
+#include "conversation/markdown/HTMLEntities.h"
 
 #include <vector>
 
@@ -54,7 +54,7 @@ std::optional<QList<HighlightSpan>> highlightSpans(const QString& html, const QS
             const qsizetype end = view.sliced(i, std::min(maximumEntityLength, html.size() - i)).indexOf(u';');
             if (end < 0)
                 return std::nullopt;
-            const QString decoded = decodedHtmlEntity(view.sliced(i, end + 1));
+            const QString decoded = decodedHTMLEntity(view.sliced(i, end + 1));
             if (!QStringView(code).sliced(spelled).startsWith(decoded))
                 return std::nullopt;
             spelled += decoded.size();

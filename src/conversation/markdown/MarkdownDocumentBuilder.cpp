@@ -1,7 +1,7 @@
 #include "conversation/markdown/MarkdownDocumentBuilder.h"
 
+#include "conversation/markdown/HTMLEntities.h"
 #include "conversation/markdown/HeadingRules.h"
-#include "conversation/markdown/HtmlEntities.h"
 #include "conversation/markdown/InlineMathDollars.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/Md4cParsing.h"
@@ -209,7 +209,7 @@ void MarkdownDocumentBuilder::text(MD_TEXTTYPE type, QStringView text)
             m_imageAlt += u' ';
             break;
         case MD_TEXT_ENTITY:
-            m_imageAlt += decodedHtmlEntity(text);
+            m_imageAlt += decodedHTMLEntity(text);
             break;
         case MD_TEXT_NULLCHAR:
             m_imageAlt += replacement;
@@ -238,7 +238,7 @@ void MarkdownDocumentBuilder::text(MD_TEXTTYPE type, QStringView text)
         insertText(u" "_s);
         break;
     case MD_TEXT_ENTITY:
-        insertText(decodedHtmlEntity(text));
+        insertText(decodedHTMLEntity(text));
         break;
     default:
         insertText(text.toString());
@@ -627,7 +627,7 @@ AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown
 {
     const QByteArray utf8 = withMoneyDollarsEscaped(markdown.toUtf8());
     int openCodeBlock = -1;
-    if (run.lastBlock == LastBlock::StillOpen) {
+    if (run.lastBlock == LastBlock::stillOpen) {
         OpenCodeBlockFinder finder;
         parseMarkdown(utf8, finder);
         openCodeBlock = finder.openIndex();

@@ -21,13 +21,13 @@ class QTextDocument;
 
 namespace tarnwick {
 
-enum class LastBlock { Closed, StillOpen };
+enum class LastBlock { closed, stillOpen };
 
 // How a run of Markdown fits between the runs rendered before and after it.
 struct MarkdownRun {
     // Its last code or math block is still being written: it shows its source and asks for no
     // highlighting or typesetting (every update of a streaming answer would ask again).
-    LastBlock lastBlock = LastBlock::Closed;
+    LastBlock lastBlock = LastBlock::closed;
     // Its first table goes on with one laid in by the run before: its header row is not shown, and
     // it takes the columns of that table when they are known.
     bool continuesTable = false;

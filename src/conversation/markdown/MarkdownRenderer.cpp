@@ -178,7 +178,7 @@ void MarkdownRenderer::renderSegments()
         const MarkdownSegment& segment = m_wanted[i];
         const bool open = m_endsInOpenBlock && i + 1 == m_wanted.size();
         MarkdownRun run;
-        run.lastBlock = open ? LastBlock::StillOpen : LastBlock::Closed;
+        run.lastBlock = open ? LastBlock::stillOpen : LastBlock::closed;
         run.continuesTable = segment.continuesTable;
         if (segment.continuesTable && i > 0)
             run.tableColumns = m_rendered[i - 1].lastTableColumns;

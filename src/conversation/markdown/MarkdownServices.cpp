@@ -37,7 +37,7 @@ MarkdownServices MarkdownServices::make(
     const QDir directory(resourcesDirectory);
     return MarkdownServices {
         std::make_shared<ScriptService>(
-            directory.filePath(u"tarnwick-math.js"_s), u"tarnwickTexToSvg"_s, scriptTimeLimit),
+            directory.filePath(u"tarnwick-math.js"_s), u"tarnwickTeXToSVG"_s, scriptTimeLimit),
         std::make_shared<ScriptService>(
             directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s, scriptTimeLimit, readHighlighting),
         std::make_shared<AnswerImageLoader>(std::move(imagePolicy)),
@@ -78,11 +78,11 @@ std::optional<QImage> ServiceResources::math(const QString& tex, bool display, c
         return *known;
     const ScriptService::Result result
         = m_services.math->lookup(withTagsInline(tex), display ? u"display"_s : QString());
-    if (result.state == ScriptService::State::Pending) {
+    if (result.state == ScriptService::State::pending) {
         ++m_pendingLookups;
         return std::nullopt;
     }
-    const std::optional<QImage> image = result.state == ScriptService::State::Ready
+    const std::optional<QImage> image = result.state == ScriptService::State::ready
         ? renderMathImage(
             result.text, font, colour, pixelRatio, display ? MathPlacement::ownLine : MathPlacement::inText)
         : std::nullopt;
@@ -93,9 +93,9 @@ std::optional<QImage> ServiceResources::math(const QString& tex, bool display, c
 std::optional<QImage> ServiceResources::image(const QUrl& url)
 {
     const AnswerImageLoader::Result result = m_services.images->lookup(url);
-    if (result.state == AnswerImageLoader::State::Pending)
+    if (result.state == AnswerImageLoader::State::pending)
         ++m_pendingLookups;
-    if (result.state != AnswerImageLoader::State::Ready)
+    if (result.state != AnswerImageLoader::State::ready)
         return std::nullopt;
     return result.image;
 }
@@ -103,9 +103,9 @@ std::optional<QImage> ServiceResources::image(const QUrl& url)
 std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& language, const QString& code)
 {
     const ScriptService::Result result = m_services.highlighter->lookup(code, language.toLower());
-    if (result.state == ScriptService::State::Pending)
+    if (result.state == ScriptService::State::pending)
         ++m_pendingLookups;
-    if (result.state != ScriptService::State::Ready)
+    if (result.state != ScriptService::State::ready)
         return std::nullopt;
     return result.value.value<QList<HighlightSpan>>();
 }

@@ -20,7 +20,7 @@ struct MarkdownServices {
     std::shared_ptr<ScriptService> highlighter;
     std::shared_ptr<AnswerImageLoader> images;
     // Opens a link that passed the filter; true when it opened.
-    std::function<bool(const QUrl&)> openUrl;
+    std::function<bool(const QUrl&)> openURL;
 
     // Script services over the bundles in `resourcesDirectory` (each call limited to
     // `scriptTimeLimit`), the desktop's URL handler and images from public addresses only.

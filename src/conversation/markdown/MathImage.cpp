@@ -1,6 +1,6 @@
 #include "conversation/markdown/MathImage.h"
 
-#include "conversation/markdown/ClippedSvg.h"
+#include "conversation/markdown/ClippedSVG.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -60,7 +60,7 @@ std::optional<QImage> renderMathImage(
     if (std::ceil(width * pixelRatio) * std::ceil(height * pixelRatio) > maximumDevicePixels)
         return std::nullopt;
 
-    const std::optional<ClippedSvg> drawing = ClippedSvg::parse(cleaned);
+    const std::optional<ClippedSVG> drawing = ClippedSVG::parse(cleaned);
     if (!drawing)
         return std::nullopt;
     QImage image(

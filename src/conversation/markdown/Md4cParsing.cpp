@@ -1,6 +1,6 @@
 #include "conversation/markdown/Md4cParsing.h"
 
-#include "conversation/markdown/HtmlEntities.h"
+#include "conversation/markdown/HTMLEntities.h"
 
 namespace tarnwick {
 
@@ -17,7 +17,7 @@ QString attributeText(const MD_ATTRIBUTE& attribute)
         const QString part = QString::fromUtf8(attribute.text + begin, static_cast<qsizetype>(end - begin));
         switch (attribute.substr_types[i]) {
         case MD_TEXT_ENTITY:
-            text += decodedHtmlEntity(part);
+            text += decodedHTMLEntity(part);
             break;
         case MD_TEXT_NULLCHAR:
             text += QChar(QChar::ReplacementCharacter);

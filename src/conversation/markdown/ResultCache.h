@@ -9,7 +9,7 @@
 
 namespace tarnwick {
 
-enum class ResultState { Pending, Failed, Ready };
+enum class ResultState { pending, failed, ready };
 
 // Results of work that finishes later, by key: pending until the work ends, then ready or failed;
 // the most recent kept up to a memory budget. `Result` has a member `ResultState state`, and a
@@ -28,7 +28,7 @@ public:
     std::optional<Result> lookup(const QString& key)
     {
         const Entry* known = m_entries.object(key);
-        if (known && !(known->result.state == ResultState::Failed && known->forgetAfter.hasExpired()))
+        if (known && !(known->result.state == ResultState::failed && known->forgetAfter.hasExpired()))
             return known->result;
         m_entries.insert(key, new Entry {}, keyBytes(key));
         return std::nullopt;
@@ -40,7 +40,7 @@ public:
         // A result over the whole budget could not be kept, and every lookup would start the work again.
         if (keyBytes(key) + bytes > m_entries.maxCost()) {
             result = Result {};
-            result.state = ResultState::Failed;
+            result.state = ResultState::failed;
             bytes = 0;
         }
         const QDeadlineTimer forgetAfter

@@ -80,9 +80,9 @@ void ScriptService::onFinished(const QString& key, const std::optional<QString>&
     m_watchdog.stop();
     if (text) {
         const qsizetype bytes = text->size() * qsizetype(sizeof(QChar)) + value.bytes + qsizetype(sizeof(Result));
-        m_results.settle(key, Result {State::Ready, *text, value.value}, bytes);
+        m_results.settle(key, Result {State::ready, *text, value.value}, bytes);
     } else {
-        m_results.settle(key, Result {State::Failed, {}, {}}, qsizetype(sizeof(Result)));
+        m_results.settle(key, Result {State::failed, {}, {}}, qsizetype(sizeof(Result)));
     }
     Q_EMIT resultReady();
 }

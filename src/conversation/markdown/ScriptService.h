@@ -24,7 +24,7 @@ class ScriptService : public QObject {
 public:
     using State = ResultState;
     struct Result {
-        State state = State::Pending;
+        State state = State::pending;
         QString text; // the output, when the service has no reader
         QVariant value; // what the reader made of the output
     };

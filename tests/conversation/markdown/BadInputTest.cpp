@@ -54,23 +54,28 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest,
             "quoted README badge", u"[![build](http://127.0.0.1:9/badge/a[1)](https://ci.example.test) status *ok*"_s}),
     test::CaseName());
 
-TEST(TexBombTest, FailingMathShowsItsSource)
+class TexBombTest : public testing::TestWithParam<BadInput> { };
+
+TEST_P(TexBombTest, FailingMathShowsItsSource)
 {
     // A short limit, so that the deeply nested braces also go through the interruption.
     const MarkdownServices services = test::markdownTestServices(nullptr, std::chrono::seconds(2));
-    const QString braces = u"{"_s.repeated(3'000) + u"x"_s + u"}"_s.repeated(3'000);
-    const QString cases[] = {braces, u"\\rule{100000em}{100000em}"_s, u"\\frac{1}{"_s, u"\\begin{matrix}"_s};
-    for (const QString& tex : cases) {
-        AssistantMarkdownContentView view(services);
-        view.resize(500, 1);
-        view.update(u"before $"_s + tex + u"$ after"_s, 13);
-        ASSERT_TRUE(view.awaitsResources()) << tex.left(40).toStdString();
-        // Until the view has rendered again with the engine's answer.
-        test::spinUntil([&] { return !view.awaitsResources(); }, test::mathLiveness);
-        EXPECT_TRUE(view.document()->toPlainText().contains(tex)) << tex.left(40).toStdString();
-        EXPECT_TRUE(test::imageFormats(*view.document(), true).isEmpty()) << tex.left(40).toStdString();
-    }
+    const QString& tex = GetParam().text;
+    AssistantMarkdownContentView view(services);
+    view.resize(500, 1);
+    view.update(u"before $"_s + tex + u"$ after"_s, 13);
+    ASSERT_TRUE(view.awaitsResources());
+    // Until the view has rendered again with the engine's answer.
+    test::spinUntil([&] { return !view.awaitsResources(); }, test::mathLiveness);
+    EXPECT_TRUE(view.document()->toPlainText().contains(tex));
+    EXPECT_TRUE(test::imageFormats(*view.document(), true).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Formulas, TexBombTest,
+    testing::Values(BadInput {"deeply nested braces", u"{"_s.repeated(3'000) + u"x"_s + u"}"_s.repeated(3'000)},
+        BadInput {"huge rule", u"\\rule{100000em}{100000em}"_s}, BadInput {"unclosed fraction", u"\\frac{1}{"_s},
+        BadInput {"unclosed environment", u"\\begin{matrix}"_s}),
+    test::CaseName());
 
 } // namespace
 } // namespace tarnwick

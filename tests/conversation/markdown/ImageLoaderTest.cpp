@@ -15,14 +15,14 @@ namespace {
 using test::FakeBackend;
 
 // Answers GET `path` with a PNG of that size.
-void servePng(FakeBackend& server, const QByteArray& path, int width, int height)
+void servePNG(FakeBackend& server, const QByteArray& path, int width, int height)
 {
     server.on("GET", path, FakeBackend::respond(200, test::pngImage(width, height, Qt::red), "image/png"));
 }
 
 AnswerImageLoader::Result load(AnswerImageLoader& loader, const QUrl& url)
 {
-    test::spinUntil([&] { return loader.lookup(url).state != AnswerImageLoader::State::Pending; });
+    test::spinUntil([&] { return loader.lookup(url).state != AnswerImageLoader::State::pending; });
     return loader.lookup(url);
 }
 
@@ -34,22 +34,22 @@ bool allowLoopback(const QHostAddress& address)
 TEST(ImageLoaderTest, LoadsAnAllowedImageOnce)
 {
     FakeBackend server;
-    servePng(server, "/a.png", 8, 4);
+    servePNG(server, "/a.png", 8, 4);
     AnswerImageLoader loader(allowLoopback);
     const AnswerImageLoader::Result result = load(loader, server.url("/a.png"));
-    ASSERT_EQ(result.state, AnswerImageLoader::State::Ready);
+    ASSERT_EQ(result.state, AnswerImageLoader::State::ready);
     EXPECT_EQ(result.image.size(), QSize(8, 4));
-    EXPECT_EQ(loader.lookup(server.url("/a.png")).state, AnswerImageLoader::State::Ready);
+    EXPECT_EQ(loader.lookup(server.url("/a.png")).state, AnswerImageLoader::State::ready);
     EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST(ImageLoaderTest, LargeImagesAreDecodedScaledDown)
 {
     FakeBackend server;
-    servePng(server, "/wide.png", AnswerImageLoader::maximumSide * 2, 8);
+    servePNG(server, "/wide.png", AnswerImageLoader::maximumSide * 2, 8);
     AnswerImageLoader loader(allowLoopback);
     const AnswerImageLoader::Result result = load(loader, server.url("/wide.png"));
-    ASSERT_EQ(result.state, AnswerImageLoader::State::Ready);
+    ASSERT_EQ(result.state, AnswerImageLoader::State::ready);
     EXPECT_EQ(result.image.size(), QSize(AnswerImageLoader::maximumSide, 4));
 }
 
@@ -65,7 +65,7 @@ TEST_P(RefusedImageTest, FailsWithoutShowingAnything)
 {
     FakeBackend server;
     const QByteArray png = test::pngImage(8, 4, Qt::red);
-    servePng(server, "/a.png", 8, 4);
+    servePNG(server, "/a.png", 8, 4);
     // Announces more than the limit; the body that follows is small.
     server.on("GET", "/huge.png",
         {FakeBackend::Head {200, {{"Content-Length", QByteArray::number(AnswerImageLoader::maximumBytes + 1)}}},
@@ -76,7 +76,7 @@ TEST_P(RefusedImageTest, FailsWithoutShowingAnything)
     const QByteArray path = GetParam().path;
     const QUrl url = path.contains(':') ? QUrl::fromEncoded(path) : server.url(path);
     AnswerImageLoader loader(GetParam().loopbackAllowed ? ImageAddressPolicy(allowLoopback) : isPublicImageAddress);
-    EXPECT_EQ(load(loader, url).state, AnswerImageLoader::State::Failed);
+    EXPECT_EQ(load(loader, url).state, AnswerImageLoader::State::failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, RefusedImageTest,

@@ -14,7 +14,7 @@ MarkdownServices markdownTestServices(
         QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
         [](const QHostAddress& address) { return address.isLoopback() || isPublicImageAddress(address); },
         scriptTimeLimit);
-    services.openUrl = [openedLinks](const QUrl& url) {
+    services.openURL = [openedLinks](const QUrl& url) {
         if (openedLinks)
             openedLinks->push_back(url);
         return true;
@@ -38,7 +38,7 @@ QString artifactPath(const QString& fileName)
     return QDir(directory).filePath(fileName);
 }
 
-QString referenceAnswer(const QString& imageUrl)
+QString referenceAnswer(const QString& imageURL)
 {
     return uR"(# Heading one
 ## Heading two
@@ -77,7 +77,7 @@ plain block
 ```
 
 ![picture](%1)
-)"_s.arg(imageUrl);
+)"_s.arg(imageURL);
 }
 
 } // namespace tarnwick::test

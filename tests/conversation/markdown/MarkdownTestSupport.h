@@ -35,6 +35,6 @@ MarkdownStyle documentStyle();
 QString artifactPath(const QString& fileName);
 
 // An answer that uses every construct the view renders.
-QString referenceAnswer(const QString& imageUrl);
+QString referenceAnswer(const QString& imageURL);
 
 } // namespace tarnwick::test

@@ -126,9 +126,9 @@ protected:
     {
         ScriptService::Result result;
         test::spinUntil(
-            [&] { return (result = services->math->lookup(tex, u"display"_s)).state != ScriptService::State::Pending; },
+            [&] { return (result = services->math->lookup(tex, u"display"_s)).state != ScriptService::State::pending; },
             test::mathLiveness);
-        return result.state == ScriptService::State::Ready ? std::optional(result.text) : std::nullopt;
+        return result.state == ScriptService::State::ready ? std::optional(result.text) : std::nullopt;
     }
 
     static std::unique_ptr<MarkdownServices> services;

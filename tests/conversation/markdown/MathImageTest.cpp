@@ -13,7 +13,7 @@ namespace tarnwick {
 namespace {
 
 // A filled box from 0.8 em above the baseline to 0.2 em below it, as MathJax lays out its SVG.
-const QString boxSvg = uR"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 -800 1000 1000" data-x="a<b">)"
+const QString boxSVG = uR"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 -800 1000 1000" data-x="a<b">)"
                        uR"(<rect x="0" y="-800" width="1000" height="1000" fill="currentColor"/></svg>)"_s;
 
 QFont textFont()
@@ -24,16 +24,16 @@ QFont textFont()
 }
 
 // The box with another view box, "x y width height" in MathJax units.
-QString boxSvgWithViewBox(const QString& viewBox)
+QString boxSVGWithViewBox(const QString& viewBox)
 {
-    QString svg = boxSvg;
+    QString svg = boxSVG;
     return svg.replace(u"0 -800 1000 1000"_s, viewBox);
 }
 
 TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
 {
     const QFont font = textFont();
-    const std::optional<QImage> image = renderMathImage(boxSvg, font, Qt::black, 1, MathPlacement::inText);
+    const std::optional<QImage> image = renderMathImage(boxSVG, font, Qt::black, 1, MathPlacement::inText);
     ASSERT_TRUE(image);
     int firstOpaque = -1;
     int lastOpaque = -1;
@@ -55,7 +55,7 @@ TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
 TEST(MathImageTest, FormulaOnItsOwnLineIsNotPadded)
 {
     const QFont font = textFont();
-    const std::optional<QImage> image = renderMathImage(boxSvg, font, Qt::black, 1, MathPlacement::ownLine);
+    const std::optional<QImage> image = renderMathImage(boxSVG, font, Qt::black, 1, MathPlacement::ownLine);
     ASSERT_TRUE(image);
     const int middle = image->width() / 2;
     EXPECT_GT(qAlpha(image->pixel(middle, 0)), 128);
@@ -63,21 +63,21 @@ TEST(MathImageTest, FormulaOnItsOwnLineIsNotPadded)
     EXPECT_NEAR(image->height(), QFontMetricsF(font).xHeight() / 0.442, 1.0);
 }
 
-TEST(MathImageTest, OversizedOrBrokenSvgGivesNothing)
+TEST(MathImageTest, OversizedOrBrokenSVGGivesNothing)
 {
     EXPECT_FALSE(renderMathImage(
-        boxSvgWithViewBox(u"0 -800 100000000 1000"_s), textFont(), Qt::black, 1, MathPlacement::inText));
+        boxSVGWithViewBox(u"0 -800 100000000 1000"_s), textFont(), Qt::black, 1, MathPlacement::inText));
     EXPECT_FALSE(renderMathImage(u"<svg>"_s, textFont(), Qt::black, 1, MathPlacement::inText));
 }
 
 TEST(MathImageTest, AreaIsBoundedInDevicePixels)
 {
     // `\rule{250em}{250em}`: each side stays under the side limit, the area would not.
-    const QString square = boxSvgWithViewBox(u"0 -250000 250000 250000"_s);
+    const QString square = boxSVGWithViewBox(u"0 -250000 250000 250000"_s);
     EXPECT_FALSE(renderMathImage(square, textFont(), Qt::black, 2, MathPlacement::inText));
     EXPECT_FALSE(renderMathImage(square, textFont(), Qt::black, 1, MathPlacement::inText));
     // A formula of ordinary size still draws sharp on a high-density screen.
-    const std::optional<QImage> ordinary = renderMathImage(boxSvg, textFont(), Qt::black, 2, MathPlacement::inText);
+    const std::optional<QImage> ordinary = renderMathImage(boxSVG, textFont(), Qt::black, 2, MathPlacement::inText);
     ASSERT_TRUE(ordinary);
     EXPECT_EQ(ordinary->devicePixelRatio(), 2);
 }

@@ -13,7 +13,7 @@ namespace {
 ScriptService::Result typeset(ScriptService& math, const QString& tex)
 {
     ScriptService::Result result;
-    test::spinUntil([&] { return (result = math.lookup(tex, u"display"_s)).state != ScriptService::State::Pending; },
+    test::spinUntil([&] { return (result = math.lookup(tex, u"display"_s)).state != ScriptService::State::pending; },
         test::mathLiveness);
     return result;
 }
@@ -23,7 +23,7 @@ TEST(MathScriptTest, TheSameLabelTypesetsInEveryFormula)
     const MarkdownServices services = test::markdownTestServices();
     for (const QString& tex :
         {u"\\begin{equation}a\\label{x}\\end{equation}"_s, u"\\begin{equation}b\\label{x}\\end{equation}"_s})
-        EXPECT_EQ(typeset(*services.math, tex).state, ScriptService::State::Ready) << tex.toStdString();
+        EXPECT_EQ(typeset(*services.math, tex).state, ScriptService::State::ready) << tex.toStdString();
 }
 
 TEST(MathScriptTest, DefinitionsDoNotOutliveTheirFormula)
@@ -41,11 +41,11 @@ TEST(MathScriptTest, DefinitionsDoNotOutliveTheirFormula)
     ScriptService& math = *services.math;
     for (const Case& c : cases) {
         const ScriptService::Result before = typeset(math, c.use);
-        ASSERT_EQ(before.state, ScriptService::State::Ready) << c.use.toStdString();
-        ASSERT_EQ(typeset(math, c.definition).state, ScriptService::State::Ready) << c.definition.toStdString();
+        ASSERT_EQ(before.state, ScriptService::State::ready) << c.use.toStdString();
+        ASSERT_EQ(typeset(math, c.definition).state, ScriptService::State::ready) << c.definition.toStdString();
         // Extra spaces make a new call that typesets the same.
         const ScriptService::Result after = typeset(math, c.use + u"  "_s);
-        EXPECT_EQ(after.state, ScriptService::State::Ready) << c.use.toStdString();
+        EXPECT_EQ(after.state, ScriptService::State::ready) << c.use.toStdString();
         EXPECT_EQ(after.text, before.text) << c.definition.toStdString();
     }
 }

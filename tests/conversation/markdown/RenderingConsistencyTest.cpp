@@ -66,7 +66,7 @@ Rendering renderedWhole(const QString& answer)
     const MarkdownPreprocessor::Update update = preprocessor.update(answer);
     const bool open = update.mathOpen || markdownSegments(preprocessor.text()).endsInOpenFence;
     appendMarkdown(document, preprocessor.text(), test::documentStyle(), resources,
-        {open ? LastBlock::StillOpen : LastBlock::Closed, false, std::nullopt, false});
+        {open ? LastBlock::stillOpen : LastBlock::closed, false, std::nullopt, false});
     return laidOut(document);
 }
 

@@ -138,7 +138,7 @@ TEST_F(RenderingTest, CopyButtonPutsOnlyTheCodeOnTheClipboard)
     EXPECT_FALSE(copied->html().contains(u"JSON"_s));
 }
 
-TEST_F(RenderingTest, SelectionCopiesPlainTextAndHtml)
+TEST_F(RenderingTest, SelectionCopiesPlainTextAndHTML)
 {
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(400, 10);

@@ -57,7 +57,7 @@ TEST(StreamingTest, SelectionSurvivesLaterRendersOfAFinishedAnswer)
 // Script bundles that count their calls; the option "count" answers with the number so far.
 void writeCountingScripts(const QDir& directory)
 {
-    for (const auto& [file, function] : {std::pair {u"tarnwick-math.js"_s, u"tarnwickTexToSvg"_s},
+    for (const auto& [file, function] : {std::pair {u"tarnwick-math.js"_s, u"tarnwickTeXToSVG"_s},
              std::pair {u"tarnwick-highlight.js"_s, u"tarnwickHighlight"_s}}) {
         QFile script(directory.filePath(file));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -72,7 +72,7 @@ int callsMade(ScriptService& service)
 {
     ScriptService::Result result;
     test::spinUntil(
-        [&] { return (result = service.lookup(u"probe"_s, u"count"_s)).state != ScriptService::State::Pending; },
+        [&] { return (result = service.lookup(u"probe"_s, u"count"_s)).state != ScriptService::State::pending; },
         test::mathLiveness);
     return result.text.toInt();
 }

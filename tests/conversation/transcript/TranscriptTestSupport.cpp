@@ -18,7 +18,7 @@ ConversationTranscriptView::Services transcriptServices(std::shared_ptr<FileOpen
     MarkdownServices markdown
         = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
             isPublicImageAddress, std::chrono::seconds(25));
-    markdown.openUrl = [](const QUrl&) { return true; };
+    markdown.openURL = [](const QUrl&) { return true; };
     return ConversationTranscriptView::Services {
         .markdown = std::move(markdown),
         .files = files ? std::move(files) : std::make_shared<RecordingFileOpener>(),

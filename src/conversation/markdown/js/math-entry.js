@@ -31,7 +31,7 @@ let definitionsMade = false;
 // The SVG of one formula, or null when the TeX is wrong or too much for the engine.
 // `display` is "display" for display math. Every formula starts from the same state: labels,
 // numbering and definitions of earlier formulas are forgotten.
-globalThis.tarnwickTexToSvg = function (source, display) {
+globalThis.tarnwickTeXToSVG = function (source, display) {
     try {
         if (definitionsMade) {
             current = makeDocument();

@@ -1,6 +1,6 @@
 #include "MarkdownTestSupport.h"
 
-#include "conversation/markdown/ClippedSvg.h"
+#include "conversation/markdown/ClippedSVG.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,7 +20,7 @@ namespace {
 QImage draw(QString content)
 {
     content.replace(u"<flood/>"_s, uR"(<rect x="-500" y="-500" width="1000" height="1000"/>)"_s);
-    const std::optional<ClippedSvg> svg = ClippedSvg::parse(
+    const std::optional<ClippedSVG> svg = ClippedSVG::parse(
         uR"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)"_s + content + u"</svg>"_s);
     if (!svg)
         return {};
@@ -73,9 +73,9 @@ const Drawing drawings[] = {
 
 using test::PrintTo;
 
-class ClippedSvgTest : public testing::TestWithParam<Drawing> { };
+class ClippedSVGTest : public testing::TestWithParam<Drawing> { };
 
-TEST_P(ClippedSvgTest, DrawsAsABrowserDoes)
+TEST_P(ClippedSVGTest, DrawsAsABrowserDoes)
 {
     const QImage image = draw(QString::fromUtf8(GetParam().content));
     ASSERT_FALSE(image.isNull());
@@ -83,9 +83,9 @@ TEST_P(ClippedSvgTest, DrawsAsABrowserDoes)
         EXPECT_EQ(image.pixelColor(pixel.x, pixel.y), pixel.colour) << "at " << pixel.x << ", " << pixel.y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, ClippedSvgTest, testing::ValuesIn(drawings), test::CaseName {});
+INSTANTIATE_TEST_SUITE_P(Drawings, ClippedSVGTest, testing::ValuesIn(drawings), test::CaseName {});
 
-TEST(ClippedSvgRejectionTest, DocumentsItCannotPlaceAreRejected)
+TEST(ClippedSVGRejectionTest, DocumentsItCannotPlaceAreRejected)
 {
     for (const QString& document :
         {

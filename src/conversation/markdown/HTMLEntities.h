@@ -7,6 +7,6 @@ namespace tarnwick {
 
 // The text of an HTML entity reference such as "&amp;" or "&#x1F600;"; an unknown name stays as
 // written, and a numeric reference to no character gives U+FFFD.
-QString decodedHtmlEntity(QStringView entity);
+QString decodedHTMLEntity(QStringView entity);
 
 } // namespace tarnwick

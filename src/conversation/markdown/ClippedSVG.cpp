@@ -1,4 +1,4 @@
-#include "conversation/markdown/ClippedSvg.h"
+#include "conversation/markdown/ClippedSVG.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -110,11 +110,11 @@ std::optional<std::pair<OpenElement, Viewport>> viewportGroup(const QXmlStreamAt
 
 } // namespace
 
-ClippedSvg::ClippedSvg(ClippedSvg&&) noexcept = default;
-ClippedSvg& ClippedSvg::operator=(ClippedSvg&&) noexcept = default;
-ClippedSvg::~ClippedSvg() = default;
+ClippedSVG::ClippedSVG(ClippedSVG&&) noexcept = default;
+ClippedSVG& ClippedSVG::operator=(ClippedSVG&&) noexcept = default;
+ClippedSVG::~ClippedSVG() = default;
 
-std::optional<ClippedSvg> ClippedSvg::parse(const QString& svg)
+std::optional<ClippedSVG> ClippedSVG::parse(const QString& svg)
 {
     QXmlStreamReader reader(svg);
     // Declarations and prefixed names are copied as written.
@@ -164,7 +164,7 @@ std::optional<ClippedSvg> ClippedSvg::parse(const QString& svg)
     if (reader.hasError() || layers.empty())
         return std::nullopt;
 
-    ClippedSvg result;
+    ClippedSVG result;
     for (const std::unique_ptr<LayerWriter>& written : layers) {
         Layer layer {std::make_unique<QSvgRenderer>(written->document), std::nullopt};
         if (!layer.renderer->isValid())
@@ -181,7 +181,7 @@ std::optional<ClippedSvg> ClippedSvg::parse(const QString& svg)
     return result;
 }
 
-void ClippedSvg::render(QPainter& painter, const QRectF& target) const
+void ClippedSVG::render(QPainter& painter, const QRectF& target) const
 {
     for (const Layer& layer : m_layers) {
         painter.save();

@@ -19,15 +19,15 @@ namespace tarnwick {
 // has no clipping and stops drawing at the first nested <svg>. So the document is drawn in layers:
 // first everything outside the viewports, then each viewport's content as a group with the
 // viewport's transform (inside copies of its ancestors' groups), clipped to the viewport.
-class ClippedSvg {
+class ClippedSVG {
 public:
     // Nothing for a document that is not well-formed, that Qt Svg rejects, or whose viewports are
     // not placed in absolute units.
-    static std::optional<ClippedSvg> parse(const QString& svg);
+    static std::optional<ClippedSVG> parse(const QString& svg);
 
-    ClippedSvg(ClippedSvg&&) noexcept;
-    ClippedSvg& operator=(ClippedSvg&&) noexcept;
-    ~ClippedSvg();
+    ClippedSVG(ClippedSVG&&) noexcept;
+    ClippedSVG& operator=(ClippedSVG&&) noexcept;
+    ~ClippedSVG();
 
     // Draws the document's view box into `target`.
     void render(QPainter& painter, const QRectF& target) const;
@@ -39,7 +39,7 @@ private:
         std::optional<QPainterPath> clip;
     };
 
-    ClippedSvg() = default;
+    ClippedSVG() = default;
 
     std::vector<Layer> m_layers;
 };

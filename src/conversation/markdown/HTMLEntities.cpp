@@ -1,4 +1,4 @@
-#include "conversation/markdown/HtmlEntities.h"
+#include "conversation/markdown/HTMLEntities.h"
 
 #include <QHash>
 
@@ -58,7 +58,7 @@ const QHash<QString, char16_t>& namedEntities()
 
 } // namespace
 
-QString decodedHtmlEntity(QStringView entity)
+QString decodedHTMLEntity(QStringView entity)
 {
     if (entity.size() < 3 || !entity.startsWith(u'&') || !entity.endsWith(u';'))
         return entity.toString();
