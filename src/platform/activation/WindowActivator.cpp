@@ -1,5 +1,7 @@
 #include "platform/activation/WindowActivator.h"
 
+#include "platform/X11Connection.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -9,9 +11,7 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -35,18 +35,11 @@ struct InputDeviceEventHead {
     std::uint32_t time;
 };
 
-template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply> ReplyPointer<Reply> owned(Reply* reply)
-{
-    return {reply, &std::free};
-}
-
 std::optional<std::uint8_t> inputExtensionOpcode(xcb_connection_t* connection)
 {
     constexpr char name[] = "XInputExtension";
-    const auto reply
-        = owned(xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr));
+    const auto reply = ownedReply(
+        xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr));
     if (!reply || reply->present == 0)
         return std::nullopt;
     return reply->major_opcode;
@@ -56,7 +49,7 @@ xcb_atom_t activeWindowAtom(xcb_connection_t* connection)
 {
     constexpr char name[] = "_NET_ACTIVE_WINDOW";
     const auto reply
-        = owned(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr));
+        = ownedReply(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr));
     if (!reply)
         return XCB_ATOM_NONE;
     return reply->atom;
@@ -64,7 +57,7 @@ xcb_atom_t activeWindowAtom(xcb_connection_t* connection)
 
 void requestActivation(xcb_connection_t* connection, xcb_window_t window, xcb_timestamp_t time)
 {
-    const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const auto geometry = ownedReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     const xcb_atom_t atom = activeWindowAtom(connection);
     if (!geometry || atom == XCB_ATOM_NONE)
         return;
@@ -123,10 +116,7 @@ private:
 
 WindowActivator::WindowActivator()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    m_connection = x11 != nullptr ? x11->connection() : nullptr;
+    m_connection = qtX11Connection();
     if (m_connection == nullptr)
         return;
     m_inputExtensionOpcode = inputExtensionOpcode(m_connection);

@@ -1,10 +1,10 @@
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
 
 #include "model/CarbonKeyCodes.h"
+#include "platform/X11Connection.h"
 #include "platform/hotkeys/X11ModifierMasks.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cstdlib>
 
@@ -15,14 +15,6 @@ constexpr quint32 evdevToX11Keycode = 8;
 constexpr quint16 modifierBits = 0xff;
 constexpr uint8_t badAccess = 10;
 constexpr uint8_t eventTypeMask = 0x7f;
-
-xcb_connection_t* qtConnection()
-{
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // `modifiers` with every subset of the lock bits, each once (Num Lock may have no bit of its own).
 QList<quint16> lockVariants(quint16 modifiers, quint16 locks)
@@ -38,7 +30,7 @@ QList<quint16> lockVariants(quint16 modifiers, quint16 locks)
 
 } // namespace
 
-X11KeyGrabRegistry::X11KeyGrabRegistry() : m_connection(qtConnection())
+X11KeyGrabRegistry::X11KeyGrabRegistry() : m_connection(qtX11Connection())
 {
     if (!m_connection)
         return;

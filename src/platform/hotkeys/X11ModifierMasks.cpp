@@ -1,8 +1,9 @@
 #include "platform/hotkeys/X11ModifierMasks.h"
 
+#include "platform/X11Connection.h"
+
 #include <xcb/xcb_keysyms.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace tarnwick {
@@ -13,10 +14,6 @@ constexpr xcb_keysym_t altKeysym = 0xffe9;
 constexpr xcb_keysym_t superKeysym = 0xffeb;
 constexpr int modifierCount = 8;
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-
 struct KeySymbolsDeleter {
     void operator()(xcb_key_symbols_t* symbols) const { xcb_key_symbols_free(symbols); }
 };
@@ -24,7 +21,7 @@ struct KeySymbolsDeleter {
 // The bit of the first modifier that one of the keys carrying `keysym` belongs to, or 0.
 quint16 modifierMaskOf(xcb_key_symbols_t* symbols, const xcb_get_modifier_mapping_reply_t& mapping, xcb_keysym_t keysym)
 {
-    const std::unique_ptr<xcb_keycode_t, FreeDeleter> keycodes(xcb_key_symbols_get_keycode(symbols, keysym));
+    const XcbReply<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(symbols, keysym));
     if (!keycodes)
         return 0;
     const xcb_keycode_t* modifierKeys = xcb_get_modifier_mapping_keycodes(&mapping);
@@ -49,7 +46,7 @@ X11ModifierMasks readModifierMasks(xcb_connection_t* connection)
 {
     X11ModifierMasks masks;
     const std::unique_ptr<xcb_key_symbols_t, KeySymbolsDeleter> symbols(xcb_key_symbols_alloc(connection));
-    const std::unique_ptr<xcb_get_modifier_mapping_reply_t, FreeDeleter> mapping(
+    const XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (!symbols || !mapping)
         return masks;
