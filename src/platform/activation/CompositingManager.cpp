@@ -1,6 +1,6 @@
 #include "platform/activation/CompositingManager.h"
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 namespace tarnwick {
 

@@ -1,6 +1,6 @@
 #include "platform/activation/WindowActivator.h"
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QEvent>

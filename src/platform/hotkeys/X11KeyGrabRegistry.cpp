@@ -1,7 +1,7 @@
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
 
 #include "model/CarbonKeyCodes.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/hotkeys/X11ModifierMasks.h"
 
 #include <QCoreApplication>

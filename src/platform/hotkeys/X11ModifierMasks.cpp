@@ -1,6 +1,6 @@
 #include "platform/hotkeys/X11ModifierMasks.h"
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <xcb/xcb_keysyms.h>
 
