@@ -100,10 +100,6 @@ void AssistantMarkdownContentView::setAnswerComplete(bool complete)
 {
     if (complete == m_renderer.isComplete())
         return;
-    if (!m_built) {
-        m_renderer.setComplete(complete);
-        return;
-    }
     renderKeepingSelection([this, complete] { m_renderer.setComplete(complete); });
 }
 
@@ -126,6 +122,10 @@ void AssistantMarkdownContentView::renderKeepingSelection(const std::function<vo
     const int anchor = textCursor().anchor();
     const int position = textCursor().position();
     render();
+    // Nothing laid in again (no open block to show otherwise, nothing awaited): nothing to restore
+    // or measure.
+    if (!m_renderer.hasChangedPosition())
+        return;
     if (hadSelection) {
         // A re-render of the same answer keeps what the reader selected.
         const int last = document()->characterCount() - 1;

@@ -1,11 +1,11 @@
 #include "conversation/markdown/HeadingRules.h"
 
+#include "conversation/markdown/MarkdownStyle.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
-
-#include <algorithm>
 
 namespace tarnwick {
 
@@ -14,10 +14,7 @@ void paintHeadingRules(
 {
     const QAbstractTextDocumentLayout& layout = *document.documentLayout();
     // The rule lies in the bottom margin of its heading: start a block above the area.
-    QTextBlock block = document.findBlock(std::max(layout.hitTest(QPointF(0, area.top()), Qt::FuzzyHit), 0));
-    if (block.previous().isValid())
-        block = block.previous();
-    for (; block.isValid(); block = block.next()) {
+    for (QTextBlock block = blockAboveArea(document, area); block.isValid(); block = block.next()) {
         const QRectF rect = layout.blockBoundingRect(block);
         if (rect.top() > area.bottom())
             break;

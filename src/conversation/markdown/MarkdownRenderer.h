@@ -52,6 +52,8 @@ public:
     std::size_t takeFirstChangedCodeBlock();
     // The document changed from this position on since the last call; nothing when it did not.
     std::optional<int> takeFirstChangedPosition();
+    // The document changed since the last takeFirstChangedPosition().
+    bool hasChangedPosition() const { return m_firstChangedPosition.has_value(); }
 
 private:
     struct RenderedSegment {

@@ -2,8 +2,12 @@
 
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -64,6 +68,13 @@ void reopenCollapsedBlock(QTextCursor& cursor)
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.setBlockFormat(QTextBlockFormat());
+}
+
+QTextBlock blockAboveArea(const QTextDocument& document, const QRectF& area)
+{
+    const QTextBlock first
+        = document.findBlock(std::max(document.documentLayout()->hitTest(QPointF(0, area.top()), Qt::FuzzyHit), 0));
+    return first.previous().isValid() ? first.previous() : first;
 }
 
 } // namespace tarnwick

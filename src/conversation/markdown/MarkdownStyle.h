@@ -5,7 +5,9 @@
 #include <QPalette>
 #include <QTextCharFormat>
 
+class QRectF;
 class QTextBlock;
+class QTextDocument;
 class QTextCursor;
 
 namespace tarnwick {
@@ -37,5 +39,8 @@ void collapseEmptyBlock(QTextCursor& cursor);
 bool isCollapsedBlock(const QTextBlock& block);
 // Empties a collapsed block at `cursor` again, for content to go into it.
 void reopenCollapsedBlock(QTextCursor& cursor);
+// The block before the first one laid out at the top of `area` (or that one, when it is the
+// first): what is painted under or beside a block reaches down below it.
+QTextBlock blockAboveArea(const QTextDocument& document, const QRectF& area);
 
 } // namespace tarnwick

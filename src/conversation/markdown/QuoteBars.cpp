@@ -80,11 +80,8 @@ std::vector<QuoteBar> quoteBars(const QTextFormat& format)
 void paintQuoteBars(
     QPainter& painter, const QTextDocument& document, const QRectF& area, qreal barWidth, const QColor& colour)
 {
-    const QAbstractTextDocumentLayout& layout = *document.documentLayout();
     // From the item before the first one in the area, so that a bar reaching down into it is drawn.
-    QTextBlock block = document.findBlock(std::max(layout.hitTest(QPointF(0, area.top()), Qt::FuzzyHit), 0));
-    if (block.previous().isValid())
-        block = block.previous();
+    QTextBlock block = blockAboveArea(document, area);
     if (const QTextFrame* frame = topLevelFrame(block))
         block = document.findBlock(frame->firstPosition());
     std::vector<OpenBar> open;

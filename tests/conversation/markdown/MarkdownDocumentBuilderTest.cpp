@@ -14,13 +14,7 @@ using namespace Qt::StringLiterals;
 namespace tarnwick {
 namespace {
 
-// Nothing is typeset, loaded or highlighted.
-class NoResources : public MarkdownResources {
-public:
-    std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
-    std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
-    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return std::nullopt; }
-};
+using test::NoResources;
 
 using Step = std::function<void(MarkdownDocumentBuilder&)>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversation/markdown/MarkdownResources.h"
 #include "conversation/markdown/MarkdownServices.h"
 #include "conversation/markdown/MarkdownStyle.h"
 #include "support/CaseName.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarnwick::test {
@@ -27,6 +29,14 @@ using ::test::pinWidgetLook;
 // the sanitizers on a loaded machine, and a call cut short would count as failed.
 MarkdownServices markdownTestServices(std::shared_ptr<std::vector<QUrl>> openedLinks = nullptr,
     std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(25));
+
+// Nothing is typeset, loaded or highlighted.
+class NoResources : public MarkdownResources {
+public:
+    std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
+    std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
+    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return std::nullopt; }
+};
 
 // A rendering's style with the pinned fonts at 13 pixels (code at 11), 400 pixels wide.
 MarkdownStyle documentStyle();
