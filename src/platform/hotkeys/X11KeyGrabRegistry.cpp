@@ -1,8 +1,8 @@
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
 
 #include "model/CarbonKeyCodes.h"
-#include "platform/x11/X11Connection.h"
 #include "platform/hotkeys/X11ModifierMasks.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QCoreApplication>
 
