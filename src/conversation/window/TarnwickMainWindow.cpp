@@ -1,6 +1,7 @@
 #include "conversation/window/TarnwickMainWindow.h"
 
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/RunCallback.h"
 #include "conversation/keys/SurfaceCommandShortcuts.h"
 #include "conversation/keys/WindowKeyEquivalents.h"
 #include "conversation/text/PlainText.h"
@@ -14,12 +15,6 @@ namespace {
 
 // The camera drawn a little smaller than the button, as a toolbar image is scaled down to fit.
 constexpr qreal addScreenshotSymbolPointSize = 17;
-
-void run(const std::function<void()>& callback)
-{
-    if (const auto copy = callback)
-        copy();
-}
 
 } // namespace
 
@@ -51,7 +46,7 @@ TarnwickMainWindow::TarnwickMainWindow()
     m_addScreenshotButton->onHoverChanged = [](FirstMouseButton& button, bool inside) {
         button.setTint(inside ? SemanticColour::label : SemanticColour::secondaryLabel);
     };
-    connect(m_addScreenshotButton, &QAbstractButton::clicked, this, [this] { run(onAddScreenshot); });
+    connect(m_addScreenshotButton, &QAbstractButton::clicked, this, [this] { runCallback(onAddScreenshot); });
     m_toolbar->addWidget(m_addScreenshotButton);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
 
@@ -66,7 +61,7 @@ TarnwickMainWindow::TarnwickMainWindow()
 void TarnwickMainWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    run(onWillClose);
+    runCallback(onWillClose);
 }
 
 } // namespace tarnwick
