@@ -8,7 +8,10 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
@@ -30,6 +33,10 @@ TarnwickMainWindow::TarnwickMainWindow()
     m_toolbar->setFloatable(false);
     m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     m_toolbar->toggleViewAction()->setVisible(false);
+    // The style's own margin around the items counts towards the inset.
+    const int styleMargin = m_toolbar->style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, m_toolbar)
+        + m_toolbar->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, m_toolbar);
+    m_toolbar->setContentsMargins(0, 0, std::max(0, addScreenshotTrailingInset - styleMargin), 0);
     auto* space = new QWidget(m_toolbar);
     space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(space);
