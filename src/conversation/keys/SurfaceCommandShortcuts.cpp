@@ -10,23 +10,18 @@ namespace {
 // The Caps Lock bit of the native modifier state (X11's Lock mask, which xkb uses on Wayland too).
 constexpr quint32 capsLockState = 0x2;
 
-bool isCtrlWithLetter(const QKeyEvent& event, QChar character)
+} // namespace
+
+bool isCommandShortcut(const QKeyEvent& event, QChar character)
 {
     if (event.type() != QEvent::KeyPress || (event.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return false;
     return characterIgnoringModifiers(event.key(), event.text()) == character;
 }
 
-} // namespace
-
-bool isCommandShortcut(const QKeyEvent& event, QChar character)
-{
-    return isCtrlWithLetter(event, character);
-}
-
 bool isCloseWindowShortcut(const QKeyEvent& event)
 {
-    return isCtrlWithLetter(event, u'w') && (event.nativeModifiers() & capsLockState) == 0;
+    return isCommandShortcut(event, u'w') && (event.nativeModifiers() & capsLockState) == 0;
 }
 
 } // namespace tarnwick::TarnwickKeyCommands

@@ -1,6 +1,7 @@
 #include "conversation/overlay/OverlayPanelController.h"
 
 #include "chat/ChatViewModel.h"
+#include "conversation/chrome/RunCallback.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/coordinator/ConversationRouteSnapshot.h"
 #include "conversation/overlay/OverlayControls.h"
@@ -16,12 +17,6 @@
 
 namespace tarnwick {
 namespace {
-
-void run(const std::function<void()>& callback)
-{
-    if (const auto copy = callback)
-        copy();
-}
 
 QPropertyAnimation* animate(QObject& target, const QByteArray& property, const QVariant& from, const QVariant& to)
 {
@@ -56,7 +51,7 @@ TarnwickOverlayPanel& OverlayPanelController::ensurePanel()
     const auto forward = [self](std::function<void()> OverlayPanelController::*callback) {
         return [self, callback] {
             if (self)
-                run((*self).*callback);
+                runCallback((*self).*callback);
         };
     };
     const auto hidePanel = [self] {
@@ -101,7 +96,7 @@ void OverlayPanelController::hide()
     stopPresentation(*panel);
     m_hiddenFrame = panel->geometry();
     panel->hide();
-    run(onDismiss);
+    runCallback(onDismiss);
 }
 
 void OverlayPanelController::showPreservingFrame()

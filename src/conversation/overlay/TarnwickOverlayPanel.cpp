@@ -1,6 +1,7 @@
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 
 #include "conversation/chrome/FramelessWindowFrame.h"
+#include "conversation/chrome/RunCallback.h"
 #include "conversation/keys/SurfaceCommandShortcuts.h"
 #include "conversation/keys/WindowKeyEquivalents.h"
 
@@ -31,20 +32,14 @@ void TarnwickOverlayPanel::setContent(QWidget& content)
     layout()->addWidget(&content);
 }
 
-void TarnwickOverlayPanel::run(const std::function<void()>& callback)
-{
-    if (const auto copy = callback)
-        copy();
-}
-
 bool TarnwickOverlayPanel::performOverlayCommandShortcut(const QKeyEvent& event)
 {
     if (TarnwickKeyCommands::isCommandShortcut(event, u'o')) {
-        run(onOpenInMainWindow);
+        runCallback(onOpenInMainWindow);
         return true;
     }
     if (TarnwickKeyCommands::isCommandShortcut(event, u'n')) {
-        run(onNewChat);
+        runCallback(onNewChat);
         return true;
     }
     return false;
@@ -54,7 +49,7 @@ void TarnwickOverlayPanel::keyPressEvent(QKeyEvent* event)
 {
     // Escape reaches the panel when nothing inside used it (the composer's picker and chip first).
     if (event->key() == Qt::Key_Escape) {
-        run(onEscape);
+        runCallback(onEscape);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -68,13 +63,13 @@ bool TarnwickOverlayPanel::isTranslucent() const
 void TarnwickOverlayPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    run(onVisibilityChanged);
+    runCallback(onVisibilityChanged);
 }
 
 void TarnwickOverlayPanel::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    run(onVisibilityChanged);
+    runCallback(onVisibilityChanged);
 }
 
 } // namespace tarnwick

@@ -45,7 +45,6 @@ protected:
 
 private:
     bool performOverlayCommandShortcut(const QKeyEvent& event);
-    static void run(const std::function<void()>& callback);
 
     FramelessWindowFrame* m_frame;
     QWidget* m_content = nullptr;

@@ -3,6 +3,7 @@
 #include "chat/ChatViewModel.h"
 #include "conversation/chrome/ConversationChromeViews.h"
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/RunCallback.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/composer/ConversationComposerView.h"
 #include "conversation/quickactions/ConversationQuickActionViews.h"
@@ -183,20 +184,17 @@ bool ConversationViewController::eventFilter(QObject* watched, QEvent* event)
 
 void ConversationViewController::closeOverlay()
 {
-    if (const auto close = m_onClose)
-        close();
+    runCallback(m_onClose);
 }
 
 void ConversationViewController::openInMainWindow()
 {
-    if (const auto open = m_onOpenInMainWindow)
-        open();
+    runCallback(m_onOpenInMainWindow);
 }
 
 void ConversationViewController::startNewChat()
 {
-    if (const auto newChat = m_onNewChat)
-        newChat();
+    runCallback(m_onNewChat);
 }
 
 } // namespace tarnwick

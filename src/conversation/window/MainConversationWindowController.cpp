@@ -18,7 +18,7 @@ MainConversationWindowController::MainConversationWindowController(std::shared_p
       m_onClose(std::move(onClose)),
       m_window(new TarnwickMainWindow)
 {
-    m_window->setGeometry(contentRect(initialFrame, screens));
+    m_window->setGeometry(MainWindowPlacement::contentRect(initialFrame, screens));
     m_viewController = std::make_unique<ConversationViewController>(
         m_viewModel, ConversationViewController::SurfaceStyle::mainWindow);
     m_window->setCentralWidget(m_viewController->view());
@@ -41,11 +41,6 @@ MainConversationWindowController::~MainConversationWindowController()
 {
     // Released on a later turn than any of its handlers: the window can go at once.
     delete m_window.data();
-}
-
-QRect MainConversationWindowController::contentRect(const std::optional<QRect>& frame, const ScreenProviding& screens)
-{
-    return MainWindowPlacement::contentRect(frame, screens);
 }
 
 void MainConversationWindowController::focusComposer()

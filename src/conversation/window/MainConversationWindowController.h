@@ -40,10 +40,6 @@ public:
     // Gives the composer the keyboard focus once the window is shown.
     void focusComposer();
 
-    // The window's frame: the given one, or the least size centred on the main screen, grown to
-    // at least 390 x 470 and kept 12 inside the visible frame of the screen holding its centre.
-    static QRect contentRect(const std::optional<QRect>& frame, const ScreenProviding& screens);
-
 private:
     void windowWillClose();
 

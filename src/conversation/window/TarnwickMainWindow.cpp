@@ -1,25 +1,23 @@
 #include "conversation/window/TarnwickMainWindow.h"
 
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/RunCallback.h"
 #include "conversation/keys/SurfaceCommandShortcuts.h"
 #include "conversation/keys/WindowKeyEquivalents.h"
 #include "conversation/text/PlainText.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
 
 // The camera drawn a little smaller than the button, as a toolbar image is scaled down to fit.
 constexpr qreal addScreenshotSymbolPointSize = 17;
-
-void run(const std::function<void()>& callback)
-{
-    if (const auto copy = callback)
-        copy();
-}
 
 } // namespace
 
@@ -35,6 +33,10 @@ TarnwickMainWindow::TarnwickMainWindow()
     m_toolbar->setFloatable(false);
     m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     m_toolbar->toggleViewAction()->setVisible(false);
+    // The style's own margin around the items counts towards the inset.
+    const int styleMargin = m_toolbar->style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, m_toolbar)
+        + m_toolbar->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, m_toolbar);
+    m_toolbar->setContentsMargins(0, 0, std::max(0, addScreenshotTrailingInset - styleMargin), 0);
     auto* space = new QWidget(m_toolbar);
     space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(space);
@@ -51,7 +53,7 @@ TarnwickMainWindow::TarnwickMainWindow()
     m_addScreenshotButton->onHoverChanged = [](FirstMouseButton& button, bool inside) {
         button.setTint(inside ? SemanticColour::label : SemanticColour::secondaryLabel);
     };
-    connect(m_addScreenshotButton, &QAbstractButton::clicked, this, [this] { run(onAddScreenshot); });
+    connect(m_addScreenshotButton, &QAbstractButton::clicked, this, [this] { runCallback(onAddScreenshot); });
     m_toolbar->addWidget(m_addScreenshotButton);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
 
@@ -66,7 +68,7 @@ TarnwickMainWindow::TarnwickMainWindow()
 void TarnwickMainWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    run(onWillClose);
+    runCallback(onWillClose);
 }
 
 } // namespace tarnwick

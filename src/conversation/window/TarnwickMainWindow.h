@@ -20,6 +20,8 @@ class TarnwickMainWindow final : public QMainWindow {
 public:
     static constexpr QSize minimumWindowSize {360, 420};
     static constexpr int addScreenshotButtonSize = 28;
+    // The camera's distance from the window's trailing edge: the composer's side inset.
+    static constexpr int addScreenshotTrailingInset = 12;
 
     TarnwickMainWindow();
 

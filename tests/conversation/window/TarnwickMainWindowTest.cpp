@@ -72,6 +72,9 @@ TEST_F(TarnwickMainWindowTest, ToolbarHoldsOnlyTheCameraButtonAtItsTrailingEnd)
     const int trailingGap = toolbar.width() - camera.geometry().right();
     EXPECT_GT(trailingGap, 0);
     EXPECT_LT(trailingGap, 16) << "at the trailing end";
+    const QRect cameraInWindow(camera.mapTo(&m_window, QPoint(0, 0)), camera.size());
+    EXPECT_EQ(m_window.width() - 1 - cameraInWindow.right(), TarnwickMainWindow::addScreenshotTrailingInset)
+        << "as far from the edge as the composer";
 
     QTest::mouseClick(&m_window.addScreenshotButton(), Qt::LeftButton);
     EXPECT_EQ(m_screenshots, 1);
