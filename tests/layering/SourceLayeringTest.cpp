@@ -27,8 +27,8 @@ using test::PrintTo;
 QMap<QString, int> layersOf(const QByteArray& readme)
 {
     static const QRegularExpression line(
-        uR"(^(\d+)\.\s+((?:`[a-z/]+`(?:,\s*)?)+))"_s, QRegularExpression::MultilineOption);
-    static const QRegularExpression folder(u"`([a-z/]+)`"_s);
+        uR"(^(\d+)\.\s+((?:`[a-z0-9/]+`(?:,\s*)?)+))"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression folder(u"`([a-z0-9/]+)`"_s);
     QMap<QString, int> layers;
     for (auto lines = line.globalMatch(QString::fromUtf8(readme)); lines.hasNext();) {
         const QRegularExpressionMatch entry = lines.next();
