@@ -10,7 +10,6 @@
 #include "conversation/markdown/MarkdownDocumentBuilder.h"
 #include "conversation/markdown/MarkdownPreprocessor.h"
 #include "conversation/markdown/MarkdownRenderer.h"
-#include "conversation/markdown/MarkdownSegments.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -130,7 +129,7 @@ void renderAnswer(const QByteArray& bytes)
     MarkdownPreprocessor preprocessor;
     for (const qsizetype cut : cuts)
         preprocessor.update(text.left(cut));
-    const MarkdownPreprocessor::Update last = preprocessor.update(text);
+    preprocessor.update(text);
     if (preprocessor.text() != preprocessed)
         fail("preprocessing while streaming differs from preprocessing at once", text);
 
@@ -154,11 +153,16 @@ void renderAnswer(const QByteArray& bytes)
     if (laidOutHeight(streamed) != laidOutHeight(atOnce))
         fail("a streamed answer differs in height from the same answer rendered at once", preprocessed);
 
-    // Segments render as the whole text does.
-    const bool endsInOpenBlock = last.mathOpen || markdownSegments(preprocessed).endsInOpenFence;
+    // Once complete, both show what the whole text rendered in one piece shows.
+    renderer.setComplete(true);
+    renderFully(renderer, text, style);
+    streaming.setComplete(true);
+    renderFully(streaming, text, style);
+    if (streamed.toPlainText() != atOnce.toPlainText() || laidOutHeight(streamed) != laidOutHeight(atOnce))
+        fail("a complete streamed answer differs from the same answer rendered at once", preprocessed,
+            streamed.toPlainText(), atOnce.toPlainText());
     QTextDocument whole;
-    appendMarkdown(whole, preprocessed, style, resources,
-        {endsInOpenBlock ? LastBlock::stillOpen : LastBlock::closed, false, std::nullopt, false});
+    appendMarkdown(whole, preprocessed, style, resources);
     if (whole.toPlainText() != atOnce.toPlainText())
         fail("rendering segment by segment differs from rendering at once", preprocessed, atOnce.toPlainText(),
             whole.toPlainText());

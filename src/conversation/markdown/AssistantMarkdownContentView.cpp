@@ -4,6 +4,7 @@
 #include "conversation/markdown/AssistantMarkdownView.h"
 #include "conversation/markdown/HeadingRules.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
+#include "conversation/markdown/MarkdownStyle.h"
 #include "conversation/markdown/QuoteBars.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -245,13 +246,18 @@ QVariant AssistantMarkdownContentView::loadResource(int, const QUrl&)
 
 QMimeData* AssistantMarkdownContentView::createMimeDataFromSelection() const
 {
-    QMimeData* mime = QTextBrowser::createMimeDataFromSelection();
+    // Qt's own data writes its plain text over ours when first read: only its HTML is kept.
+    const std::unique_ptr<QMimeData> own(QTextBrowser::createMimeDataFromSelection());
+    auto* mime = new QMimeData;
+    mime->setHtml(own->html());
     const QTextCursor selection = textCursor();
     QString plain;
     bool firstBlock = true;
-    // Formulas are copied as their TeX, not as object characters.
+    // Formulas are copied as their TeX, not as object characters; what takes no room is left out.
     for (QTextBlock block = document()->findBlock(selection.selectionStart());
          block.isValid() && block.position() < selection.selectionEnd(); block = block.next()) {
+        if (takesNoRoom(block))
+            continue;
         if (!firstBlock)
             plain += u'\n';
         firstBlock = false;

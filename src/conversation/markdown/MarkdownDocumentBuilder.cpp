@@ -85,6 +85,9 @@ MarkdownDocumentBuilder::MarkdownDocumentBuilder(QTextDocument& document, const 
 
 void MarkdownDocumentBuilder::enterBlock(MD_BLOCKTYPE type, const void* detail)
 {
+    // A run written into a table laid in before holds that table and nothing else.
+    if (m_run.refill && m_blocks.size() == 1 && (type != MD_BLOCK_TABLE || m_tables > 0))
+        m_appended.refillFailed = true;
     m_blocks.push_back({type, m_spans.size(), m_headingLevel, m_cell});
     beginBlock(type, detail);
 }
@@ -381,8 +384,11 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
         m_cell = block.outerCell;
         if (m_table.end()) {
             m_appended.lastTableColumns = m_table.columns();
+            m_appended.lastTableChunks = m_table.chunks();
+            m_appended.lastTableRows = m_table.rowsShown();
             afterFrame();
         }
+        m_appended.refillFailed = m_appended.refillFailed || m_table.refillFailed();
         break;
     case MD_BLOCK_TH:
     case MD_BLOCK_TD:
@@ -542,8 +548,10 @@ void MarkdownDocumentBuilder::beginTable(const MD_BLOCK_TABLE_DETAIL* detail)
     // Tables go after the current block; an empty one before them takes no room.
     if (m_blockFresh)
         collapseEmptyBlock(m_cursor);
-    const bool continued = m_tables++ == 0 && m_run.continuesTable;
-    m_table.begin(m_cursor, detail, indent(), continued, continued ? m_run.tableColumns : std::nullopt);
+    const bool first = m_tables++ == 0;
+    const bool continued = first && m_run.continuesTable;
+    m_table.begin(m_cursor, detail, indent(), continued, continued ? m_run.tableColumns : std::nullopt,
+        m_run.tablesGrow, first && m_run.refill ? &*m_run.refill : nullptr);
 }
 
 void MarkdownDocumentBuilder::enterTableCell(MD_ALIGN align)
@@ -639,6 +647,10 @@ AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown
     AppendedMarkdown appended = builder.finish();
     if (!builder.stopped())
         return appended;
+    if (run.refill) {
+        appended.refillFailed = true;
+        return appended;
+    }
     QTextCursor laid(&document);
     laid.setPosition(start);
     laid.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);

@@ -34,13 +34,25 @@ struct MarkdownRun {
     std::optional<TableColumns> tableColumns;
     // Its last table goes on in the next run: no space below it.
     bool tableGoesOn = false;
+    // The answer goes on after it: its tables keep room for rows to come, and a table's last row
+    // stays as written.
+    bool tablesGrow = false;
+    // It is a table laid in before: its rows are written again from the given one on, into the
+    // chunks it has, and nothing else is laid in.
+    std::optional<TableRefill> refill;
 };
 
 // What a run added to the document.
 struct AppendedMarkdown {
     std::vector<RenderedCodeBlock> codeBlocks; // in document order
     std::optional<TableColumns> lastTableColumns;
+    // The chunks of the last table, those kept as room included, and the rows it shows.
+    QList<QPointer<QTextTable>> lastTableChunks;
+    int lastTableRows = 0;
     int tableCells = 0;
+    // The run held more than the table to write again, or its rows did not fit: the document must be
+    // laid in anew from the run's start.
+    bool refillFailed = false;
 };
 
 // Turns md4c's events into document content appended at the end of a document. Paragraphs,

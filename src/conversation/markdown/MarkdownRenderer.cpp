@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <algorithm>
 
@@ -74,12 +75,17 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
     }
     m_style = style;
     std::size_t first = 0;
-    while (first < m_rendered.size() && first < m_wanted.size() && !m_rendered[first].showsOpenBlock
+    // A segment laid in as the last one, which kept room for rows, is laid in again once others
+    // follow it.
+    const auto laidAsLast = [this](std::size_t i) {
+        return m_rendered[i].showsOpenBlock || (m_rendered[i].keepsRoom && i + 1 < m_wanted.size());
+    };
+    while (first < m_rendered.size() && first < m_wanted.size() && !laidAsLast(first)
         && sameSegment(m_rendered[first].segment, m_wanted[first]))
         ++first;
     if (first == m_rendered.size() && first == m_wanted.size())
         return;
-    if (!growOpenCode(first))
+    if (!growOpenCode(first) && !growOpenTable(first))
         renderFrom(first);
 }
 
@@ -107,10 +113,12 @@ void MarkdownRenderer::setComplete(bool complete)
 {
     m_complete = complete;
     const bool endsInOpenBlock = m_textEndsInOpenBlock && !complete;
-    if (endsInOpenBlock == m_endsInOpenBlock)
+    const bool dropsRoom = complete && !m_rendered.empty() && m_rendered.back().keepsRoom;
+    if (endsInOpenBlock == m_endsInOpenBlock && !dropsRoom)
         return;
     m_endsInOpenBlock = endsInOpenBlock;
-    // Only the last segment holds the open block; one not laid in yet takes the new state then.
+    // Only the last segment holds the open block or room for rows; one not laid in yet takes the
+    // new state then.
     if (!m_rendered.empty() && m_rendered.size() == m_wanted.size())
         renderFrom(m_rendered.size() - 1);
 }
@@ -170,24 +178,40 @@ void MarkdownRenderer::renderFrom(std::size_t first)
     edit.endEditBlock();
 }
 
+MarkdownRun MarkdownRenderer::runFor(std::size_t index) const
+{
+    const MarkdownSegment& segment = m_wanted[index];
+    const bool last = index + 1 == m_wanted.size();
+    MarkdownRun run;
+    run.lastBlock = m_endsInOpenBlock && last ? LastBlock::stillOpen : LastBlock::closed;
+    run.continuesTable = segment.continuesTable;
+    if (segment.continuesTable && index > 0)
+        run.tableColumns = m_rendered[index - 1].lastTableColumns;
+    run.tableGoesOn = segment.tableGoesOn;
+    run.tablesGrow = last && !m_complete;
+    return run;
+}
+
+MarkdownRenderer::RenderedSegment MarkdownRenderer::renderedAs(
+    std::size_t index, int start, const MarkdownRun& run, const AppendedMarkdown& appended, bool awaitedResources) const
+{
+    const bool laidTable = appended.lastTableColumns.has_value();
+    return {m_wanted[index], start, appended.codeBlocks.size(), appended.lastTableColumns, awaitedResources,
+        run.lastBlock == LastBlock::stillOpen, run.tablesGrow && laidTable, appended.lastTableChunks,
+        appended.lastTableRows};
+}
+
 void MarkdownRenderer::renderSegments()
 {
     // At least one segment a turn, however large.
     for (qsizetype work = 0; m_rendered.size() < m_wanted.size() && work < workPerTurn;) {
         const std::size_t i = m_rendered.size();
         const MarkdownSegment& segment = m_wanted[i];
-        const bool open = m_endsInOpenBlock && i + 1 == m_wanted.size();
-        MarkdownRun run;
-        run.lastBlock = open ? LastBlock::stillOpen : LastBlock::closed;
-        run.continuesTable = segment.continuesTable;
-        if (segment.continuesTable && i > 0)
-            run.tableColumns = m_rendered[i - 1].lastTableColumns;
-        run.tableGoesOn = segment.tableGoesOn;
+        const MarkdownRun run = runFor(i);
         const quint64 pendingBefore = m_resources.pendingLookups();
         const int start = appendPosition(m_document);
         AppendedMarkdown appended = appendMarkdown(m_document, segment.source, m_style, m_resources, run);
-        m_rendered.push_back({segment, start, appended.codeBlocks.size(), appended.lastTableColumns,
-            m_resources.pendingLookups() != pendingBefore, open});
+        m_rendered.push_back(renderedAs(i, start, run, appended, m_resources.pendingLookups() != pendingBefore));
         m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size());
         m_codeBlocks.insert(m_codeBlocks.end(), appended.codeBlocks.begin(), appended.codeBlocks.end());
         work += segment.source.size() + cellWork * appended.tableCells;
@@ -223,6 +247,45 @@ bool MarkdownRenderer::growOpenCode(std::size_t index)
     rendered.segment = m_wanted[index];
     m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size() - 1);
     return true;
+}
+
+// A table still being written gains rows in the room its chunks kept: the last segment is read
+// again and its rows written from the last one laid in, with no cell inserted or removed.
+bool MarkdownRenderer::growOpenTable(std::size_t index)
+{
+    if (index + 1 != m_rendered.size() || index >= m_wanted.size())
+        return false;
+    const RenderedSegment& rendered = m_rendered[index];
+    const MarkdownSegment& wanted = m_wanted[index];
+    MarkdownRun run = runFor(index);
+    const QString& before = rendered.segment.source;
+    // Lines before the last one laid in are unchanged; the first rows of a table measure its
+    // columns, so they are laid in anew. A table that no longer grows must fill the room it kept.
+    const int firstRow = rendered.tableRows - 1;
+    if (!rendered.keepsRoom || rendered.showsOpenBlock || run.lastBlock == LastBlock::stillOpen
+        || !rendered.lastTableColumns || wanted.continuesTable != rendered.segment.continuesTable
+        || (!wanted.continuesTable && firstRow < TableWriter::measuredRows) || firstRow < 0
+        || !wanted.source.startsWith(QStringView(before).first(before.lastIndexOf(u'\n') + 1)))
+        return false;
+    const QPointer<QTextTable> chunk = rendered.tableChunks.value(firstRow / TableWriter::rowsPerChunk);
+    if (!chunk)
+        return false;
+    run.refill = TableRefill {rendered.tableChunks, firstRow, rendered.tableRows, *rendered.lastTableColumns};
+    const int changedFrom = chunk->cellAt(firstRow % TableWriter::rowsPerChunk, 0).firstPosition();
+    const quint64 pendingBefore = m_resources.pendingLookups();
+    QTextCursor edit(&m_document);
+    edit.beginEditBlock();
+    const AppendedMarkdown appended = appendMarkdown(m_document, wanted.source, m_style, m_resources, run);
+    if (!appended.refillFailed) {
+        noteChangeAt(changedFrom);
+        m_rendered[index]
+            = renderedAs(index, rendered.start, run, appended, m_resources.pendingLookups() != pendingBefore);
+        if (hasMoreToRender())
+            noteChangeAt(appendPosition(m_document));
+        renderSegments();
+    }
+    edit.endEditBlock();
+    return !appended.refillFailed;
 }
 
 } // namespace tarnwick

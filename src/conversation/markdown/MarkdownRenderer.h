@@ -63,11 +63,18 @@ private:
         std::optional<TableColumns> lastTableColumns;
         bool awaitsResources = false; // a formula, image or highlighting was still on its way
         bool showsOpenBlock = false; // its last block was still being written
+        bool keepsRoom = false; // it laid in tables that keep room for rows to come
+        QList<QPointer<QTextTable>> tableChunks; // of its last table
+        int tableRows = 0;
     };
 
+    MarkdownRun runFor(std::size_t index) const;
+    RenderedSegment renderedAs(std::size_t index, int start, const MarkdownRun& run, const AppendedMarkdown& appended,
+        bool awaitedResources) const;
     void renderFrom(std::size_t first);
     void renderSegments();
     bool growOpenCode(std::size_t index);
+    bool growOpenTable(std::size_t index);
     void noteChangeAt(int position);
 
     QTextDocument& m_document;

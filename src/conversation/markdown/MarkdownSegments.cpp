@@ -378,13 +378,13 @@ void MarkdownSegmenter::State::process(const QString& line, std::vector<Markdown
 }
 
 // A row of the table md4c surely reads goes into the open segment, or starts the next one when
-// the open one holds a chunk's worth. False when the line ends the table.
+// the open one holds a segment's worth. False when the line ends the table.
 bool MarkdownSegmenter::State::continueTable(const QString& line, std::vector<MarkdownSegment>& closed)
 {
     if (!isBlank(line) && firstBlock(*tableContext + u'\n' + line).bodyRows == 1) {
-        // The first segment's chunk holds the header row too.
-        const int chunkRows = TableWriter::rowsPerChunk - (openContinuesTable ? 0 : 1);
-        if (tableRows >= chunkRows) {
+        // The first segment holds the header row too.
+        const int segmentRows = TableWriter::rowsPerSegment - (openContinuesTable ? 0 : 1);
+        if (tableRows >= segmentRows) {
             close(closed, true);
             append(tableContext->section(u'\n', 0, 0));
             append(tableContext->section(u'\n', 1, 1));

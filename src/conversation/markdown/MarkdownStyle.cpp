@@ -60,6 +60,12 @@ bool isCollapsedBlock(const QTextBlock& block)
     return block.blockFormat().boolProperty(CollapsedBlockProperty);
 }
 
+bool takesNoRoom(const QTextBlock& block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    return format.lineHeightType() == QTextBlockFormat::FixedHeight && format.lineHeight() == 0;
+}
+
 void reopenCollapsedBlock(QTextCursor& cursor)
 {
     if (!isCollapsedBlock(cursor.block()))

@@ -37,6 +37,8 @@ struct MarkdownFormats {
 void collapseEmptyBlock(QTextCursor& cursor);
 // Whether `block` is such a block.
 bool isCollapsedBlock(const QTextBlock& block);
+// Whether `block` takes no room: a collapsed block, or a cell of the rows a growing table keeps.
+bool takesNoRoom(const QTextBlock& block);
 // Empties a collapsed block at `cursor` again, for content to go into it.
 void reopenCollapsedBlock(QTextCursor& cursor);
 // The block before the first one laid out at the top of `area` (or that one, when it is the

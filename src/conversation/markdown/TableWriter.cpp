@@ -94,7 +94,7 @@ TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& form
 }
 
 void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent,
-    bool continued, std::optional<TableColumns> columns)
+    bool continued, std::optional<TableColumns> columns, bool grows, const TableRefill* refill)
 {
     if (m_columns > 0 || m_nested > 0) {
         ++m_nested;
@@ -117,7 +117,11 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
     m_naturalWidths = QList<qreal>(m_columns, 0);
     m_wordWidths = QList<qreal>(m_columns, 0);
     m_continued = continued;
-    m_presetColumns = std::move(columns);
+    m_grows = grows;
+    m_refill = refill;
+    m_refillFailed = false;
+    m_chunks = refill ? refill->chunks : QList<QPointer<QTextTable>> {};
+    m_presetColumns = refill ? std::optional(refill->columns) : std::move(columns);
     m_measuredColumns = m_presetColumns;
 }
 
@@ -139,20 +143,114 @@ QTextTableFormat TableWriter::chunkFormat() const
     return format;
 }
 
-void TableWriter::startChunk()
+// A chunk below the current one, or at the table's start.
+QTextTable* TableWriter::insertChunk(int rows)
 {
     QTextCursor at = m_start;
     if (m_chunk) {
-        if (m_chunkCount == 1 && !m_presetColumns)
-            applyColumns();
         at = QTextCursor(m_chunk->document());
         at.setPosition(m_chunk->lastPosition() + 1);
         collapseEmptyBlock(at);
     }
-    const int rows = std::clamp(m_declaredRows - m_row, 1, rowsPerChunk);
-    m_chunk = at.insertTable(rows, m_columns, chunkFormat());
+    QTextTable* chunk = at.insertTable(rows, m_columns, chunkFormat());
+    m_chunks.append(chunk);
+    return chunk;
+}
+
+void TableWriter::startChunk()
+{
+    // A growing table's chunks are whole: rows that arrive later are written into them.
+    const int rows = m_grows ? rowsPerChunk : std::clamp(m_declaredRows - m_row, 1, rowsPerChunk);
+    m_chunk = insertChunk(rows);
     ++m_chunkCount;
     m_chunkRow = -1;
+}
+
+// Rows before the first to write again are read and left as they are; the others are emptied.
+bool TableWriter::enterRefilledRow()
+{
+    if (m_row < m_refill->firstRow)
+        return false;
+    const qsizetype index = m_row / rowsPerChunk;
+    QTextTable* chunk = index < m_refill->chunks.size() ? m_refill->chunks[index].data() : nullptr;
+    if (!chunk || chunk->columns() != m_columns || chunk->rows() != rowsPerChunk) {
+        m_refillFailed = true;
+        return false;
+    }
+    m_chunk = chunk;
+    m_chunkRow = m_row % rowsPerChunk;
+    for (int column = 0; column < m_columns; ++column) {
+        const QTextTableCell cell = chunk->cellAt(m_chunkRow, column);
+        if (cell.rowSpan() != 1 || cell.columnSpan() != 1) {
+            m_refillFailed = true;
+            return false;
+        }
+        QTextCursor content(chunk->document());
+        content.setPosition(cell.firstPosition());
+        content.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+        content.removeSelectedText();
+        content.setBlockFormat(QTextBlockFormat());
+    }
+    return true;
+}
+
+// Rows `from` to `to` of `chunk` take no room and show nothing.
+void TableWriter::hideRows(QTextTable* chunk, int from, int to) const
+{
+    QTextTableCellFormat cellFormat;
+    cellFormat.setBorder(0);
+    cellFormat.setPadding(0);
+    QTextBlockFormat blockFormat;
+    blockFormat.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    for (int row = from; row < std::min(to, chunk->rows()); ++row) {
+        for (int column = 0; column < m_columns; ++column) {
+            QTextTableCell cell = chunk->cellAt(row, column);
+            cell.setFormat(cellFormat);
+            cell.firstCursorPosition().setBlockFormat(blockFormat);
+        }
+    }
+}
+
+// Hidden rows after the last one, up to a whole segment's rows.
+void TableWriter::keepRoom()
+{
+    hideRows(m_chunk, m_chunkRow + 1, rowsPerChunk);
+    const int room = (rowsShown() + rowsPerSegment - 1) / rowsPerSegment * rowsPerSegment;
+    QTextTable* last = m_chunk;
+    for (int laid = m_chunkCount * rowsPerChunk; laid < room; laid += rowsPerChunk) {
+        m_chunk = insertChunk(rowsPerChunk);
+        hideRows(m_chunk, 0, rowsPerChunk);
+    }
+    m_chunk = last;
+}
+
+// Rows shown before but no longer are hidden again; the space below the table follows its last row.
+// A table that no longer grows keeps no room: it must fill its chunks.
+void TableWriter::endRefill()
+{
+    if (!m_grows && rowsShown() < m_refill->chunks.size() * rowsPerChunk) {
+        m_refillFailed = true;
+        return;
+    }
+    for (int row = m_row + 1; row < m_refill->rowsShown; ++row) {
+        if (QTextTable* chunk = m_refill->chunks.value(row / rowsPerChunk))
+            hideRows(chunk, row % rowsPerChunk, row % rowsPerChunk + 1);
+    }
+    QTextTable* before = m_refill->chunks.value((m_refill->rowsShown - 1) / rowsPerChunk);
+    m_chunk = m_refill->chunks.value(m_row / rowsPerChunk);
+    if (before && before != m_chunk)
+        setBottomMargin(before, 0);
+    if (m_chunk)
+        setBottomMargin(m_chunk, bottomMarginEm * m_formats.em);
+}
+
+void TableWriter::setBottomMargin(QTextTable* chunk, qreal margin) const
+{
+    QTextTableFormat format = chunk->format();
+    if (format.bottomMargin() == margin)
+        return;
+    format.setBottomMargin(margin);
+    chunk->setFormat(format);
 }
 
 void TableWriter::enterRow()
@@ -164,8 +262,12 @@ void TableWriter::enterRow()
     if (m_head && m_continued)
         return;
     ++m_row;
-    ++m_chunkRow;
-    if (!m_chunk || m_chunkRow >= rowsPerChunk) {
+    if (m_row == measuredRows && !m_presetColumns)
+        applyColumns();
+    if (m_refill) {
+        if (!enterRefilledRow())
+            return;
+    } else if (++m_chunkRow; !m_chunk || m_chunkRow >= rowsPerChunk) {
         startChunk();
         m_chunkRow = 0;
     } else if (m_chunkRow >= m_chunk->rows()) {
@@ -185,15 +287,17 @@ void TableWriter::leaveRow()
     m_rowStarted = false;
     const int lastFilled = m_truncated && m_head ? m_columns - 1 : m_lastFilledColumn;
     const int empty = m_columns - 1 - lastFilled;
-    // A short row ends in one empty cell, not in one per missing column.
-    if (empty >= 2)
+    // A short row ends in one empty cell, not in one per missing column; the last row of a growing
+    // table may still be written.
+    const bool mayGrow = m_grows && m_row + 1 >= m_declaredRows;
+    if (empty >= 2 && !mayGrow)
         m_chunk->mergeCells(m_chunkRow, m_columns - empty, 1, empty);
     QTextTableCellFormat cellFormat;
     cellFormat.setBorder(1);
     cellFormat.setBorderBrush(m_style.palette.color(QPalette::Mid));
     cellFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     // The first row of a chunk below another shares that chunk's last line.
-    if (m_chunkRow == 0 && (m_chunkCount > 1 || m_continued))
+    if (m_chunkRow == 0 && (m_row >= rowsPerChunk || m_continued))
         cellFormat.setTopBorder(0);
     if (m_head)
         cellFormat.setBackground(m_formats.codeBackground);
@@ -229,8 +333,7 @@ QTextCharFormat TableWriter::cellTextFormat() const
 
 void TableWriter::noteCellText(const QString& text, const QTextCharFormat& format)
 {
-    const bool measuring = m_chunkCount == 1 && !m_presetColumns;
-    if (!measuring) {
+    if (!measuring()) {
         noteCellContent(0, 0);
         return;
     }
@@ -248,7 +351,7 @@ void TableWriter::noteCellContent(qreal width, qreal unbreakable)
     if (m_column < 0 || m_column >= m_naturalWidths.size())
         return;
     m_lastFilledColumn = std::max(m_lastFilledColumn, m_column);
-    if (m_chunkCount != 1 || m_presetColumns)
+    if (!measuring())
         return;
     // A cell's runs add up; wrapped text is measured as if on one line.
     m_cellWidth += width;
@@ -282,7 +385,8 @@ TableColumns TableWriter::measuredColumns() const
 void TableWriter::applyColumns()
 {
     m_measuredColumns = measuredColumns();
-    m_chunk->setFormat(chunkFormat());
+    for (QTextTable* chunk : std::as_const(m_chunks))
+        chunk->setFormat(chunkFormat());
 }
 
 bool TableWriter::end()
@@ -292,16 +396,22 @@ bool TableWriter::end()
         return false;
     }
     leaveRow();
-    const int columns = std::exchange(m_columns, 0);
-    if (!m_chunk || columns == 0)
+    if (m_refill && m_columns > 0 && m_row >= 0) {
+        endRefill();
+    } else if (m_refill || !m_chunk || m_columns == 0) {
+        m_refillFailed = m_refill != nullptr;
+        m_columns = 0;
         return false;
-    if (m_chunkCount == 1 && !m_presetColumns)
-        applyColumns();
-    if (m_chunkRow + 1 < m_chunk->rows())
-        m_chunk->removeRows(m_chunkRow + 1, m_chunk->rows() - m_chunkRow - 1);
-    QTextTableFormat last = m_chunk->format();
-    last.setBottomMargin(bottomMarginEm * m_formats.em);
-    m_chunk->setFormat(last);
+    } else {
+        if (rowsShown() <= measuredRows && !m_presetColumns)
+            applyColumns();
+        setBottomMargin(m_chunk, bottomMarginEm * m_formats.em);
+        if (m_grows)
+            keepRoom();
+        else if (m_chunkRow + 1 < m_chunk->rows())
+            m_chunk->removeRows(m_chunkRow + 1, m_chunk->rows() - m_chunkRow - 1);
+    }
+    m_columns = 0;
     m_lastChunk = std::exchange(m_chunk, nullptr);
     return true;
 }

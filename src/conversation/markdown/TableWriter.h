@@ -3,6 +3,7 @@
 #include "conversation/markdown/MarkdownStyle.h"
 
 #include <QList>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextLength>
 
@@ -23,22 +24,41 @@ struct TableColumns {
     friend bool operator==(const TableColumns&, const TableColumns&) = default;
 };
 
+// A table laid in before whose rows from `firstRow` on are written again, into the chunks it has,
+// which kept room for more rows. Rows before it are read but left as they are.
+struct TableRefill {
+    QList<QPointer<QTextTable>> chunks;
+    int firstRow = 0;
+    int rowsShown = 0; // before
+    TableColumns columns;
+};
+
 // Lays a table into the document cell by cell as md4c reports it. A reader sees at most
 // `maximumColumns` columns; a wider table ends in a column marked "…". Rows go into tables of at
 // most `rowsPerChunk` rows each, one below the other, so that a change re-lays out one chunk and a
 // long table is laid out piece by piece. Trailing empty cells of a row (md4c fills a short row up
 // to the table's width) become one cell.
+//
+// A table that may still grow keeps room: hidden rows up to a whole multiple of `rowsPerSegment`,
+// so that rows arriving later are written into cells already there. Qt 6.4 scans every frame of
+// the document again whenever a table cell is inserted or removed (measured: the scan grows with
+// the answer), while writing into a cell costs what it writes.
 class TableWriter {
 public:
     static constexpr int maximumColumns = 12;
     static constexpr int rowsPerChunk = 4;
+    static constexpr int rowsPerSegment = 4 * rowsPerChunk;
+    // The columns are measured over the first rows.
+    static constexpr int measuredRows = 4;
 
     TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats);
 
-    // Starts a table whose rows go after the block of `cursor`. A table that goes on with one laid
-    // in before leaves its header row out; `columns` are widths to use instead of measured ones.
+    // Starts a table whose rows go after the block of `cursor`, or into the chunks of `refill`. A
+    // table that goes on with one laid in before leaves its header row out; `columns` are widths to
+    // use instead of measured ones. A table that `grows` keeps room for more rows, and its last row
+    // stays as written.
     void begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent, bool continued = false,
-        std::optional<TableColumns> columns = std::nullopt);
+        std::optional<TableColumns> columns = std::nullopt, bool grows = false, const TableRefill* refill = nullptr);
     bool active() const { return m_columns > 0 && m_nested == 0; }
     void setHead(bool head) { m_head = head; }
     void enterRow();
@@ -55,6 +75,11 @@ public:
     bool end();
     // The last chunk laid in, if any.
     QTextTable* lastChunk() const { return m_lastChunk; }
+    // Every chunk of the last table, those kept as room included, and the rows it shows.
+    const QList<QPointer<QTextTable>>& chunks() const { return m_chunks; }
+    int rowsShown() const { return m_row + 1; }
+    // The rows to write again did not fit the chunks given.
+    bool refillFailed() const { return m_refillFailed; }
     // The column widths the table was given; nothing before the first row.
     const std::optional<TableColumns>& columns() const { return m_measuredColumns; }
     // Cells laid in so far by all tables, merged ones included, for the cost of a rendering.
@@ -62,7 +87,14 @@ public:
 
 private:
     void noteCellContent(qreal width, qreal unbreakable);
+    bool measuring() const { return !m_presetColumns && m_row < measuredRows; }
+    QTextTable* insertChunk(int rows);
     void startChunk();
+    bool enterRefilledRow();
+    void hideRows(QTextTable* chunk, int from, int to) const;
+    void keepRoom();
+    void endRefill();
+    void setBottomMargin(QTextTable* chunk, qreal margin) const;
     void applyColumns();
     TableColumns measuredColumns() const;
     QTextTableFormat chunkFormat() const;
@@ -74,6 +106,10 @@ private:
     int m_columns = 0; // shown, the marker column included
     bool m_truncated = false;
     bool m_continued = false;
+    bool m_grows = false;
+    const TableRefill* m_refill = nullptr;
+    bool m_refillFailed = false;
+    QList<QPointer<QTextTable>> m_chunks;
     int m_declaredRows = 0;
     int m_nested = 0; // tables begun inside this one: md4c never nests them
     QTextTable* m_chunk = nullptr;
@@ -85,7 +121,7 @@ private:
     int m_lastFilledColumn = -1; // in the current row
     bool m_head = false;
     bool m_rowStarted = false;
-    QList<qreal> m_naturalWidths; // per column, measured over the first chunk
+    QList<qreal> m_naturalWidths; // per column, measured over the first rows
     QList<qreal> m_wordWidths; // per column: its widest word, image or formula
     qreal m_cellWidth = 0; // of the current cell
     std::optional<TableColumns> m_presetColumns;

@@ -1,6 +1,7 @@
 #include "DocumentInspection.h"
 
 #include "conversation/markdown/MarkdownDocumentProperties.h"
+#include "conversation/markdown/MarkdownStyle.h"
 
 #include <QTextBlock>
 #include <QTextFrame>
@@ -36,6 +37,39 @@ QStringList blockTexts(const QTextDocument& document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         texts.append(block.text());
     return texts;
+}
+
+QString shownText(const QTextDocument& document)
+{
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!takesNoRoom(block))
+            lines.append(block.text().remove(QChar(0x2060)));
+    }
+    return lines.join(u'\n');
+}
+
+int tableRowCount(const QTextDocument& document)
+{
+    int rows = 0;
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            rows += table->rows();
+    }
+    return rows;
+}
+
+QTextTableCell tableCell(const QTextDocument& document, int row, int column)
+{
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        if (row < table->rows())
+            return table->cellAt(row, column);
+        row -= table->rows();
+    }
+    return {};
 }
 
 } // namespace tarnwick::test

@@ -4,8 +4,7 @@
 #include <QString>
 #include <QTextDocument>
 #include <QTextImageFormat>
-
-class QTextTable;
+#include <QTextTable>
 
 namespace tarnwick::test {
 
@@ -17,5 +16,13 @@ QTextTable* firstTable(const QTextDocument& document);
 
 // The text of every block, in order.
 QStringList blockTexts(const QTextDocument& document);
+
+// The text a reader sees: the blocks that take room, one a line, without word joiners.
+QString shownText(const QTextDocument& document);
+
+// The document's tables taken as one, chunk after chunk: their rows, and the cell at `row` and
+// `column`.
+int tableRowCount(const QTextDocument& document);
+QTextTableCell tableCell(const QTextDocument& document, int row, int column);
 
 } // namespace tarnwick::test

@@ -1,3 +1,4 @@
+#include "DocumentInspection.h"
 #include "MarkdownTestSupport.h"
 #include "support/CaseName.h"
 #include "support/RunTask.h"
@@ -73,9 +74,7 @@ TEST_P(InlineDollarsTest, OnlyFormulasAreTypeset)
     const MarkdownStyle style = test::documentStyle();
     appendMarkdown(document, QString::fromUtf8(row.markdown), style, resources);
     EXPECT_EQ(resources.formulas, row.formulas);
-    QString shown = document.toPlainText();
-    shown.remove(QChar(0x2060));
-    EXPECT_EQ(shown.trimmed(), QString::fromUtf8(row.shown));
+    EXPECT_EQ(test::shownText(document).trimmed(), QString::fromUtf8(row.shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dollars, InlineDollarsTest, testing::ValuesIn(dollarCases), test::CaseName {});

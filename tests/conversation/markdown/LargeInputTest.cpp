@@ -22,16 +22,6 @@ constexpr std::chrono::seconds liveness {10};
 // parallel; this limit too only catches a hang.
 constexpr std::chrono::seconds hugeTableLiveness {30};
 
-int tableRowCount(const QTextDocument& document)
-{
-    int rows = 0;
-    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(frame))
-            rows += table->rows();
-    }
-    return rows;
-}
-
 struct LargeInput {
     const char* name;
     QString markdown;
@@ -48,8 +38,9 @@ TEST_P(LargeInputTest, RendersWithinBoundsAndCompletely)
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(600, 1);
     view.update(GetParam().markdown, 13);
+    view.setAnswerComplete(true);
     test::spinUntil([&] { return !view.rendersMore(); }, GetParam().limit);
-    const int rows = tableRowCount(*view.document());
+    const int rows = test::tableRowCount(*view.document());
     if (GetParam().tableRows < 0) {
         EXPECT_EQ(rows, 0);
     } else {
@@ -74,12 +65,13 @@ TEST(LargeTableTest, LaysOutInSeveralTurns)
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(600, 1);
     view.update(test::tableOfRows(5000), 13);
+    view.setAnswerComplete(true);
     EXPECT_TRUE(view.rendersMore()) << "the whole table was laid out in one turn";
-    const int firstTurn = tableRowCount(*view.document());
+    const int firstTurn = test::tableRowCount(*view.document());
     EXPECT_GT(firstTurn, 0);
     EXPECT_LT(firstTurn, 5001);
     test::spinUntil([&] { return !view.rendersMore(); }, hugeTableLiveness);
-    EXPECT_EQ(tableRowCount(*view.document()), 5001);
+    EXPECT_EQ(test::tableRowCount(*view.document()), 5001);
 }
 
 TEST(LargeTableTest, WideTableShowsTwelveColumnsAndAMarker)
@@ -95,14 +87,16 @@ TEST(LargeTableTest, WideTableShowsTwelveColumnsAndAMarker)
         row += u"| c%1 "_s.arg(column);
     }
     view.update(header + u"|\n"_s + delimiter + u"|\n"_s + row + u"|\n| short |"_s, 13);
-    QTextTable* table = test::firstTable(*view.document());
+    view.setAnswerComplete(true);
+    const QTextDocument& document = *view.document();
+    QTextTable* table = test::firstTable(document);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->columns(), 13);
-    EXPECT_EQ(table->cellAt(0, 11).firstCursorPosition().block().text(), u"h12"_s);
-    EXPECT_EQ(table->cellAt(0, 12).firstCursorPosition().block().text(), u"\u2026"_s);
-    EXPECT_EQ(table->cellAt(1, 11).firstCursorPosition().block().text(), u"c12"_s);
+    EXPECT_EQ(test::tableCell(document, 0, 11).firstCursorPosition().block().text(), u"h12"_s);
+    EXPECT_EQ(test::tableCell(document, 0, 12).firstCursorPosition().block().text(), u"\u2026"_s);
+    EXPECT_EQ(test::tableCell(document, 1, 11).firstCursorPosition().block().text(), u"c12"_s);
     // A short row ends in one empty cell spanning the rest.
-    EXPECT_EQ(table->cellAt(2, 1).columnSpan(), 12);
+    EXPECT_EQ(test::tableCell(document, 2, 1).columnSpan(), 12);
 }
 
 } // namespace

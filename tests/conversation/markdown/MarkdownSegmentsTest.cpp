@@ -50,7 +50,7 @@ TEST_P(MarkdownSegmentsTest, LinesArrivingOneByOneCutTheSame)
 
 const QString chunkedTable = [] {
     QString table = u"| n | square |\n|---|---|"_s;
-    for (int row = 1; row <= 20; ++row)
+    for (int row = 1; row <= 40; ++row)
         table += u"\n| %1 | %2 |"_s.arg(row).arg(row * row);
     return table;
 }();
@@ -99,12 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkdownSegmentsTest,
         SegmentCase {"a possible table after a rule keeps fence lines together", u"***\na|b\n---|---\n```\nx\n\ny"_s,
             {u"***\na|b\n---|---\n```\nx\n\ny"_s}},
         SegmentCase {"a long table goes in chunks", chunkedTable,
-            {(QStringList {u"| n | square |"_s, u"|---|---|"_s} + tableRows(1, 3)).join(u'\n'),
-                (QStringList {u"x"_s, u"|---|---|"_s} + tableRows(4, 7)).join(u'\n'),
-                (QStringList {u"x"_s, u"|---|---|"_s} + tableRows(8, 11)).join(u'\n'),
-                (QStringList {u"x"_s, u"|---|---|"_s} + tableRows(12, 15)).join(u'\n'),
-                (QStringList {u"x"_s, u"|---|---|"_s} + tableRows(16, 19)).join(u'\n'),
-                (QStringList {u"x"_s, u"|---|---|"_s} + tableRows(20, 20)).join(u'\n')}},
+            {(QStringList {u"| n | square |"_s, u"|---|---|"_s} + tableRows(1, 15)).join(u'\n'),
+                (QStringList {u"x"_s, u"|---|---|"_s} + tableRows(16, 31)).join(u'\n'),
+                (QStringList {u"x"_s, u"|---|---|"_s} + tableRows(32, 40)).join(u'\n')}},
         SegmentCase {"a delimiter row keeps the shown columns only",
             u"%1\n%2\n%3"_s.arg(u"|h"_s.repeated(20), u"|---"_s.repeated(20), u"|c"_s.repeated(20)),
             {u"%1\n%2\n%3"_s.arg(u"|h"_s.repeated(20), u"|---"_s.repeated(13) + u"|"_s, u"|c"_s.repeated(20))}}),
@@ -113,14 +110,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkdownSegmentsTest,
 TEST(MarkdownSegmentsTest, TableChunksSayHowTheyJoin)
 {
     const MarkdownSegmentation segmentation = markdownSegments(chunkedTable + u"\n\nafter"_s);
-    ASSERT_EQ(segmentation.segments.size(), 7u);
+    ASSERT_EQ(segmentation.segments.size(), 4u);
     EXPECT_FALSE(segmentation.segments[0].continuesTable);
     EXPECT_TRUE(segmentation.segments[0].tableGoesOn);
     EXPECT_TRUE(segmentation.segments[1].continuesTable);
     EXPECT_TRUE(segmentation.segments[1].tableGoesOn);
-    EXPECT_TRUE(segmentation.segments[5].continuesTable);
-    EXPECT_FALSE(segmentation.segments[5].tableGoesOn);
-    EXPECT_FALSE(segmentation.segments[6].continuesTable);
+    EXPECT_TRUE(segmentation.segments[2].continuesTable);
+    EXPECT_FALSE(segmentation.segments[2].tableGoesOn);
+    EXPECT_FALSE(segmentation.segments[3].continuesTable);
 }
 
 TEST(IncrementalRenderingTest, StreamedAnswerEndsLikeOneRendering)

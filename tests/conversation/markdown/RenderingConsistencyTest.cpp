@@ -43,8 +43,11 @@ Rendering laidOut(QTextDocument& document)
     return {document.toPlainText(), document.documentLayout()->documentSize().height()};
 }
 
-// The answer shown through a renderer, fed `steps` growing prefixes first.
-Rendering rendered(const QString& answer, qsizetype step)
+enum class Arrival { streaming, complete };
+
+// The answer shown through a renderer, fed `steps` growing prefixes first, and marked complete
+// when it has arrived.
+Rendering rendered(const QString& answer, qsizetype step, Arrival arrival)
 {
     ImmediateResources resources;
     QTextDocument document;
@@ -52,6 +55,7 @@ Rendering rendered(const QString& answer, qsizetype step)
     for (qsizetype length = step; step > 0 && length < answer.size(); length += step)
         renderer.show(answer.left(length), test::documentStyle());
     renderer.show(answer, test::documentStyle());
+    renderer.setComplete(arrival == Arrival::complete);
     while (renderer.hasMoreToRender())
         renderer.renderMore();
     return laidOut(document);
@@ -63,10 +67,8 @@ Rendering renderedWhole(const QString& answer)
     ImmediateResources resources;
     QTextDocument document;
     MarkdownPreprocessor preprocessor;
-    const MarkdownPreprocessor::Update update = preprocessor.update(answer);
-    const bool open = update.mathOpen || markdownSegments(preprocessor.text()).endsInOpenFence;
-    appendMarkdown(document, preprocessor.text(), test::documentStyle(), resources,
-        {open ? LastBlock::stillOpen : LastBlock::closed, false, std::nullopt, false});
+    preprocessor.update(answer);
+    appendMarkdown(document, preprocessor.text(), test::documentStyle(), resources);
     return laidOut(document);
 }
 
@@ -79,14 +81,19 @@ using test::PrintTo;
 
 class RenderingConsistencyTest : public testing::TestWithParam<ConsistencyCase> { };
 
-// However an answer arrives, it ends as the whole text rendered in one piece.
+// However an answer arrives, it ends as the whole text rendered in one piece; while it streams,
+// a text shows the same whether it grew to it or came at once.
 TEST_P(RenderingConsistencyTest, StreamedSegmentedAndWholeRenderingsAgree)
 {
     const Rendering whole = renderedWhole(GetParam().answer);
+    const Rendering atOnce = rendered(GetParam().answer, 0, Arrival::streaming);
     for (const qsizetype step : {0, 1, 7, 40}) {
-        const Rendering streamed = rendered(GetParam().answer, step);
-        EXPECT_EQ(streamed.text, whole.text) << "step " << step;
-        EXPECT_EQ(streamed.height, whole.height) << "step " << step;
+        const Rendering complete = rendered(GetParam().answer, step, Arrival::complete);
+        EXPECT_EQ(complete.text, whole.text) << "step " << step;
+        EXPECT_EQ(complete.height, whole.height) << "step " << step;
+        const Rendering streaming = rendered(GetParam().answer, step, Arrival::streaming);
+        EXPECT_EQ(streaming.text, atOnce.text) << "step " << step;
+        EXPECT_EQ(streaming.height, atOnce.height) << "step " << step;
     }
 }
 

@@ -68,13 +68,15 @@ TEST_F(RenderingTest, ReferenceAnswerRendersEveryConstruct)
 
     QTextTable* table = test::firstTable(document);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(test::tableRowCount(document), 3);
     EXPECT_EQ(table->columns(), 3);
-    EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().block().text(), u"Centre"_s);
-    EXPECT_EQ(table->cellAt(2, 2).firstCursorPosition().block().text(), u"333"_s);
+    EXPECT_EQ(test::tableCell(document, 0, 1).firstCursorPosition().block().text(), u"Centre"_s);
+    EXPECT_EQ(test::tableCell(document, 2, 2).firstCursorPosition().block().text(), u"333"_s);
     EXPECT_EQ(
-        table->cellAt(2, 2).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+        test::tableCell(document, 2, 2).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+        Qt::AlignRight);
+    EXPECT_EQ(
+        test::tableCell(document, 1, 1).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
         Qt::AlignHCenter);
 
     ASSERT_EQ(view.codeBlocks().size(), 2u);
@@ -148,6 +150,18 @@ TEST_F(RenderingTest, SelectionCopiesPlainTextAndHTML)
     const QMimeData* copied = QApplication::clipboard()->mimeData();
     EXPECT_EQ(copied->text(), u"Some bold words.\n\u2022\titem"_s);
     EXPECT_TRUE(copied->html().contains(u"bold"_s));
+}
+
+TEST_F(RenderingTest, SelectionCopiesFormulasAsTheirTeX)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(400, 10);
+    view.update(u"The area is $\\pi r^2$.\n\n$$\na^2 + b^2 = c^2\n$$"_s, 13);
+    test::spinUntil([&] { return !view.awaitsResources(); }, test::mathLiveness);
+    ASSERT_EQ(test::imageFormats(*view.document(), true).size(), 2);
+    view.selectAll();
+    view.copy();
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), u"The area is $\\pi r^2$.\n$$a^2 + b^2 = c^2$$"_s);
 }
 
 struct LinkCase {
