@@ -1,6 +1,7 @@
 // Prints what the answer view costs: math engine start-up and formulas; answers streamed in
 // 100-character steps into a view shown and painted inside a scroll area (median update of the
-// first and last quarter, painting included, and the longest single event-loop block); crafted and
+// first and last quarter, painting included, the best of three streams, and the longest single
+// event-loop block of any); crafted and
 // very large tables rendered at once; highlighting of large code read and laid in.
 #include "ProcessFigures.h"
 #include "support/LargeInputs.h"
@@ -101,7 +102,7 @@ struct StreamFigures {
 
 // Streams `answer` in 100-character steps; each update is timed with the layout and painting it
 // causes.
-StreamFigures stream(const MarkdownServices& services, const QString& answer, Transcript::Scrolling scrolling)
+StreamFigures streamOnce(const MarkdownServices& services, const QString& answer, Transcript::Scrolling scrolling)
 {
     Transcript transcript(services, scrolling);
     std::vector<double> updates;
@@ -119,6 +120,21 @@ StreamFigures stream(const MarkdownServices& services, const QString& answer, Tr
     const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
     return {median({updates.begin(), updates.begin() + quarter}), median({updates.end() - quarter, updates.end()}),
         longest};
+}
+
+// The best medians of a few streams (the machine's other work comes and goes), and the longest
+// block of any.
+StreamFigures stream(const MarkdownServices& services, const QString& answer, Transcript::Scrolling scrolling)
+{
+    constexpr int streams = 3;
+    StreamFigures best = streamOnce(services, answer, scrolling);
+    for (int i = 1; i < streams; ++i) {
+        const StreamFigures figures = streamOnce(services, answer, scrolling);
+        best.firstQuarter = std::min(best.firstQuarter, figures.firstQuarter);
+        best.lastQuarter = std::min(best.lastQuarter, figures.lastQuarter);
+        best.longestBlock = std::max(best.longestBlock, figures.longestBlock);
+    }
+    return best;
 }
 
 struct RenderFigures {
@@ -201,7 +217,7 @@ int main(int argc, char** argv)
     };
     for (const auto& [scrollingName, scrolling] : scrollings) {
         std::printf("streamed in 100-character steps into a view shown in a 660x480 scroll area %s: update, layout "
-                    "and painting\n",
+                    "and painting (best of 3 streams)\n",
             scrollingName);
         for (const auto& [name, text] : streams) {
             const StreamFigures figures = stream(services, text, scrolling);
