@@ -246,10 +246,9 @@ QVariant AssistantMarkdownContentView::loadResource(int, const QUrl&)
 
 QMimeData* AssistantMarkdownContentView::createMimeDataFromSelection() const
 {
-    // Qt's own data writes its plain text over ours when first read: only its HTML is kept.
-    const std::unique_ptr<QMimeData> own(QTextBrowser::createMimeDataFromSelection());
-    auto* mime = new QMimeData;
-    mime->setHtml(own->html());
+    QMimeData* mime = QTextBrowser::createMimeDataFromSelection();
+    // Qt 6.4's data fills in its formats when first read, its plain text over ours: read it first.
+    mime->html();
     const QTextCursor selection = textCursor();
     QString plain;
     bool firstBlock = true;

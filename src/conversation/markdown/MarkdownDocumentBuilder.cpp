@@ -85,9 +85,12 @@ MarkdownDocumentBuilder::MarkdownDocumentBuilder(QTextDocument& document, const 
 
 void MarkdownDocumentBuilder::enterBlock(MD_BLOCKTYPE type, const void* detail)
 {
-    // A run written into a table laid in before holds that table and nothing else.
-    if (m_run.refill && m_blocks.size() == 1 && (type != MD_BLOCK_TABLE || m_tables > 0))
-        m_appended.refillFailed = true;
+    if (m_blocks.size() == 1) {
+        ++m_topLevelBlocks;
+        // A run written into a table laid in before holds that table and nothing else.
+        if (m_run.refill && (type != MD_BLOCK_TABLE || m_tables > 0))
+            m_appended.refillFailed = true;
+    }
     m_blocks.push_back({type, m_spans.size(), m_headingLevel, m_cell});
     beginBlock(type, detail);
 }
@@ -266,6 +269,7 @@ AppendedMarkdown MarkdownDocumentBuilder::finish()
         lastChunk->setFormat(format);
     }
     m_appended.tableCells = m_table.cellCount();
+    m_appended.tableOnly = m_topLevelBlocks == 1 && m_tables == 1 && !stopped();
     return std::move(m_appended);
 }
 

@@ -49,6 +49,8 @@ struct AppendedMarkdown {
     // The chunks of the last table, those kept as room included, and the rows it shows.
     QList<QPointer<QTextTable>> lastTableChunks;
     int lastTableRows = 0;
+    // The run was one table and nothing else.
+    bool tableOnly = false;
     int tableCells = 0;
     // The run held more than the table to write again, or its rows did not fit: the document must be
     // laid in anew from the run's start.
@@ -138,6 +140,7 @@ private:
     std::vector<ListState> m_lists;
     MarkdownRun m_run;
     int m_tables = 0;
+    int m_topLevelBlocks = 0;
     AppendedMarkdown m_appended;
     QString m_pendingMarker;
     QString m_pendingBox; // a numbered task's box, after its number

@@ -197,8 +197,8 @@ MarkdownRenderer::RenderedSegment MarkdownRenderer::renderedAs(
 {
     const bool laidTable = appended.lastTableColumns.has_value();
     return {m_wanted[index], start, appended.codeBlocks.size(), appended.lastTableColumns, awaitedResources,
-        run.lastBlock == LastBlock::stillOpen, run.tablesGrow && laidTable, appended.lastTableChunks,
-        appended.lastTableRows};
+        run.lastBlock == LastBlock::stillOpen, run.tablesGrow && laidTable, appended.tableOnly,
+        appended.lastTableChunks, appended.lastTableRows};
 }
 
 void MarkdownRenderer::renderSegments()
@@ -262,9 +262,9 @@ bool MarkdownRenderer::growOpenTable(std::size_t index)
     // Lines before the last one laid in are unchanged; the first rows of a table measure its
     // columns, so they are laid in anew. A table that no longer grows must fill the room it kept.
     const int firstRow = rendered.tableRows - 1;
-    if (!rendered.keepsRoom || rendered.showsOpenBlock || run.lastBlock == LastBlock::stillOpen
+    if (!rendered.keepsRoom || !rendered.tableOnly || rendered.showsOpenBlock || run.lastBlock == LastBlock::stillOpen
         || !rendered.lastTableColumns || wanted.continuesTable != rendered.segment.continuesTable
-        || (!wanted.continuesTable && firstRow < TableWriter::measuredRows) || firstRow < 0
+        || (!run.tableColumns && firstRow < TableWriter::measuredRows) || firstRow < 0
         || !wanted.source.startsWith(QStringView(before).first(before.lastIndexOf(u'\n') + 1)))
         return false;
     const QPointer<QTextTable> chunk = rendered.tableChunks.value(firstRow / TableWriter::rowsPerChunk);
@@ -278,8 +278,9 @@ bool MarkdownRenderer::growOpenTable(std::size_t index)
     const AppendedMarkdown appended = appendMarkdown(m_document, wanted.source, m_style, m_resources, run);
     if (!appended.refillFailed) {
         noteChangeAt(changedFrom);
-        m_rendered[index]
-            = renderedAs(index, rendered.start, run, appended, m_resources.pendingLookups() != pendingBefore);
+        // Rows before the first written again asked for nothing this time, but may still wait.
+        const bool awaited = rendered.awaitsResources || m_resources.pendingLookups() != pendingBefore;
+        m_rendered[index] = renderedAs(index, rendered.start, run, appended, awaited);
         if (hasMoreToRender())
             noteChangeAt(appendPosition(m_document));
         renderSegments();

@@ -64,6 +64,7 @@ private:
         bool awaitsResources = false; // a formula, image or highlighting was still on its way
         bool showsOpenBlock = false; // its last block was still being written
         bool keepsRoom = false; // it laid in tables that keep room for rows to come
+        bool tableOnly = false; // it is one table and nothing else
         QList<QPointer<QTextTable>> tableChunks; // of its last table
         int tableRows = 0;
     };

@@ -185,13 +185,21 @@ bool TableWriter::enterRefilledRow()
             m_refillFailed = true;
             return false;
         }
+    }
+    clearRow(chunk, m_chunkRow);
+    return true;
+}
+
+void TableWriter::clearRow(QTextTable* chunk, int row) const
+{
+    for (int column = 0; column < m_columns; column += std::max(1, chunk->cellAt(row, column).columnSpan())) {
+        const QTextTableCell cell = chunk->cellAt(row, column);
         QTextCursor content(chunk->document());
         content.setPosition(cell.firstPosition());
         content.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
         content.removeSelectedText();
         content.setBlockFormat(QTextBlockFormat());
     }
-    return true;
 }
 
 // Rows `from` to `to` of `chunk` take no room and show nothing.
@@ -228,13 +236,16 @@ void TableWriter::keepRoom()
 // A table that no longer grows keeps no room: it must fill its chunks.
 void TableWriter::endRefill()
 {
-    if (!m_grows && rowsShown() < m_refill->chunks.size() * rowsPerChunk) {
+    // A row left as it was must not become the last one: it may have been closed off.
+    if ((!m_grows && rowsShown() < m_refill->chunks.size() * rowsPerChunk) || m_row < m_refill->firstRow) {
         m_refillFailed = true;
         return;
     }
     for (int row = m_row + 1; row < m_refill->rowsShown; ++row) {
-        if (QTextTable* chunk = m_refill->chunks.value(row / rowsPerChunk))
+        if (QTextTable* chunk = m_refill->chunks.value(row / rowsPerChunk)) {
+            clearRow(chunk, row % rowsPerChunk);
             hideRows(chunk, row % rowsPerChunk, row % rowsPerChunk + 1);
+        }
     }
     QTextTable* before = m_refill->chunks.value((m_refill->rowsShown - 1) / rowsPerChunk);
     m_chunk = m_refill->chunks.value(m_row / rowsPerChunk);

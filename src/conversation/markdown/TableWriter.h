@@ -91,6 +91,7 @@ private:
     QTextTable* insertChunk(int rows);
     void startChunk();
     bool enterRefilledRow();
+    void clearRow(QTextTable* chunk, int row) const;
     void hideRows(QTextTable* chunk, int from, int to) const;
     void keepRoom();
     void endRefill();

@@ -97,6 +97,43 @@ TEST_F(GrowingTableTest, ARowStillBeingWrittenKeepsItsCells)
     EXPECT_EQ(test::tableCell(m_document, 7, 1).columnSpan(), 2);
 }
 
+// Formulas are typeset once they arrive.
+class LaterFormulas : public test::NoResources {
+public:
+    std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override
+    {
+        if (ready) {
+            QImage image(8, 8, QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            return image;
+        }
+        ++m_pending;
+        return std::nullopt;
+    }
+    quint64 pendingLookups() const override { return m_pending; }
+
+    bool ready = false;
+
+private:
+    quint64 m_pending = 0;
+};
+
+// A formula still on its way in a row written before stays awaited while later rows arrive.
+TEST(GrowingTableFormulaTest, AFormulaInAnEarlierRowIsTypesetWhenItArrives)
+{
+    LaterFormulas resources;
+    QTextDocument document;
+    MarkdownRenderer renderer(document, resources);
+    const QString table = tableOf(8).replace(u"*row* 5"_s, u"$x^2$"_s);
+    renderer.show(table.left(table.indexOf(u"| 8 |"_s)), test::documentStyle());
+    ASSERT_TRUE(renderer.awaitsResources());
+    renderer.show(table, test::documentStyle());
+    resources.ready = true;
+    ASSERT_TRUE(renderer.awaitsResources());
+    renderer.renderAwaitingResources();
+    EXPECT_EQ(test::imageFormats(document, true).size(), 1);
+}
+
 TEST(GrowingTableViewTest, CopyLeavesOutWhatTakesNoRoom)
 {
     test::pinWidgetLook();

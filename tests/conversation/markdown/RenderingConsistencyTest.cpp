@@ -118,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         ConsistencyCase {"wide table",
             u"%1\n%2\n%3\n|short row"_s.arg(u"|h"_s.repeated(20), u"|---"_s.repeated(20), u"|c"_s.repeated(20))},
         ConsistencyCase {"table rows that look like blocks", u"| a |\n|---|\n| 1 |\n```\n# x\n    y\n\nafter"_s},
+        // While it arrives, "*" after a row without pipes is a list item below the table; then
+        // "**bold** row" is a row of it.
+        ConsistencyCase {"a list item that becomes a table row",
+            u"| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n| 7 | 8 |\n9\n**bold** row"_s},
         ConsistencyCase {"unclosed fence at the end", u"Text\n\n```js\nlet a = 1;\nlet b = 2;"_s},
         // md4c 0.4.8 reads an unindented line of the same fence character after fenced code in a list
         // item as text, not as a new fence.
