@@ -67,7 +67,6 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
     MarkdownSegmentation segmentation = m_segmenter.segments(update.tailLines);
     m_wanted = std::move(segmentation.segments);
     m_textEndsInOpenBlock = update.mathOpen || segmentation.endsInOpenFence;
-    m_endsInOpenBlock = m_textEndsInOpenBlock && !m_complete;
     m_renderedMarkdown = m_preprocessor.text();
     if (!sameLook(style, m_style)) {
         renderAll(style);
@@ -111,12 +110,11 @@ void MarkdownRenderer::renderAwaitingResources()
 
 void MarkdownRenderer::setComplete(bool complete)
 {
+    const bool wasOpen = endsInOpenBlock();
     m_complete = complete;
-    const bool endsInOpenBlock = m_textEndsInOpenBlock && !complete;
     const bool dropsRoom = complete && !m_rendered.empty() && m_rendered.back().keepsRoom;
-    if (endsInOpenBlock == m_endsInOpenBlock && !dropsRoom)
+    if (endsInOpenBlock() == wasOpen && !dropsRoom)
         return;
-    m_endsInOpenBlock = endsInOpenBlock;
     // Only the last segment holds the open block or room for rows; one not laid in yet takes the
     // new state then.
     if (!m_rendered.empty() && m_rendered.size() == m_wanted.size())
@@ -183,7 +181,7 @@ MarkdownRun MarkdownRenderer::runFor(std::size_t index) const
     const MarkdownSegment& segment = m_wanted[index];
     const bool last = index + 1 == m_wanted.size();
     MarkdownRun run;
-    run.lastBlock = m_endsInOpenBlock && last ? LastBlock::stillOpen : LastBlock::closed;
+    run.lastBlock = endsInOpenBlock() && last ? LastBlock::stillOpen : LastBlock::closed;
     run.continuesTable = segment.continuesTable;
     if (segment.continuesTable && index > 0)
         run.tableColumns = m_rendered[index - 1].lastTableColumns;
@@ -222,7 +220,7 @@ void MarkdownRenderer::renderSegments()
 // segment is an unindented fence that was open and still is, and the text only went on.
 bool MarkdownRenderer::growOpenCode(std::size_t index)
 {
-    if (index + 1 != m_rendered.size() || index + 1 != m_wanted.size() || !m_endsInOpenBlock)
+    if (index + 1 != m_rendered.size() || index + 1 != m_wanted.size() || !endsInOpenBlock())
         return false;
     RenderedSegment& rendered = m_rendered[index];
     const QString& source = m_wanted[index].source;

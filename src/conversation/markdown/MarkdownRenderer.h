@@ -39,7 +39,7 @@ public:
     void setComplete(bool complete);
     bool isComplete() const { return m_complete; }
     // The last block shows as still being written.
-    bool endsInOpenBlock() const { return m_endsInOpenBlock; }
+    bool endsInOpenBlock() const { return m_textEndsInOpenBlock && !m_complete; }
     // Renders the next turn's share of what is left.
     void renderMore();
     bool hasMoreToRender() const { return m_rendered.size() < m_wanted.size(); }
@@ -87,7 +87,6 @@ private:
     std::vector<MarkdownSegment> m_wanted;
     bool m_textEndsInOpenBlock = false;
     bool m_complete = false;
-    bool m_endsInOpenBlock = false;
     std::vector<RenderedSegment> m_rendered;
     std::vector<RenderedCodeBlock> m_codeBlocks;
     std::size_t m_firstChangedCodeBlock = std::numeric_limits<std::size_t>::max();

@@ -108,7 +108,6 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
     m_start = cursor;
     m_leftIndent = leftIndent;
     m_chunk = nullptr;
-    m_chunkCount = 0;
     m_row = -1;
     m_chunkRow = -1;
     m_column = -1;
@@ -162,7 +161,6 @@ void TableWriter::startChunk()
     // A growing table's chunks are whole: rows that arrive later are written into them.
     const int rows = m_grows ? rowsPerChunk : std::clamp(m_declaredRows - m_row, 1, rowsPerChunk);
     m_chunk = insertChunk(rows);
-    ++m_chunkCount;
     m_chunkRow = -1;
 }
 
@@ -225,7 +223,7 @@ void TableWriter::keepRoom()
     hideRows(m_chunk, m_chunkRow + 1, rowsPerChunk);
     const int room = (rowsShown() + rowsPerSegment - 1) / rowsPerSegment * rowsPerSegment;
     QTextTable* last = m_chunk;
-    for (int laid = m_chunkCount * rowsPerChunk; laid < room; laid += rowsPerChunk) {
+    for (auto laid = m_chunks.size() * rowsPerChunk; laid < room; laid += rowsPerChunk) {
         m_chunk = insertChunk(rowsPerChunk);
         hideRows(m_chunk, 0, rowsPerChunk);
     }

@@ -115,7 +115,6 @@ private:
     int m_nested = 0; // tables begun inside this one: md4c never nests them
     QTextTable* m_chunk = nullptr;
     QTextTable* m_lastChunk = nullptr;
-    int m_chunkCount = 0;
     int m_row = -1; // in the whole table
     int m_chunkRow = -1; // in the current chunk
     int m_column = -1;
