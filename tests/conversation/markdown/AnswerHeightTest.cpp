@@ -39,25 +39,14 @@ const HeightCase heightCases[] = {
     {"long answer", test::streamingAnswer(6000)},
 };
 
-class AnswerHeightTest : public testing::TestWithParam<HeightCase> {
+class AnswerHeightTest : public test::SharedServicesTest<HeightCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::pinWidgetLook();
-        services = std::make_unique<MarkdownServices>(test::markdownTestServices());
-    }
-    static void TearDownTestSuite() { services.reset(); }
-
     static int settledHeight(AssistantMarkdownContentView& view)
     {
         test::spinUntil([&] { return !view.awaitsResources() && !view.rendersMore(); }, test::mathLiveness);
         return view.height();
     }
-
-    static std::unique_ptr<MarkdownServices> services;
 };
-
-std::unique_ptr<MarkdownServices> AnswerHeightTest::services;
 
 TEST_P(AnswerHeightTest, SameHeightHoweverTheAnswerArrived)
 {

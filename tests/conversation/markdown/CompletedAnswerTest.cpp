@@ -37,15 +37,8 @@ const EndingCase endingCases[] = {
     {"inside a tilde fence", "Then:\n\n~~~js\nconst answer = 42;\nconsole.log(answer);", Block::code},
 };
 
-class CompletedAnswerTest : public testing::TestWithParam<EndingCase> {
+class CompletedAnswerTest : public test::SharedServicesTest<EndingCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::pinWidgetLook();
-        services = std::make_unique<MarkdownServices>(test::markdownTestServices());
-    }
-    static void TearDownTestSuite() { services.reset(); }
-
     static bool highlighted(const AssistantMarkdownContentView& view)
     {
         if (view.codeBlocks().empty())
@@ -64,11 +57,7 @@ protected:
     {
         return block == Block::formula ? test::imageFormats(*view.document(), true).size() == 1 : highlighted(view);
     }
-
-    static std::unique_ptr<MarkdownServices> services;
 };
-
-std::unique_ptr<MarkdownServices> CompletedAnswerTest::services;
 
 TEST_P(CompletedAnswerTest, LastBlockIsTypesetOrHighlightedOnlyOnceTheAnswerIsComplete)
 {

@@ -38,7 +38,6 @@ struct LineLook {
 
 class DiffColoursTest : public testing::TestWithParam<::test::Theme> {
 protected:
-    void SetUp() override { test::pinWidgetLook(); }
     void TearDown() override { ::test::applyTheme(::test::Theme::light); }
 };
 

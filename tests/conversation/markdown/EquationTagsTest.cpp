@@ -48,7 +48,6 @@ INSTANTIATE_TEST_SUITE_P(Tags, EquationTagsTest, testing::ValuesIn(tagCases), te
 
 TEST(TaggedFormulaTest, IsTypesetNotShownAsSource)
 {
-    test::pinWidgetLook();
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(420, 10);
     view.update(

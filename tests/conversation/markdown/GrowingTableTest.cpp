@@ -136,7 +136,6 @@ TEST(GrowingTableFormulaTest, AFormulaInAnEarlierRowIsTypesetWhenItArrives)
 
 TEST(GrowingTableViewTest, CopyLeavesOutWhatTakesNoRoom)
 {
-    test::pinWidgetLook();
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(400, 10);
     view.update(tableOf(6), 13);

@@ -30,10 +30,7 @@ const HeadingCase headingCases[] = {
     {"level six", 6, false},
 };
 
-class HeadingStyleTest : public testing::TestWithParam<HeadingCase> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+using HeadingStyleTest = testing::TestWithParam<HeadingCase>;
 
 // GitHub's spacing (1.5 em above, 1 em below; with the rule, 0.3 em to it and 1 em after it) at a
 // 13 px body font.
@@ -69,7 +66,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, HeadingStyleTest, testing::ValuesIn(headingCase
 // A heading that opens the answer has no space above it.
 TEST(HeadingAtTopTest, NoSpaceAbove)
 {
-    test::pinWidgetLook();
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(420, 10);
     view.update(u"# Title\n\nText"_s, 13);

@@ -1,3 +1,4 @@
+#include "DocumentInspection.h"
 #include "MarkdownTestSupport.h"
 #include "support/CaseName.h"
 
@@ -47,10 +48,7 @@ const AltCase altCases[] = {
     {"image in a table", "| Picture |\n|---|\n| ![a chart](https://example.com/chart.png) |", u"Picture\na chart"_s},
 };
 
-class ImageAltTextTest : public testing::TestWithParam<AltCase> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+using ImageAltTextTest = testing::TestWithParam<AltCase>;
 
 TEST_P(ImageAltTextTest, MissingImageShowsItsAlternativeText)
 {
@@ -58,7 +56,7 @@ TEST_P(ImageAltTextTest, MissingImageShowsItsAlternativeText)
     QTextDocument document;
     OneImage resources;
     appendMarkdown(document, QString::fromUtf8(row.markdown), test::documentStyle(), resources);
-    EXPECT_EQ(document.toPlainText().remove(QChar(0x2060)).trimmed(), row.shown);
+    EXPECT_EQ(test::shownText(document).trimmed(), row.shown);
     if (row.linked) {
         QTextCursor cursor = document.find(row.shown);
         EXPECT_TRUE(cursor.charFormat().isAnchor());

@@ -61,10 +61,7 @@ const DollarCase dollarCases[] = {
         "Plan\nPrice\nBasic\n$5\nPro\n$10–$20"},
 };
 
-class InlineDollarsTest : public testing::TestWithParam<DollarCase> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+using InlineDollarsTest = testing::TestWithParam<DollarCase>;
 
 TEST_P(InlineDollarsTest, OnlyFormulasAreTypeset)
 {
@@ -82,7 +79,6 @@ INSTANTIATE_TEST_SUITE_P(Dollars, InlineDollarsTest, testing::ValuesIn(dollarCas
 // The table as a person reads it, typeset, narrow and wide, light and dark.
 TEST(InlineDollarsPicturesTest, MoneyTable)
 {
-    test::pinWidgetLook();
     const MarkdownServices services = test::markdownTestServices();
     QString answer = u"| Case | Written |\n|---|---|\n"_s;
     for (const DollarCase& row : dollarCases) {

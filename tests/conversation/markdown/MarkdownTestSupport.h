@@ -10,6 +10,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -20,9 +22,6 @@ namespace tarnwick::test {
 // The math engine starts in every test process; under the sanitizers and with the whole suite
 // running in parallel that takes several seconds. This limit only catches a hang.
 constexpr std::chrono::seconds mathLiveness {30};
-
-// Fusion style and DejaVu fonts, so renderings are the same on every machine.
-using ::test::pinWidgetLook;
 
 // Services over the bundles of this build; images may come from loopback, links are recorded.
 // Script calls get a generous time limit by default: a first highlighting or formula is slow under
@@ -36,6 +35,15 @@ public:
     std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
     std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
     std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return std::nullopt; }
+};
+
+// A table of cases whose tests share one set of services: the math engine starts once a suite.
+template <typename Case> class SharedServicesTest : public testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite() { services = std::make_unique<MarkdownServices>(markdownTestServices()); }
+    static void TearDownTestSuite() { services.reset(); }
+
+    static inline std::unique_ptr<MarkdownServices> services;
 };
 
 // A rendering's style with the pinned fonts at 13 pixels (code at 11), 400 pixels wide.

@@ -113,15 +113,8 @@ struct Extent {
     }
 };
 
-class MathConstructsTest : public testing::TestWithParam<Construct> {
+class MathConstructsTest : public test::SharedServicesTest<Construct> {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::pinWidgetLook();
-        services = std::make_unique<MarkdownServices>(test::markdownTestServices());
-    }
-    static void TearDownTestSuite() { services.reset(); }
-
     static std::optional<QString> typeset(const QString& tex)
     {
         ScriptService::Result result;
@@ -130,11 +123,7 @@ protected:
             test::mathLiveness);
         return result.state == ScriptService::State::ready ? std::optional(result.text) : std::nullopt;
     }
-
-    static std::unique_ptr<MarkdownServices> services;
 };
-
-std::unique_ptr<MarkdownServices> MathConstructsTest::services;
 
 TEST_P(MathConstructsTest, InkCoversTheDeclaredWidth)
 {

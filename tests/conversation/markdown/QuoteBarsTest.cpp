@@ -45,19 +45,7 @@ const QString quoteAnswer = [] {
           u"1.  [ ] numbered\n"_s;
 }();
 
-class QuoteBarsTest : public testing::TestWithParam<QuoteCase> {
-protected:
-    static void SetUpTestSuite()
-    {
-        test::pinWidgetLook();
-        services = std::make_unique<MarkdownServices>(test::markdownTestServices());
-    }
-    static void TearDownTestSuite() { services.reset(); }
-
-    static std::unique_ptr<MarkdownServices> services;
-};
-
-std::unique_ptr<MarkdownServices> QuoteBarsTest::services;
+using QuoteBarsTest = test::SharedServicesTest<QuoteCase>;
 
 qreal verticalCentre(const QTextDocument& document, const QString& word)
 {

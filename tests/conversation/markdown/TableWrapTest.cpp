@@ -54,10 +54,7 @@ QStringList linesBrokenInAWord(const QTextDocument& document)
     return broken;
 }
 
-class TableWrapTest : public testing::TestWithParam<TableCase> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+using TableWrapTest = testing::TestWithParam<TableCase>;
 
 TEST_P(TableWrapTest, NarrowTableWrapsBetweenWords)
 {

@@ -37,10 +37,7 @@ const TaskCase taskCases[] = {
     {"empty task", "- [ ]", {u"\u2610\t"_s}},
 };
 
-class TaskListTest : public testing::TestWithParam<TaskCase> {
-protected:
-    void SetUp() override { test::pinWidgetLook(); }
-};
+using TaskListTest = testing::TestWithParam<TaskCase>;
 
 TEST_P(TaskListTest, BoxStandsInPlaceOfTheBullet)
 {
