@@ -86,10 +86,11 @@ MarkdownDocumentBuilder::MarkdownDocumentBuilder(QTextDocument& document, const 
 void MarkdownDocumentBuilder::enterBlock(MD_BLOCKTYPE type, const void* detail)
 {
     if (m_blocks.size() == 1) {
-        ++m_topLevelBlocks;
         // A run written into a table laid in before holds that table and nothing else.
-        if (m_run.refill && (type != MD_BLOCK_TABLE || m_tables > 0))
+        if (m_run.refill && (type != MD_BLOCK_TABLE || m_topLevelBlocks > 0))
             m_appended.refillFailed = true;
+        ++m_topLevelBlocks;
+        m_topLevelTables += type == MD_BLOCK_TABLE ? 1 : 0;
     }
     m_blocks.push_back({type, m_spans.size(), m_headingLevel, m_cell});
     beginBlock(type, detail);
@@ -269,7 +270,7 @@ AppendedMarkdown MarkdownDocumentBuilder::finish()
         lastChunk->setFormat(format);
     }
     m_appended.tableCells = m_table.cellCount();
-    m_appended.tableOnly = m_topLevelBlocks == 1 && m_tables == 1 && !stopped();
+    m_appended.tableOnly = m_topLevelBlocks == 1 && m_topLevelTables == 1 && !stopped();
     return std::move(m_appended);
 }
 
@@ -359,8 +360,8 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
     closeSpansAbove(block.spans);
     switch (block.type) {
     case MD_BLOCK_QUOTE:
-        --m_quoteDepth;
-        m_quoteBars.resize(std::min(m_quoteBars.size(), static_cast<std::size_t>(std::max(m_quoteDepth, 0))));
+        if (--m_quoteDepth < maximumIndentLevels && !m_quoteBars.empty())
+            m_quoteBars.pop_back();
         m_blockOpen = false;
         break;
     case MD_BLOCK_UL:
@@ -387,6 +388,8 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
     case MD_BLOCK_TABLE:
         m_cell = block.outerCell;
         if (m_table.end()) {
+            for (QTextTable* chunk : m_table.chunks())
+                markQuoted(chunk);
             m_appended.lastTableColumns = m_table.columns();
             m_appended.lastTableChunks = m_table.chunks();
             m_appended.lastTableRows = m_table.rowsShown();
@@ -592,13 +595,17 @@ void MarkdownDocumentBuilder::endCodeBlock()
     if (m_blockFresh)
         collapseEmptyBlock(m_cursor);
     m_appended.codeBlocks.push_back(m_code.insert(m_cursor, indent(), stillOpen));
-    if (!m_quoteBars.empty()) {
-        QTextFrame* frame = m_appended.codeBlocks.back().frame;
-        QTextFrameFormat format = frame->frameFormat();
-        setQuoteBars(format, m_quoteBars);
-        frame->setFrameFormat(format);
-    }
+    markQuoted(m_appended.codeBlocks.back().frame);
     afterFrame();
+}
+
+void MarkdownDocumentBuilder::markQuoted(QTextFrame* frame) const
+{
+    if (m_quoteBars.empty())
+        return;
+    QTextFrameFormat format = frame->frameFormat();
+    setQuoteBars(format, m_quoteBars);
+    frame->setFrameFormat(format);
 }
 
 void MarkdownDocumentBuilder::insertImage(const QUrl& source)

@@ -118,6 +118,8 @@ private:
     void insertText(QString text);
     void takeBoxIntoMarker(QString& text);
     void afterFrame();
+    // A frame inside the quotes open shows their bars beside it.
+    void markQuoted(QTextFrame* frame) const;
     QString listMarker();
     QString listBullet() const;
     void enterTableCell(MD_ALIGN align);
@@ -141,6 +143,7 @@ private:
     MarkdownRun m_run;
     int m_tables = 0;
     int m_topLevelBlocks = 0;
+    int m_topLevelTables = 0;
     AppendedMarkdown m_appended;
     QString m_pendingMarker;
     QString m_pendingBox; // a numbered task's box, after its number

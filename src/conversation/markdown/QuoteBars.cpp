@@ -93,8 +93,14 @@ void paintQuoteBars(
         block = item.next;
         if (item.neutral)
             continue;
-        if (open.empty() && item.rect.top() > area.bottom())
+        // Below the area only where the open bars reach on to matters.
+        if (item.rect.top() > area.bottom()) {
+            for (OpenBar& bar : open) {
+                if (std::find(item.bars.begin(), item.bars.end(), bar.bar) != item.bars.end())
+                    bar.bottom = item.rect.top();
+            }
             break;
+        }
         std::vector<OpenBar> stillOpen;
         for (const OpenBar& bar : open) {
             if (std::find(item.bars.begin(), item.bars.end(), bar.bar) == item.bars.end())

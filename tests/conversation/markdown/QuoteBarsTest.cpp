@@ -34,6 +34,7 @@ const QuoteCase quoteCases[] = {
     {"code in a list", "> start\n> - item\n>\n>   ```\n>   code\n>   ```\n>\n> end"},
     {"math", "> start\n>\n> $$x^2 + y^2$$\n>\n> end"},
     {"nested quote", "> start\n>\n> > inner\n> > - item\n>\n> end"},
+    {"table", "> start\n>\n> | a | b |\n> |---|---|\n> | 1 | 2 |\n> | 3 | 4 |\n> | 5 | 6 |\n> | 7 | 8 |\n>\n> end"},
 };
 
 const QString quoteAnswer = [] {
