@@ -33,6 +33,11 @@ QString withTagsInline(const QString& tex)
         qsizetype i = at + command.size();
         if (i < tex.size() && tex[i].isLetter())
             continue; // another command, such as \tagged
+        qsizetype backslashes = 0;
+        while (at - backslashes > 0 && tex[at - backslashes - 1] == u'\\')
+            ++backslashes;
+        if (backslashes % 2 == 1)
+            continue; // "\\tag" is a line break before the word "tag"
         const bool starred = i < tex.size() && tex[i] == u'*';
         if (starred)
             ++i;

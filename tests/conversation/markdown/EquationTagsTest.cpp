@@ -35,6 +35,7 @@ const TagCase tagCases[] = {
     {"another command", u"\\tagged{1}"_s, u"\\tagged{1}"_s},
     {"label never closed", u"x \\tag{1"_s, u"x \\tag{1"_s},
     {"tag without a label", u"x \\tag y"_s, u"x \\tag y"_s},
+    {"a line break before the word tag", u"a \\\\tag{1}"_s, u"a \\\\tag{1}"_s},
 };
 
 class EquationTagsTest : public testing::TestWithParam<TagCase> { };
