@@ -9,13 +9,11 @@ bool isCompositingManagerRunning()
     xcb_connection_t* connection = qtX11Connection();
     if (connection == nullptr)
         return false;
-    constexpr char name[] = "_NET_WM_CM_S0";
-    const XcbReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr));
-    if (!atom)
+    const xcb_atom_t atom = internAtom(connection, "_NET_WM_CM_S0");
+    if (atom == XCB_ATOM_NONE)
         return false;
-    const XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
+    const auto owner
+        = ownedReply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

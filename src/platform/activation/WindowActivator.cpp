@@ -45,20 +45,10 @@ std::optional<std::uint8_t> inputExtensionOpcode(xcb_connection_t* connection)
     return reply->major_opcode;
 }
 
-xcb_atom_t activeWindowAtom(xcb_connection_t* connection)
-{
-    constexpr char name[] = "_NET_ACTIVE_WINDOW";
-    const auto reply
-        = ownedReply(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr));
-    if (!reply)
-        return XCB_ATOM_NONE;
-    return reply->atom;
-}
-
 void requestActivation(xcb_connection_t* connection, xcb_window_t window, xcb_timestamp_t time)
 {
     const auto geometry = ownedReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const xcb_atom_t atom = activeWindowAtom(connection);
+    const xcb_atom_t atom = internAtom(connection, "_NET_ACTIVE_WINDOW");
     if (!geometry || atom == XCB_ATOM_NONE)
         return;
     const QWindow* focused = QGuiApplication::focusWindow();

@@ -1,11 +1,8 @@
 #include "platform/capture/InputGrab.h"
 
-#include <QGuiApplication>
+#include "platform/x11/X11Connection.h"
+
 #include <QWindow>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 
 namespace tarnwick {
 namespace {
@@ -15,17 +12,15 @@ constexpr uint16_t pointerEvents = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_
 
 template <typename Reply> bool granted(Reply* reply)
 {
-    const bool success = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    return success;
+    const auto owned = ownedReply(reply);
+    return owned && owned->status == XCB_GRAB_STATUS_SUCCESS;
 }
 
 } // namespace
 
 InputGrab::InputGrab(QWindow& window)
 {
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        m_connection = x11->connection();
+    m_connection = qtX11Connection();
     m_window = static_cast<xcb_window_t>(window.winId());
 }
 

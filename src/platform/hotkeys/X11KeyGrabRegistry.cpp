@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdlib>
-
 namespace tarnwick {
 namespace {
 
@@ -100,13 +98,12 @@ X11KeyGrabRegistry::GrabResult X11KeyGrabRegistry::grab(
     bool takenElsewhere = false;
     bool refused = false;
     for (qsizetype index = 0; index < cookies.size(); ++index) {
-        xcb_generic_error_t* error = xcb_request_check(m_connection, cookies[index]);
+        const auto error = ownedReply(xcb_request_check(m_connection, cookies[index]));
         if (!error) {
             grab.variants.append(variants[index]);
             continue;
         }
         (error->error_code == badAccess ? takenElsewhere : refused) = true;
-        std::free(error);
     }
     if (takenElsewhere || refused) {
         ungrab(grab);

@@ -21,7 +21,7 @@ struct KeySymbolsDeleter {
 // The bit of the first modifier that one of the keys carrying `keysym` belongs to, or 0.
 quint16 modifierMaskOf(xcb_key_symbols_t* symbols, const xcb_get_modifier_mapping_reply_t& mapping, xcb_keysym_t keysym)
 {
-    const XcbReply<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(symbols, keysym));
+    const XCBReply<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(symbols, keysym));
     if (!keycodes)
         return 0;
     const xcb_keycode_t* modifierKeys = xcb_get_modifier_mapping_keycodes(&mapping);
@@ -46,7 +46,7 @@ X11ModifierMasks readModifierMasks(xcb_connection_t* connection)
 {
     X11ModifierMasks masks;
     const std::unique_ptr<xcb_key_symbols_t, KeySymbolsDeleter> symbols(xcb_key_symbols_alloc(connection));
-    const XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
+    const XCBReply<xcb_get_modifier_mapping_reply_t> mapping(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (!symbols || !mapping)
         return masks;
