@@ -3,6 +3,7 @@
 #include "chat/PreviewSessionFactory.h"
 #include "chat/ScreenshotCaptureService.h"
 #include "model/TarnwickSettingsStore.h"
+#include "support/RunCallback.h"
 
 #include <QDesktopServices>
 
@@ -77,9 +78,7 @@ TarnwickSettings ChatViewModel::currentSettings() const
 
 void ChatViewModel::publish()
 {
-    // A copy, so that a callback that replaces onChange does not destroy itself while it runs.
-    if (const std::function<void()> callback = onChange)
-        callback();
+    runCallback(onChange);
 }
 
 ResponsesClient ChatViewModel::makeResponsesClient() const

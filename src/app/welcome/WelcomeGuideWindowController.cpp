@@ -9,6 +9,7 @@
 #include "model/ModifierKeys.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/permission/ScreenRecordingPermissionProviding.h"
+#include "support/RunCallback.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -98,10 +99,8 @@ WelcomeGuideWindowController::WelcomeGuideWindowController(TarnwickSettingsStore
     };
     m_panel->onKeyEvent = [guard](const QKeyEvent& event) { return guard && guard->handleShortcutKeyEvent(event); };
     m_panel->onClose = [guard] {
-        const WelcomeGuideWindowController* const controller = guard;
-        // A copy: the owner may replace the callback while it runs.
-        if (const std::function<void()> onClose = controller ? controller->m_onClose : nullptr)
-            onClose();
+        if (const WelcomeGuideWindowController* const controller = guard)
+            runCallback(controller->m_onClose);
     };
     connect(m_rootView->closeButton(), &QAbstractButton::clicked, this, &WelcomeGuideWindowController::close);
 

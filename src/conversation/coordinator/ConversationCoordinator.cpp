@@ -7,6 +7,7 @@
 #include "conversation/placement/ConversationCoordinatorPlacement.h"
 #include "conversation/window/MainConversationWindowController.h"
 #include "conversation/window/TarnwickMainWindow.h"
+#include "support/RunCallback.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -161,8 +162,7 @@ OverlayPanelController& ConversationCoordinator::makeActiveOverlay(std::shared_p
         const ConversationCoordinator* const coordinator = self;
         if (!coordinator)
             return;
-        if (const auto onOverlayVisibilityChanged = coordinator->m_onOverlayVisibilityChanged)
-            onOverlayVisibilityChanged();
+        runCallback(coordinator->m_onOverlayVisibilityChanged);
     };
     configureCallbacks(overlay);
     return overlay;

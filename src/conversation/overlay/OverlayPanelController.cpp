@@ -1,7 +1,6 @@
 #include "conversation/overlay/OverlayPanelController.h"
 
 #include "chat/ChatViewModel.h"
-#include "conversation/chrome/RunCallback.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/coordinator/ConversationRouteSnapshot.h"
 #include "conversation/overlay/OverlayControls.h"
@@ -10,6 +9,7 @@
 #include "conversation/placement/ConversationCoordinatorPlacement.h"
 #include "conversation/placement/OverlayPanelPlacement.h"
 #include "conversation/view/ConversationViewController.h"
+#include "support/RunCallback.h"
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>

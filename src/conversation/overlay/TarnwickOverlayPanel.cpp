@@ -1,9 +1,9 @@
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 
 #include "conversation/chrome/FramelessWindowFrame.h"
-#include "conversation/chrome/RunCallback.h"
 #include "conversation/keys/SurfaceCommandShortcuts.h"
 #include "conversation/keys/WindowKeyEquivalents.h"
+#include "support/RunCallback.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>

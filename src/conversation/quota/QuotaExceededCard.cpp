@@ -7,6 +7,7 @@
 #include "conversation/rows/MessageRows.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/WrappingLabel.h"
+#include "support/RunCallback.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -100,8 +101,7 @@ QuotaExceededCardView::QuotaExceededCardView(const QuotaExceededNotice& notice, 
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_button, &QPushButton::clicked, this, [this] {
         // The action may rebuild the transcript and with it this card.
-        if (const auto handler = m_onStartQuotaAction)
-            handler();
+        runCallback(m_onStartQuotaAction);
     });
 
     auto* row = new QHBoxLayout(this);

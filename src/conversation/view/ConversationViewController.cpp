@@ -3,12 +3,12 @@
 #include "chat/ChatViewModel.h"
 #include "conversation/chrome/ConversationChromeViews.h"
 #include "conversation/chrome/FirstMouseButton.h"
-#include "conversation/chrome/RunCallback.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/composer/ConversationComposerView.h"
 #include "conversation/quickactions/ConversationQuickActionViews.h"
 #include "conversation/quickactions/QuickActionChipView.h"
 #include "conversation/text/ComposerTextView.h"
+#include "support/RunCallback.h"
 
 #include <QEvent>
 #include <QMenu>

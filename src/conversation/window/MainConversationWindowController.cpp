@@ -4,6 +4,7 @@
 #include "conversation/placement/MainWindowPlacement.h"
 #include "conversation/view/ConversationViewController.h"
 #include "conversation/window/TarnwickMainWindow.h"
+#include "support/RunCallback.h"
 
 #include <QUuid>
 
@@ -27,9 +28,8 @@ MainConversationWindowController::MainConversationWindowController(std::shared_p
         MainConversationWindowController* const controller = self;
         if (!controller)
             return;
-        // A copy: the callback may end this controller.
-        if (const Callback addScreenshot = controller->m_onAddScreenshot)
-            addScreenshot(*controller);
+        // The callback may end this controller.
+        runCallback(controller->m_onAddScreenshot, *controller);
     };
     m_window->onWillClose = [self] {
         if (self)
@@ -56,8 +56,7 @@ void MainConversationWindowController::windowWillClose()
     m_viewModel->onCaptureFailed = nullptr;
     m_viewModel->onChange = nullptr;
     m_viewModel->perform(ChatViewActions::CloseConversation {});
-    if (const Callback onClose = m_onClose)
-        onClose(*this);
+    runCallback(m_onClose, *this);
 }
 
 } // namespace tarnwick

@@ -1,10 +1,10 @@
 #include "conversation/window/TarnwickMainWindow.h"
 
 #include "conversation/chrome/FirstMouseButton.h"
-#include "conversation/chrome/RunCallback.h"
 #include "conversation/keys/SurfaceCommandShortcuts.h"
 #include "conversation/keys/WindowKeyEquivalents.h"
 #include "conversation/text/PlainText.h"
+#include "support/RunCallback.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversation/composer/ConversationComposerView.h"
+
 #include <QMainWindow>
 #include <QSize>
 
@@ -21,7 +23,7 @@ public:
     static constexpr QSize minimumWindowSize {360, 420};
     static constexpr int addScreenshotButtonSize = 28;
     // The camera's distance from the window's trailing edge: the composer's side inset.
-    static constexpr int addScreenshotTrailingInset = 12;
+    static constexpr int addScreenshotTrailingInset = ConversationComposerView::horizontalInset;
 
     TarnwickMainWindow();
 
