@@ -4,6 +4,7 @@
 #include "conversation/markdown/HeadingRules.h"
 #include "conversation/markdown/InlineMathDollars.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
+#include "conversation/markdown/MarkdownPreprocessor.h"
 #include "conversation/markdown/Md4cParsing.h"
 #include "conversation/markdown/QuoteBars.h"
 
@@ -29,8 +30,6 @@ constexpr qreal headingScales[] = {2.0, 1.5, 1.25, 1.0, 0.875, 0.85};
 
 const QString bulletMarkers[] = {u"\u2022"_s, u"\u25E6"_s, u"\u25AA"_s};
 const QChar wordJoiner(0x2060);
-const QString uncheckedBox = u"\u2610"_s;
-const QString checkedBox = u"\u2611"_s;
 
 // An empty block left at the end (the document's first, or the one after a frame) takes the next
 // content; blocks the builder opens never stay empty.
@@ -297,7 +296,7 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
     case MD_BLOCK_LI: {
         const auto* item = detailAs<MD_BLOCK_LI_DETAIL>(detail);
         const bool task = item && item->is_task != 0;
-        const QString box = task && (item->task_mark == 'x' || item->task_mark == 'X') ? checkedBox : uncheckedBox;
+        const QString box = taskBox(task && (item->task_mark == 'x' || item->task_mark == 'X'));
         // A task's box stands in place of a bullet; a number keeps its place and the box follows.
         const bool numbered = !m_lists.empty() && m_lists.back().ordered;
         m_pendingMarker += task && !numbered ? box : listMarker();
@@ -510,7 +509,7 @@ void MarkdownDocumentBuilder::insertText(QString text)
 void MarkdownDocumentBuilder::takeBoxIntoMarker(QString& text)
 {
     // A box the rewrite put at the start of a bulleted item replaces its bullet.
-    if (!text.startsWith(uncheckedBox) && !text.startsWith(checkedBox))
+    if (!text.startsWith(taskBox(false)) && !text.startsWith(taskBox(true)))
         return;
     if (m_lists.empty() || m_lists.back().ordered || !m_pendingMarker.endsWith(listBullet()))
         return;

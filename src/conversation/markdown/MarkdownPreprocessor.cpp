@@ -99,8 +99,7 @@ QString preprocessTaskListLine(const QString& line)
     const QString mark = rest[box + 1];
     if (mark != u" "_s && mark != u"x"_s && mark != u"X"_s)
         return line;
-    const QString ballot = mark == u" "_s ? u"\u2610"_s : u"\u2611"_s;
-    return joined(characters, 0, indentation) + marker->prefix + ballot + joined(rest, box + 3);
+    return joined(characters, 0, indentation) + marker->prefix + taskBox(mark != u" "_s) + joined(rest, box + 3);
 }
 
 bool closesCodeFence(const QString& trimmed, const QString& fenceCharacter, qsizetype fenceLength)
@@ -141,6 +140,11 @@ std::optional<std::pair<QString, qsizetype>> codeFenceOpening(const QString& tri
 }
 
 } // namespace
+
+QString taskBox(bool checked)
+{
+    return checked ? u"\u2611"_s : u"\u2610"_s;
+}
 
 void MarkdownPreprocessor::ScanState::scan(const QString& rawLine, QStringList& output)
 {

@@ -5,6 +5,9 @@
 
 namespace tarnwick {
 
+// The box a task list item shows for its mark: the rewrite puts it in place of "[ ]" or "[x]".
+QString taskBox(bool checked);
+
 // The rewrite of an answer's text before it is rendered (see AssistantMarkdownView::
 // preprocessedMarkdown), done line by line and kept across updates: while an answer streams, a
 // line that has ended is rewritten once, and each update rewrites only the line still arriving.
