@@ -38,6 +38,10 @@ int TarnwickMain::main(int argc, char** argv)
     }
 
     const PlatformChoice platform = choosePlatform(SessionEnvironment::current(), canConnectToX11);
+    if (platform.failure) {
+        say(*platform.failure);
+        return 1;
+    }
     if (platform.platformName)
         qputenv("QT_QPA_PLATFORM", *platform.platformName);
     if (platform.notice)

@@ -132,10 +132,12 @@ QCoro::Task<void> ChatViewModel::runResponse(
             co_return;
 
         const std::weak_ptr<ChatViewModel> weakSelf = self;
-        const StreamedResponse response
-            = co_await client.streamResponse(historyBeforeQuestion(session, run.userMessageID), run.question,
-                self->m_hostedWebSearchEnabled, deltaHandler(weakSelf, run), activityHandler(weakSelf, run),
-                retryHandler(weakSelf, run, session.model), stop);
+        ConversationSession history = historyBeforeQuestion(session, run.userMessageID);
+        ResponsesClient::TextCallback onDelta = deltaHandler(weakSelf, run);
+        ResponsesClient::TextCallback onActivity = activityHandler(weakSelf, run);
+        std::function<void()> onRetry = retryHandler(weakSelf, run, session.model);
+        const StreamedResponse response = co_await client.streamResponse(std::move(history), run.question,
+            self->m_hostedWebSearchEnabled, std::move(onDelta), std::move(onActivity), std::move(onRetry), stop);
         self->completeResponse(run, response);
         co_return;
     } catch (...) {

@@ -124,6 +124,21 @@ TEST(TarnwickProgram, WithoutAnX11DisplayItStartsAndSaysSoOnce)
     EXPECT_EQ(tarnwick.standardError().count(notice), 1) << tarnwick.standardError().toStdString();
 }
 
+TEST(TarnwickProgram, WithNoDisplayAtAllItSaysWhatItNeedsAndEnds)
+{
+    const ProgramSession session;
+    QProcessEnvironment environment = session.environment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    ASSERT_FALSE(environment.contains(u"QT_QPA_PLATFORM"_s));
+    TarnwickProcess tarnwick(environment);
+    ASSERT_TRUE(tarnwick.waitForExit());
+    EXPECT_EQ(tarnwick.exitStatus(), QProcess::NormalExit) << "it must end, not abort";
+    EXPECT_EQ(tarnwick.exitCode(), 1);
+    EXPECT_EQ(tarnwick.standardError(),
+        u"Tarnwick needs a graphical desktop session; no X11 or Wayland display was found.\n"_s);
+}
+
 TEST(TarnwickProgram, InstallsWithItsLauncherAndRunsFromThePrefix)
 {
     const QTemporaryDir folder;

@@ -30,12 +30,16 @@ QCoro::Task<TarnwickAccountStatus> runAccountFlow(
         co_await service->waitForGoogleLogin(config, challenge.id, stop);
         break;
     }
-    case AccountFlow::checkout:
-        openPage(openURL, co_await service->checkoutURL(config, stop), stop);
+    case AccountFlow::checkout: {
+        const QUrl checkout = co_await service->checkoutURL(config, stop);
+        openPage(openURL, checkout, stop);
         break;
-    case AccountFlow::portal:
-        openPage(openURL, co_await service->billingPortalURL(config, stop), stop);
+    }
+    case AccountFlow::portal: {
+        const QUrl portal = co_await service->billingPortalURL(config, stop);
+        openPage(openURL, portal, stop);
         break;
+    }
     }
     co_return co_await service->accountStatus(config, stop);
 }

@@ -254,7 +254,7 @@ WelcomeGuidePage makePermissionsPage(
 
 int welcomeGuideCardWidth(const WelcomeGuideShortcuts& shortcuts)
 {
-    return std::max({cardWidth, shortcutRowWidth(captureRowTitle, shortcuts.capture),
+    return std::max({minimumCardWidth, shortcutRowWidth(captureRowTitle, shortcuts.capture),
         shortcutRowWidth(overlayRowTitle, shortcuts.overlay), capabilityRowWidth()});
 }
 

@@ -10,6 +10,7 @@
 #include "conversation/rows/BubbleView.h"
 #include "conversation/text/MessageTextView.h"
 #include "conversation/text/WrappingLabel.h"
+#include "support/Alive.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -274,7 +275,7 @@ TEST_F(Transcript, RemovedRowsGoAwayThroughTheEventLoop)
     const QPointer<QWidget> old = m_transcript->rows().at(0);
     render(stateWith({userMessage(u"Hello"_s)}));
     ASSERT_FALSE(old.isNull());
-    EXPECT_TRUE(old->isHidden());
+    EXPECT_TRUE(test::alive(old).isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
 }
