@@ -4,6 +4,7 @@
 // event-loop block of any); crafted and
 // very large tables rendered at once; highlighting of large code read and laid in.
 #include "ProcessFigures.h"
+#include "ScrolledAnswer.h"
 #include "support/LargeInputs.h"
 #include "support/StreamingAnswer.h"
 
@@ -17,10 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTextDocument>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,14 +28,11 @@
 using namespace Qt::StringLiterals;
 using namespace tarnwick;
 using tarnwick::bench::median;
+using tarnwick::bench::millisecondsOf;
 using tarnwick::bench::residentMegabytes;
+using Transcript = tarnwick::bench::ScrolledAnswer;
 
 namespace {
-
-double millisecondsOf(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 // Waits for one formula's result and returns the milliseconds it took.
 double typeset(ScriptService& math, const QString& tex)
@@ -48,51 +43,6 @@ double typeset(ScriptService& math, const QString& tex)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return millisecondsOf(timer);
 }
-
-// An answer view in a scroll area that either stays where the reader left it or follows the end
-// of the answer.
-class Transcript {
-public:
-    enum class Scrolling { atRest, following };
-
-    explicit Transcript(const MarkdownServices& services, Scrolling scrolling = Scrolling::atRest)
-        : m_view(new AssistantMarkdownContentView(services)),
-          m_scrolling(scrolling)
-    {
-        auto* content = new QWidget;
-        auto* layout = new QVBoxLayout(content);
-        layout->addWidget(m_view);
-        layout->addStretch();
-        m_area.setWidget(content);
-        m_area.setWidgetResizable(true);
-        m_area.resize(660, 480);
-        m_area.show();
-        settle();
-    }
-
-    AssistantMarkdownContentView& view() { return *m_view; }
-
-    // Runs the event loop until nothing is left to do; the longest pass, in milliseconds.
-    double settle()
-    {
-        double longest = 0;
-        for (int idle = 0; idle < 2;) {
-            QElapsedTimer pass;
-            pass.start();
-            QCoreApplication::processEvents();
-            if (m_scrolling == Scrolling::following)
-                m_area.verticalScrollBar()->setValue(m_area.verticalScrollBar()->maximum());
-            longest = std::max(longest, millisecondsOf(pass));
-            idle = m_view->rendersMore() ? 0 : idle + 1;
-        }
-        return longest;
-    }
-
-private:
-    QScrollArea m_area;
-    AssistantMarkdownContentView* m_view;
-    Scrolling m_scrolling;
-};
 
 struct StreamFigures {
     double firstQuarter = 0;
