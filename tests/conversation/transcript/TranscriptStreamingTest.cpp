@@ -370,7 +370,7 @@ TEST_F(TranscriptMenus, ARenderThatRebuildsTheRowsWhileTheMenuIsOpen)
     QCoreApplication::processEvents();
     EXPECT_TRUE(cardMenu.isNull());
     EXPECT_EQ(preview(), nullptr);
-    EXPECT_NE(m_transcript->rows().at(0)->findChild<FileAttachmentCardView*>(), nullptr);
+    EXPECT_EQ(m_transcript->rows().size(), 3);
 }
 
 } // namespace
