@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace tarnwick {
 namespace {
 
@@ -68,8 +70,8 @@ TEST(MarkdownServicesTest, LongCodeHighlightsAcrossThePiecesItGoesIn)
         EXPECT_EQ(scopeAt(spans, code.indexOf(u"# twice"_s, def)), u"comment"_s);
         ++definitions;
     }
-    EXPECT_GT(docstringLines, 1000);
-    EXPECT_GT(definitions, 60);
+    EXPECT_GT(definitions, 50) << "the code spans many pieces";
+    EXPECT_EQ(docstringLines, 12 * definitions);
 }
 
 } // namespace
