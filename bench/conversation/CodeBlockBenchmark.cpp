@@ -17,9 +17,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace tarnwick;
-using tarnwick::bench::median;
 using tarnwick::bench::millisecondsOf;
 using tarnwick::bench::ScrolledAnswer;
+using tarnwick::bench::StreamFigures;
+using tarnwick::bench::streamInSteps;
 
 namespace {
 
@@ -34,31 +35,6 @@ QString code(qsizetype length)
 QString codeBlock(qsizetype length)
 {
     return u"```cpp\n"_s + code(length) + u"```\n"_s;
-}
-
-struct StreamFigures {
-    double firstQuarter = 0;
-    double lastQuarter = 0;
-    double longestBlock = 0;
-};
-
-StreamFigures stream(
-    const MarkdownServices& services, const QString& answer, qsizetype step, ScrolledAnswer::Scrolling scrolling)
-{
-    ScrolledAnswer shown(services, scrolling);
-    std::vector<double> updates;
-    double longest = 0;
-    for (qsizetype length = step; length < answer.size() + step; length += step) {
-        QElapsedTimer timer;
-        timer.start();
-        shown.view().update(answer.left(length), 13);
-        longest = std::max(longest, millisecondsOf(timer));
-        longest = std::max(longest, shown.settle());
-        updates.push_back(millisecondsOf(timer));
-    }
-    const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
-    return {median({updates.begin(), updates.begin() + quarter}), median({updates.end() - quarter, updates.end()}),
-        longest};
 }
 
 void printStream(const char* name, const StreamFigures& figures)
@@ -100,12 +76,12 @@ int main(int argc, char** argv)
     std::printf("code blocks streamed into a view shown in a 660x480 scroll area: update, layout and painting\n");
     const QString hundred = codeBlock(100'000);
     const QString million = codeBlock(1'000'000);
-    printStream(
-        "100 kB in 100-character steps, at rest", stream(services, hundred, 100, ScrolledAnswer::Scrolling::atRest));
+    printStream("100 kB in 100-character steps, at rest",
+        streamInSteps(services, hundred, 100, ScrolledAnswer::Scrolling::atRest));
     printStream("100 kB in 100-character steps, following",
-        stream(services, hundred, 100, ScrolledAnswer::Scrolling::following));
+        streamInSteps(services, hundred, 100, ScrolledAnswer::Scrolling::following));
     printStream("1 MB in 1,000-character steps, following",
-        stream(services, million, 1'000, ScrolledAnswer::Scrolling::following));
+        streamInSteps(services, million, 1'000, ScrolledAnswer::Scrolling::following));
 
     {
         ScrolledAnswer shown(services);

@@ -31,6 +31,8 @@ using tarnwick::bench::median;
 using tarnwick::bench::millisecondsOf;
 using tarnwick::bench::residentMegabytes;
 using Transcript = tarnwick::bench::ScrolledAnswer;
+using tarnwick::bench::StreamFigures;
+using tarnwick::bench::streamInSteps;
 
 namespace {
 
@@ -44,42 +46,14 @@ double typeset(ScriptService& math, const QString& tex)
     return millisecondsOf(timer);
 }
 
-struct StreamFigures {
-    double firstQuarter = 0;
-    double lastQuarter = 0;
-    double longestBlock = 0;
-};
-
-// Streams `answer` in 100-character steps; each update is timed with the layout and painting it
-// causes.
-StreamFigures streamOnce(const MarkdownServices& services, const QString& answer, Transcript::Scrolling scrolling)
-{
-    Transcript transcript(services, scrolling);
-    std::vector<double> updates;
-    double longest = 0;
-    for (qsizetype length = 100; length < answer.size() + 100; length += 100) {
-        QElapsedTimer timer;
-        timer.start();
-        QElapsedTimer call;
-        call.start();
-        transcript.view().update(answer.left(length), 13);
-        longest = std::max(longest, millisecondsOf(call));
-        longest = std::max(longest, transcript.settle());
-        updates.push_back(millisecondsOf(timer));
-    }
-    const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
-    return {median({updates.begin(), updates.begin() + quarter}), median({updates.end() - quarter, updates.end()}),
-        longest};
-}
-
 // The best medians of a few streams (the machine's other work comes and goes), and the longest
 // block of any.
 StreamFigures stream(const MarkdownServices& services, const QString& answer, Transcript::Scrolling scrolling)
 {
     constexpr int streams = 3;
-    StreamFigures best = streamOnce(services, answer, scrolling);
+    StreamFigures best = streamInSteps(services, answer, 100, scrolling);
     for (int i = 1; i < streams; ++i) {
-        const StreamFigures figures = streamOnce(services, answer, scrolling);
+        const StreamFigures figures = streamInSteps(services, answer, 100, scrolling);
         best.firstQuarter = std::min(best.firstQuarter, figures.firstQuarter);
         best.lastQuarter = std::min(best.lastQuarter, figures.lastQuarter);
         best.longestBlock = std::max(best.longestBlock, figures.longestBlock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessFigures.h"
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/MarkdownServices.h"
 
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace tarnwick::bench {
 
@@ -63,5 +65,32 @@ private:
     AssistantMarkdownContentView* m_view;
     Scrolling m_scrolling;
 };
+
+struct StreamFigures {
+    double firstQuarter = 0; // median update of the first quarter, in milliseconds
+    double lastQuarter = 0;
+    double longestBlock = 0; // the longest single event-loop block
+};
+
+// Streams `answer` in steps of `step` characters into a new scrolled answer; each update is timed
+// with the layout and painting it causes.
+inline StreamFigures streamInSteps(
+    const MarkdownServices& services, const QString& answer, qsizetype step, ScrolledAnswer::Scrolling scrolling)
+{
+    ScrolledAnswer shown(services, scrolling);
+    std::vector<double> updates;
+    double longest = 0;
+    for (qsizetype length = step; length < answer.size() + step; length += step) {
+        QElapsedTimer timer;
+        timer.start();
+        shown.view().update(answer.left(length), 13);
+        longest = std::max(longest, millisecondsOf(timer));
+        longest = std::max(longest, shown.settle());
+        updates.push_back(millisecondsOf(timer));
+    }
+    const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
+    return {median({updates.begin(), updates.begin() + quarter}), median({updates.end() - quarter, updates.end()}),
+        longest};
+}
 
 } // namespace tarnwick::bench
