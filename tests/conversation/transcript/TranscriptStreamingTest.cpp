@@ -355,27 +355,24 @@ TEST_F(TranscriptMenus, ARenderThatRebuildsTheRowsWhileTheMenuIsOpen)
     const QPointer<AttachmentActionsMenu> cardMenu = &card->actionsMenu();
     card->showMoreActions();
     ASSERT_TRUE(QTest::qWaitFor([&cardMenu] { return cardMenu && alive(cardMenu).isVisible(); }));
-    // A new message rebuilds every row while the menu is open.
+    // A new message leaves the earlier rows as they are, the open menu too.
     ask(*m_viewModel, u"What are these?"_s);
     waitUntilIdle(*m_viewModel);
     waitUntilShown(u"Seen."_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(cardMenu.isNull());
+    ASSERT_FALSE(cardMenu.isNull());
+    EXPECT_TRUE(alive(cardMenu).isVisible());
     EXPECT_EQ(m_transcript->rows().size(), 4);
 
-    // The same with the preview's menu, which shows its button while open.
-    const QPointer<ImageAttachmentPreviewView> shown = preview();
-    ASSERT_NE(shown, nullptr);
-    alive(shown).showMoreActions();
-    EXPECT_TRUE(alive(shown).isShowingMenu());
-    m_viewModel->removeAttachment(m_viewModel->state().session->attachments.at(1).id);
+    // Removing the image changes the first message: every row is made anew, the open menu's too.
+    m_viewModel->removeAttachment(m_viewModel->state().session->attachments.at(0).id);
     spinUntil([this] { return m_transcript->rows().size() == 3; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    // Removing the file changed the messages: every row was made anew, the open menu's too.
-    EXPECT_TRUE(shown.isNull());
-    EXPECT_NE(preview(), nullptr);
+    EXPECT_TRUE(cardMenu.isNull());
+    EXPECT_EQ(preview(), nullptr);
+    EXPECT_EQ(m_transcript->rows().size(), 3);
 }
 
 } // namespace
