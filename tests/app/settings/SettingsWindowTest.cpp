@@ -415,8 +415,10 @@ TEST_F(SettingsWindow, CancellingTheFolderDialogChangesNothing)
 TEST_F(SettingsWindow, OpeningAgainCentresTheWindowOnlyWhenItWasHidden)
 {
     QWidget* window = controller->window();
-    EXPECT_EQ(window->size(), QSize(560, 740));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->height(), 740);
+    EXPECT_GE(window->width(), 560);
+    EXPECT_LT(window->minimumHeight(), 384) << "resizable down to small screens";
+    EXPECT_GT(window->maximumHeight(), 740);
     EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     // The first showing learns the size of the window manager's frame.
     showAndActivate();
@@ -444,6 +446,17 @@ TEST(WindowPlacement, CentresButKeepsTheTitleBarOnTheScreen)
     EXPECT_EQ(centredWindowPosition(frame, {1440, 24, 1920, 1056}), QPoint(2118, 167));
     EXPECT_EQ(centredWindowPosition(frame, {0, 32, 1366, 736}), QPoint(401, 32));
     EXPECT_EQ(centredWindowPosition(frame, {100, 50, 400, 300}), QPoint(100, 50));
+}
+
+TEST(WindowPlacement, FitsTheWindowToTheScreenDownToItsMinimum)
+{
+    const QSize preferred(576, 740);
+    const QSize minimum(576, 220);
+    const QMargins frame(2, 28, 2, 2);
+    EXPECT_EQ(fittedWindowSize(preferred, minimum, frame, {0, 0, 1440, 900}), preferred);
+    EXPECT_EQ(fittedWindowSize(preferred, minimum, frame, {0, 32, 1366, 736}), QSize(576, 706));
+    EXPECT_EQ(fittedWindowSize(preferred, minimum, frame, {0, 24, 683, 360}), QSize(576, 330));
+    EXPECT_EQ(fittedWindowSize(preferred, minimum, frame, {0, 0, 400, 200}), minimum);
 }
 
 struct CloseKeyCase {
