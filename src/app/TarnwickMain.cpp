@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/BuildConfiguration.h"
+#include "conversation/chrome/DesktopPalette.h"
 #include "app/PlatformChoice.h"
 #include "app/SingleInstanceLock.h"
 #include "model/TarnwickSettingsStore.h"
@@ -10,6 +11,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -51,8 +53,14 @@ int TarnwickMain::main(int argc, char** argv)
     // A tray application: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    DesktopColourScheme colourScheme;
+    std::unique_ptr<DesktopPaletteFollower> palette;
+    if (!platformThemeSuppliesPalette(environment))
+        palette = std::make_unique<DesktopPaletteFollower>(colourScheme);
+
     AppDelegate delegate(TarnwickSettingsStore::shared());
-    delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment());
+    delegate.applicationDidFinishLaunching(environment);
     QApplication::exec();
     return 0;
 }

@@ -15,7 +15,7 @@ namespace tarnwick {
 
 namespace {
 
-constexpr ChromeColour cardFill {SemanticColour::controlAccent, 0.88};
+constexpr ChromeColour cardFill {SemanticColour::accentFill};
 constexpr int iconSize = 22;
 constexpr qreal iconPointSize = 14;
 constexpr int moreButtonSize = 26;
