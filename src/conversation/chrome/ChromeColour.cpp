@@ -31,9 +31,11 @@ QColor systemColour(SemanticColour semantic, bool dark)
 }
 
 // Secondary texts stay readable on the window, placeholders on the text field and the window,
-// whatever the theme leaves its placeholder colour at.
+// whatever the theme leaves its placeholder colour at. Disabled texts may fade.
 QColor readableOn(QColor colour, const QPalette& palette, std::initializer_list<QPalette::ColorRole> backgrounds)
 {
+    if (palette.currentColorGroup() == QPalette::Disabled)
+        return colour;
     for (const QPalette::ColorRole background : backgrounds)
         colour = withReadableOpacity(colour, palette.color(background), readableTextContrast);
     return colour;
