@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -53,29 +54,14 @@ TEST(TrayMenu, ItemsAndTitlesInLinuxShortcutLabels)
     EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Tarnwick"));
 }
 
-TEST(TrayIcon, MarkFollowsThePanelColours)
+TEST(TrayIcon, TheMarkIsTheSameWhateverTheApplicationsPalette)
 {
     DelegateHarness harness;
+    ::test::applyTheme(::test::Theme::dark);
     AppDelegate& delegate = harness.launch();
-    // The square's left edge, half-way down: the mark's own colour.
-    const auto markColour = [&delegate] {
-        const QImage image = delegate.statusItem()->icon().pixmap(22).toImage();
-        return QColor(image.pixel(4, 11));
-    };
-    // Qt tells every widget of a palette change while its event loop runs; here the test does.
-    const auto applyTheme = [&delegate](::test::Theme theme) {
-        ::test::applyTheme(theme);
-        QEvent change(QEvent::ApplicationPaletteChange);
-        QCoreApplication::sendEvent(delegate.statusMenu(), &change);
-    };
-    applyTheme(::test::Theme::dark);
-    EXPECT_EQ(
-        markColour(), TarnwickStatusIcon::markColour(::test::palette(::test::Theme::dark).color(QPalette::Window)));
-    applyTheme(::test::Theme::light);
-    EXPECT_EQ(
-        markColour(), TarnwickStatusIcon::markColour(::test::palette(::test::Theme::light).color(QPalette::Window)));
-    EXPECT_NE(TarnwickStatusIcon::markColour(::test::palette(::test::Theme::light).color(QPalette::Window)),
-        TarnwickStatusIcon::markColour(::test::palette(::test::Theme::dark).color(QPalette::Window)));
+    const QImage shown = delegate.statusItem()->icon().pixmap(22).toImage();
+    EXPECT_EQ(shown, TarnwickStatusIcon::markImage(22).convertToFormat(shown.format()))
+        << "the panel's colour is not the application's";
 }
 
 TEST(TrayMenu, UpdateItemFollowsWelcomeGuideWhenTheBuildChecksForUpdates)
@@ -183,11 +169,26 @@ TEST(NoTray, TheWelcomeGuideOpensOnceAtLaunch)
 {
     DelegateHarness harness;
     harness.factories.isSystemTrayAvailable = [] { return false; };
+    harness.factories.trayHostPatience = std::chrono::milliseconds(300);
     AppDelegate& delegate = harness.launch();
-    ASSERT_NE(harness.welcomeGuide, nullptr);
+    EXPECT_EQ(harness.welcomeGuide, nullptr) << "a tray host may still come";
+    ASSERT_TRUE(QTest::qWaitFor([&harness] { return harness.welcomeGuide != nullptr; }, 10'000));
     EXPECT_TRUE(harness.welcomeGuide->visible);
     EXPECT_EQ(harness.welcomeGuide->resets, 1);
     EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::regular);
+}
+
+TEST(NoTray, ATrayHostThatComesLateIsWaitedFor)
+{
+    DelegateHarness harness;
+    bool hostRunning = false;
+    harness.factories.isSystemTrayAvailable = [&hostRunning] { return hostRunning; };
+    harness.factories.trayHostPatience = std::chrono::milliseconds(2000);
+    harness.launch();
+    QTimer::singleShot(300, [&hostRunning] { hostRunning = true; });
+    // Past the time the wait would have given up.
+    QTest::qWait(2500);
+    EXPECT_EQ(harness.welcomeGuide, nullptr);
 }
 
 TEST(NoTray, WithATrayNoWindowOpensAtLaunch)
