@@ -59,9 +59,9 @@ public:
         WelcomeGuideWindowControllerFactory makeWelcomeGuideWindowController;
         // Default: whether the desktop has a tray host (QSystemTrayIcon's answer).
         std::function<bool()> isSystemTrayAvailable;
-        // How long to wait for a tray host that is not there at launch before the application
-        // says so and opens the welcome guide.
-        std::chrono::milliseconds trayHostPatience = std::chrono::seconds(5);
+        // Default: five seconds. How long to wait for a tray host that is not there at launch
+        // before the application says so and opens the welcome guide.
+        std::optional<std::chrono::milliseconds> trayHostPatience;
         // Default: the conversation coordinator over the store, this delegate's screens, activation
         // policy and window activator, and the event loop's retention timers.
         CoordinatorFactory makeCoordinator;

@@ -64,7 +64,7 @@ TEST_P(SettingsWindowOnASmallScreen, FitsTheScreenAndScrollsEveryControlIntoView
     EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()))
         << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
         << window->frameGeometry().width() << "x" << window->frameGeometry().height();
-    test::saveWidgetPicture(*window);
+    ::test::saveWidgetPicture(*window);
 
     auto* scrollArea = window->findChild<QScrollArea*>();
     ASSERT_NE(scrollArea, nullptr);
@@ -85,7 +85,7 @@ TEST_P(SettingsWindowOnASmallScreen, FitsTheScreenAndScrollsEveryControlIntoView
                                               << shown.y() << " " << shown.width() << "x" << shown.height();
     }
     scrollArea->verticalScrollBar()->setValue(scrollArea->verticalScrollBar()->maximum());
-    test::saveWidgetPicture(*window, u"scrolled-to-the-end"_s);
+    ::test::saveWidgetPicture(*window, u"scrolled-to-the-end"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsWindowOnASmallScreen, ::testing::ValuesIn(screenCases), test::CaseName());

@@ -103,14 +103,6 @@ TEST_P(ControlCharacterPath, IsRefusedAndWritesNoEntry)
 
 INSTANTIATE_TEST_SUITE_P(Characters, ControlCharacterPath, ::testing::Values(u'\x01', u'\x1b', u'\x7f', u'\x0b'));
 
-TEST_F(Autostart, AProgramAtAControlCharacterPathCanStillMaskTheSystemEntry)
-{
-    test::writeFile(systemEntry(), "[Desktop Entry]\nType=Application\nName=Tarnwick\nExec=/usr/bin/tarnwick\n");
-    XDGAutostartLoginItem item = loginItem(u"/tmp/a\x01b/tarnwick"_s);
-    item.setEnabled(false);
-    EXPECT_FALSE(item.isEnabled());
-    EXPECT_EQ(validationErrors(userEntry()), QString());
-}
 
 class Autostart : public ::testing::Test, protected AutostartFolders { };
 
@@ -189,6 +181,15 @@ INSTANTIATE_TEST_SUITE_P(Contents, AutostartEntry,
         EntryCase {"no entry group", "[Desktop Action x]\nExec=tarnwick\n", false},
         EntryCase {"not UTF-8", "[Desktop Entry]\nName=\xff\nHidden=true\n", false}),
     test::CaseName());
+
+TEST_F(Autostart, AProgramAtAControlCharacterPathCanStillMaskTheSystemEntry)
+{
+    test::writeFile(systemEntry(), "[Desktop Entry]\nType=Application\nName=Tarnwick\nExec=/usr/bin/tarnwick\n");
+    XDGAutostartLoginItem item = loginItem(u"/tmp/a\x01b/tarnwick"_s);
+    item.setEnabled(false);
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_EQ(validationErrors(userEntry()), QString());
+}
 
 TEST_F(Autostart, TheUsersEntryWinsOverTheSystemWideOne)
 {
