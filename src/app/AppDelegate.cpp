@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/TarnwickStatusIcon.h"
+#include "app/TrayMenuPlacement.h"
 #include "app/WindowShortcutActions.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/update/UpdateConfiguration.h"
@@ -17,6 +18,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -281,13 +283,29 @@ void AppDelegate::updateStatusMenuTitles()
 
 void AppDelegate::handleStatusItemClick(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers)
 {
+    if (reason == QSystemTrayIcon::Context) {
+        // Qt opened the attached menu at the pointer; where the item's place is known, it goes
+        // below the item. Hosts that draw the menu themselves place it on their own.
+        placeStatusMenu();
+        return;
+    }
     if (reason != QSystemTrayIcon::Trigger)
-        return; // a right click opens the attached menu
+        return;
     if (modifiers & Qt::ControlModifier) {
         m_statusMenu->popup(QCursor::pos());
+        placeStatusMenu();
         return;
     }
     toggleOverlay();
+}
+
+void AppDelegate::placeStatusMenu()
+{
+    const QRect item = m_statusItem ? m_statusItem->geometry() : QRect();
+    const QScreen* screen = QGuiApplication::screenAt(item.center());
+    if (!item.isValid() || !screen || !m_statusMenu->isVisible())
+        return;
+    m_statusMenu->move(trayMenuPosition(item, m_statusMenu->size(), screen->availableGeometry()));
 }
 
 void AppDelegate::captureScreenshot()

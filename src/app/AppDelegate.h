@@ -108,6 +108,7 @@ private:
     void installSettingsObserver();
     void installApplicationShortcuts();
     void installStatusItem();
+    void placeStatusMenu();
     // Without a tray host the application would have no visible way in.
     void reportMissingTray();
     QAction* makeCheckForUpdatesMenuItem(QObject* parent);

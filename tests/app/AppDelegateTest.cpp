@@ -1,6 +1,7 @@
 // The delegate's tray menu, clicks, shortcut callbacks, windows and activation policy.
 #include "app/AppFakes.h"
 #include "app/TarnwickStatusIcon.h"
+#include "app/TrayMenuPlacement.h"
 #include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
@@ -53,6 +54,28 @@ TEST(TrayMenu, ItemsAndTitlesInLinuxShortcutLabels)
         << "not read as a mnemonic";
     EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Tarnwick"));
 }
+
+struct MenuPlacementCase {
+    const char* name;
+    QRect item;
+    QPoint expected;
+};
+
+class TrayMenuPlacement : public testing::TestWithParam<MenuPlacementCase> { };
+
+// A 200 x 150 menu on a 1440 x 900 screen whose panel takes the top or bottom 24 pixels.
+TEST_P(TrayMenuPlacement, OpensJustBelowTheItemAndStaysOnTheScreen)
+{
+    const QRect available = GetParam().item.top() < 450 ? QRect(0, 24, 1440, 876) : QRect(0, 0, 1440, 876);
+    EXPECT_EQ(trayMenuPosition(GetParam().item, QSize(200, 150), available), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, TrayMenuPlacement,
+    testing::Values(MenuPlacementCase {"top panel", QRect(1300, 1, 22, 22), QPoint(1300, 23)},
+        MenuPlacementCase {"top panel at the right edge", QRect(1416, 1, 22, 22), QPoint(1240, 23)},
+        MenuPlacementCase {"bottom panel", QRect(1300, 877, 22, 22), QPoint(1300, 727)},
+        MenuPlacementCase {"left corner", QRect(0, 1, 22, 22), QPoint(0, 23)}),
+    test::CaseName());
 
 TEST(TrayIcon, TheMarkIsTheSameWhateverTheApplicationsPalette)
 {
