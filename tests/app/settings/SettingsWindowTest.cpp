@@ -8,6 +8,7 @@
 #include "platform/autostart/XDGAutostartLoginItem.h"
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
+#include "support/ShownContrast.h"
 #include "support/TestFiles.h"
 #include "support/WidgetPictures.h"
 
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -302,8 +304,58 @@ TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLines)
     ::test::saveWidgetPicture(*controller->window(), u"light"_s);
     ::test::applyTheme(::test::Theme::dark);
     ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
+    ::test::applyTheme(::test::Theme::breezeDark);
+    ::test::saveWidgetPicture(*controller->window(), u"breezeDark"_s);
     ::test::applyTheme(::test::Theme::light);
 }
+
+struct EdgeCase {
+    const char* name;
+    const char* objectName;
+    // The part of the control that shows only its edge and what lies behind it.
+    QRect (*area)(const QWidget& control);
+};
+
+QRect wholeControl(const QWidget& control)
+{
+    return control.rect();
+}
+
+// The slider at its lowest value: the groove's far end, away from the handle.
+QRect grooveEnd(const QWidget& control)
+{
+    return QRect(control.width() * 2 / 3, 0, control.width() / 3, control.height() / 2 + 2);
+}
+
+const EdgeCase edgeCases[] = {
+    {"launch at login check box", "launchAtLoginSwitch", wholeControl},
+    {"custom instructions field", "customInstructionsView", wholeControl},
+    {"token progress track", "tokenProgressIndicator", wholeControl},
+    {"font size slider groove", "fontSlider", grooveEnd},
+};
+
+class SettingsControlEdge : public ::testing::TestWithParam<std::tuple<EdgeCase, ::test::Theme>>,
+                            public SettingsWindowTestBase { };
+
+// A control's edge stands out at 3:1 from the window in every theme.
+TEST_P(SettingsControlEdge, StandsOutFromTheWindow)
+{
+    const auto& [row, theme] = GetParam();
+    ::test::applyTheme(theme);
+    saveElsewhere([](TarnwickSettings& settings) { settings.chatFontSize = TarnwickSettings::minimumChatFontSize; });
+    showAndActivate();
+    auto* control = find<QWidget>(row.objectName);
+    const QImage image = ::test::renderWidget(*control);
+    ::test::savePicture(image);
+    const QColor window = control->palette().color(QPalette::Window);
+    EXPECT_GE(::test::shownContrast(image, row.area(*control), window), 3.0);
+    ::test::applyTheme(::test::Theme::light);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, SettingsControlEdge,
+    ::testing::Combine(::testing::ValuesIn(edgeCases),
+        ::testing::Values(::test::Theme::light, ::test::Theme::dark, ::test::Theme::breezeDark)),
+    test::PrintedName());
 
 struct BlankErrorCase {
     const char* name;
