@@ -1,3 +1,4 @@
+#include "platform/desktop/DesktopColourScheme.h"
 #include "platform/desktop/DesktopFileOpener.h"
 #include "platform/desktop/DesktopMotionPreference.h"
 #include "platform/desktop/RunnableFile.h"
@@ -170,6 +171,24 @@ TEST_F(Opener, MotionFollowsTheSettingsPortal)
     ASSERT_TRUE(QTest::qWaitFor([&preference] { return preference.reducesMotion(); }, 10'000));
     portal.change(u"org.gnome.desktop.interface"_s, u"enable-animations"_s, true);
     ASSERT_TRUE(QTest::qWaitFor([&preference] { return !preference.reducesMotion(); }, 10'000));
+}
+
+TEST_F(Opener, TheColourSchemeFollowsTheSettingsPortal)
+{
+    const QString appearance = u"org.freedesktop.appearance"_s;
+    SettingsPortalStandIn portal;
+    portal.values.insert(appearance + u" color-scheme"_s, 1U);
+    BusService service(uniqueName("Portal"), QString::fromUtf16(SettingsPortalStandIn::path), portal);
+    ASSERT_TRUE(service.registered());
+    DesktopColourScheme scheme(QDBusConnection::sessionBus(), uniqueName("Portal"));
+    EXPECT_EQ(scheme.scheme(), DesktopColourScheme::Scheme::noPreference) << "until the portal answers";
+    ASSERT_TRUE(QTest::qWaitFor([&scheme] { return scheme.scheme() == DesktopColourScheme::Scheme::dark; }, 10'000));
+    portal.change(appearance, u"color-scheme"_s, 2U);
+    ASSERT_TRUE(QTest::qWaitFor([&scheme] { return scheme.scheme() == DesktopColourScheme::Scheme::light; }, 10'000));
+    // A value outside the three the portal defines counts as no preference.
+    portal.change(appearance, u"color-scheme"_s, 7U);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&scheme] { return scheme.scheme() == DesktopColourScheme::Scheme::noPreference; }, 10'000));
 }
 
 TEST_F(Opener, MotionStaysOnWithoutAPortal)
