@@ -31,7 +31,9 @@ QRgb over(QRgb premultiplied, QRgb under)
 double shownContrast(const QImage& image, const QRect& area, const QColor& under)
 {
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRect clipped = area.intersected(pixels.rect());
+    const qreal ratio = image.devicePixelRatio();
+    const QRect devicePixels((QPointF(area.topLeft()) * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize());
+    const QRect clipped = devicePixels.intersected(pixels.rect());
     QHash<QRgb, int> counts;
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
         for (int x = clipped.left(); x <= clipped.right(); ++x)

@@ -115,6 +115,8 @@ QString savePicture(const QImage& image, const QString& suffix)
                         : QStringLiteral("picture");
     if (!suffix.isEmpty())
         name += u'-' + suffix;
+    if (image.devicePixelRatio() > 1)
+        name += QStringLiteral("@%1x").arg(image.devicePixelRatio());
     name.replace(u'/', u'_');
     const QString path = folder + u'/' + name + QStringLiteral(".png");
     image.save(path);
