@@ -223,7 +223,11 @@ QWidget* SettingsWindowController::fontControls()
     m_fontSlider->setFixedWidth(210);
     m_fontStepper->setFixedWidth(22);
     m_fontValueLabel->setFixedWidth(44);
-    return makeControlStrip({m_fontSlider, m_fontStepper, m_fontValueLabel}, 10);
+    QWidget* strip = makeControlStrip({m_fontSlider, m_fontStepper, m_fontValueLabel}, 10);
+    // Nothing in the strip grows: without the stretch its spare width would centre the slider in a
+    // wider cell, off the column of the other controls.
+    static_cast<QBoxLayout*>(strip->layout())->addStretch();
+    return strip;
 }
 
 template <RawValueEnum E>

@@ -184,6 +184,15 @@ TEST_F(SettingsWindow, ShowsTheDefaultsOfAnEmptyStore)
     EXPECT_EQ(rawValues, (QStringList {u"default"_s, u"concise"_s, u"professional"_s, u"friendly"_s, u"detailed"_s}));
 }
 
+TEST_F(SettingsWindow, EveryRowsControlStartsOnOneColumn)
+{
+    showAndActivate();
+    QWidget* window = controller->window();
+    const int column = find<QWidget>("stylePopup")->mapTo(window, QPoint(0, 0)).x();
+    for (const char* name : {"defaultModelPopup", "customInstructionsView", "fontSlider", "shortcutButton"})
+        EXPECT_EQ(find<QWidget>(name)->mapTo(window, QPoint(0, 0)).x(), column) << name;
+}
+
 TEST_F(SettingsWindow, FontControlsStopOnTheNineWholeSizes)
 {
     auto* slider = find<QSlider>("fontSlider");
