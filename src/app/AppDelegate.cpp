@@ -118,9 +118,8 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& envir
     });
 
     if (!m_factories.isSystemTrayAvailable()) {
-        m_trayWait = std::make_unique<SystemTrayWait>(
-            m_factories.isSystemTrayAvailable, m_factories.trayHostPatience.value_or(std::chrono::seconds(5)),
-            [self](bool found) {
+        m_trayWait = std::make_unique<SystemTrayWait>(m_factories.isSystemTrayAvailable,
+            m_factories.trayHostPatience.value_or(std::chrono::seconds(5)), [self](bool found) {
                 if (self && !found)
                     self->reportMissingTray();
             });

@@ -2,9 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/BuildConfiguration.h"
-#include "conversation/chrome/DesktopPalette.h"
 #include "app/PlatformChoice.h"
 #include "app/SingleInstanceLock.h"
+#include "conversation/chrome/DesktopPalette.h"
 #include "model/TarnwickSettingsStore.h"
 
 #include <QApplication>

@@ -57,8 +57,8 @@ TEST(TarnwickProgram, WaitsForATrayHostThatStartsLate)
 {
     const ProgramSession session;
     QProcessEnvironment environment = session.environment();
-    ChildProcess xvfb(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s},
-        environment);
+    ChildProcess xvfb(u"Xvfb"_s,
+        {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s}, environment);
     ASSERT_TRUE(xvfb.process().waitForReadyRead(20000));
     const QString display = u":"_s + QString::fromLatin1(xvfb.process().readAllStandardOutput().trimmed());
     environment.insert(u"DISPLAY"_s, display);

@@ -81,8 +81,8 @@ TEST_P(MarkImageTest, ADarkSquareWithAWhiteLetterAndALightRing)
     EXPECT_GE(whiteInTheMiddle, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MarkImageTest, testing::Values(16, 22, 24, 32, 44, 48, 64),
-    testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MarkImageTest, testing::Values(16, 22, 24, 32, 44, 48, 64), testing::PrintToStringParamName());
 
 // Light and dark panels of common desktops: the mark's outer edge stands out at 3:1 on each.
 TEST(TarnwickStatusIcon, TheMarksEdgeStandsOutOnLightAndDarkPanels)

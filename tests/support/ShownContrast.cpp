@@ -22,8 +22,8 @@ double luminance(QRgb rgb)
 QRgb over(QRgb premultiplied, QRgb under)
 {
     const int inverse = 255 - qAlpha(premultiplied);
-    return qRgb(qRed(premultiplied) + qRed(under) * inverse / 255, qGreen(premultiplied) + qGreen(under) * inverse / 255,
-        qBlue(premultiplied) + qBlue(under) * inverse / 255);
+    return qRgb(qRed(premultiplied) + qRed(under) * inverse / 255,
+        qGreen(premultiplied) + qGreen(under) * inverse / 255, qBlue(premultiplied) + qBlue(under) * inverse / 255);
 }
 
 } // namespace
@@ -48,8 +48,8 @@ double shownContrast(const QImage& image, const QRect& area, const QColor& under
     double best = 1;
     for (auto it = counts.keyValueBegin(); it != counts.keyValueEnd(); ++it) {
         const double shown = luminance(it->first);
-        best = std::max(best,
-            (std::max(shown, backgroundLuminance) + 0.05) / (std::min(shown, backgroundLuminance) + 0.05));
+        best = std::max(
+            best, (std::max(shown, backgroundLuminance) + 0.05) / (std::min(shown, backgroundLuminance) + 0.05));
     }
     return best;
 }

@@ -25,8 +25,8 @@ QPalette breezeDarkPalette()
     const QColor window(0x31, 0x36, 0x3b);
     const QColor base(0x23, 0x26, 0x29);
     const QColor text(0xef, 0xf0, 0xf1);
-    QPalette breeze(text, window, window.lighter(150), window.darker(200), window.darker(150), text, Qt::white, base,
-        window);
+    QPalette breeze(
+        text, window, window.lighter(150), window.darker(200), window.darker(150), text, Qt::white, base, window);
     breeze.setColor(QPalette::AlternateBase, QColor(0x2c, 0x30, 0x34));
     breeze.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
     breeze.setColor(QPalette::HighlightedText, text);

@@ -1,7 +1,7 @@
 #include "app/settings/SettingsWindowController.h"
 
-#include "app/settings/ElidedLabel.h"
 #include "app/settings/ControlEdgeStyle.h"
+#include "app/settings/ElidedLabel.h"
 #include "app/settings/FontSizeStepper.h"
 #include "app/settings/HotKeyRecorderButton.h"
 #include "app/settings/SettingsAccountSection.h"
@@ -27,8 +27,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStyle>
 #include <QSlider>
+#include <QStyle>
 
 namespace tarnwick {
 namespace {
@@ -129,7 +129,8 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
     m_window->resize(windowWidth + scrollBarWidth, windowHeight);
 
     configureControls();
-    for (QWidget* control : std::initializer_list<QWidget*> {m_launchAtLoginSwitch, m_customInstructionsView, m_fontSlider})
+    for (QWidget* control :
+        std::initializer_list<QWidget*> {m_launchAtLoginSwitch, m_customInstructionsView, m_fontSlider})
         ControlEdgeStyle::apply(*control);
     installShortcuts();
     connect(&m_settingsStore, &TarnwickSettingsStore::didChange, this, &SettingsWindowController::loadSettings,

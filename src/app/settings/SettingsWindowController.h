@@ -33,9 +33,9 @@ class SettingsAccountSection;
 class TarnwickAccountServicing;
 class TarnwickSettingsStore;
 
-// The "Tarnwick Settings" window, resizable, its contents scrolling inside. Every control writes its change through at once (load,
-// change one field, save, announce the change); the window redraws from the store whenever anyone
-// saves. Closing only hides it, so one controller serves every opening.
+// The "Tarnwick Settings" window, resizable, its contents scrolling inside. Every control writes its change through at
+// once (load, change one field, save, announce the change); the window redraws from the store whenever anyone saves.
+// Closing only hides it, so one controller serves every opening.
 class SettingsWindowController final : public QObject, public SettingsWindowControlling {
     Q_OBJECT
 

@@ -255,9 +255,8 @@ void WelcomeGuideWindowController::pollModifiers()
     }
     // A lit key that is up again: its release, too, went to the grab.
     for (const WelcomeGuideKeyToken& token : m_pressedKeyTokens) {
-        const std::optional<quint32> xKeycode = token.kind == WelcomeGuideKeyToken::Kind::keyCode
-            ? xKeycodeForCarbonKeyCode(token.value)
-            : std::nullopt;
+        const std::optional<quint32> xKeycode
+            = token.kind == WelcomeGuideKeyToken::Kind::keyCode ? xKeycodeForCarbonKeyCode(token.value) : std::nullopt;
         if (xKeycode && m_options.isKeyDown(*xKeycode) == false) {
             const WelcomeGuideKeyInput input {WelcomeGuideKeyInput::Type::keyUp, *xKeycode, modifiers};
             tokens = applyWelcomeGuideKeyInput(tokens, input, current).pressed;
@@ -300,8 +299,8 @@ void WelcomeGuideWindowController::render()
         const bool granted = m_screenRecordingPermissionProvider->hasPermission();
         page = makePermissionsPage({granted, screenCaptureStatusText(granted, m_options.platformName),
                                        m_screenRecordingPermissionProvider->hasSystemSettings()},
-            cardWidth,
-            act(&WelcomeGuideWindowController::close), act(&WelcomeGuideWindowController::grantScreenRecordingPressed));
+            cardWidth, act(&WelcomeGuideWindowController::close),
+            act(&WelcomeGuideWindowController::grantScreenRecordingPressed));
     }
     m_contentStack->layout()->addWidget(page.page);
     // Shown now, not on the next turn of the event loop, so no frame goes by without a page.

@@ -46,8 +46,9 @@ QColor placeholderColour(const QPalette& palette)
     const QColor themed = palette.color(QPalette::PlaceholderText);
     const bool readable = contrastRatio(themed, palette.color(QPalette::Base)) >= readableTextContrast
         && contrastRatio(themed, palette.color(QPalette::Window)) >= readableTextContrast;
-    return readable ? themed
-                    : readableOn(withOpacity(palette.color(QPalette::Text), 0.5), palette, {QPalette::Base, QPalette::Window});
+    return readable
+        ? themed
+        : readableOn(withOpacity(palette.color(QPalette::Text), 0.5), palette, {QPalette::Base, QPalette::Window});
 }
 
 QColor baseColour(SemanticColour semantic, const QPalette& palette)
@@ -60,8 +61,8 @@ QColor baseColour(SemanticColour semantic, const QPalette& palette)
     case SemanticColour::tertiaryLabel:
         return withOpacity(palette.color(QPalette::WindowText), 0.26);
     case SemanticColour::disabledControl:
-        return withReadableOpacity(
-            withOpacity(palette.color(QPalette::WindowText), 0.26), palette.color(QPalette::Window), controlEdgeContrast);
+        return withReadableOpacity(withOpacity(palette.color(QPalette::WindowText), 0.26),
+            palette.color(QPalette::Window), controlEdgeContrast);
     case SemanticColour::placeholderText:
         return placeholderColour(palette);
     case SemanticColour::separator:

@@ -35,7 +35,8 @@ bool platformThemeSuppliesPalette(const QProcessEnvironment& environment)
     const QStringList desktops = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(u':');
     const QString chosenTheme = environment.value(QStringLiteral("QT_QPA_PLATFORMTHEME"));
     return desktops.contains(QStringLiteral("KDE"), Qt::CaseInsensitive)
-        || !(chosenTheme.isEmpty() || chosenTheme == u"gtk3" || chosenTheme == u"gnome" || chosenTheme == u"xdgdesktopportal");
+        || !(chosenTheme.isEmpty() || chosenTheme == u"gtk3" || chosenTheme == u"gnome"
+            || chosenTheme == u"xdgdesktopportal");
 }
 
 DesktopPaletteFollower::DesktopPaletteFollower(DesktopColourScheme& scheme, QObject* parent)

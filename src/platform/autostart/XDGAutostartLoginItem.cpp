@@ -96,9 +96,9 @@ void XDGAutostartLoginItem::setEnabled(bool enabled)
 void XDGAutostartLoginItem::writeUserEntry(bool hidden) const
 {
     // A masking entry is never run, so any valid Exec serves it.
-    const std::optional<QString> exec
-        = hidden ? desktopEntryExecValue({m_executablePath}).value_or(QStringLiteral("tarnwick"))
-                 : desktopEntryExecValue({m_executablePath});
+    const std::optional<QString> exec = hidden
+        ? desktopEntryExecValue({m_executablePath}).value_or(QStringLiteral("tarnwick"))
+        : desktopEntryExecValue({m_executablePath});
     if (!exec) {
         throw LoginItemError(failure(QStringLiteral("Could not write a login entry for"), m_executablePath,
             QStringLiteral("the path holds a control character")));

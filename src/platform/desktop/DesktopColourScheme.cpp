@@ -2,8 +2,7 @@
 
 namespace tarnwick {
 
-DesktopColourScheme::DesktopColourScheme(QDBusConnection bus, const QString& service, QObject* parent)
-    : QObject(parent)
+DesktopColourScheme::DesktopColourScheme(QDBusConnection bus, const QString& service, QObject* parent) : QObject(parent)
 {
     auto* setting = new PortalSetting(
         std::move(bus), service, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), this);

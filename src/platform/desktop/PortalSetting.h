@@ -17,8 +17,8 @@ public:
     static constexpr char16_t portalService[] = u"org.freedesktop.portal.Desktop";
 
     // `service` is the portal's bus name; `settingsNamespace` and `key` name the setting.
-    PortalSetting(QDBusConnection bus, const QString& service, QString settingsNamespace, QString key,
-        QObject* parent = nullptr);
+    PortalSetting(
+        QDBusConnection bus, const QString& service, QString settingsNamespace, QString key, QObject* parent = nullptr);
 
 Q_SIGNALS:
     // The setting's value, unwrapped from its variants; on the first answer and on every change.

@@ -42,7 +42,10 @@ QScreen* screenNamed(const QString& name)
 
 class SettingsWindowOnASmallScreen : public ::testing::TestWithParam<ScreenCase>, public test::SettingsWindowFixture {
 protected:
-    SettingsWindowOnASmallScreen() { makeController(accountService, [] { return AppConfig(); }); }
+    SettingsWindowOnASmallScreen()
+    {
+        makeController(accountService, [] { return AppConfig(); });
+    }
 
     test::FakeAccountService accountService;
 };
@@ -62,8 +65,8 @@ TEST_P(SettingsWindowOnASmallScreen, FitsTheScreenAndScrollsEveryControlIntoView
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
     EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()))
-        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width()
+        << "x" << window->frameGeometry().height();
     ::test::saveWidgetPicture(*window);
 
     auto* scrollArea = window->findChild<QScrollArea*>();

@@ -86,9 +86,8 @@ TEST_P(WelcomeGuidePictures, PermissionsPageUnavailable)
     savePictures();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, WelcomeGuidePictures, testing::Values(::test::Theme::light, ::test::Theme::dark, ::test::Theme::breezeDark),
-    test::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Themes, WelcomeGuidePictures,
+    testing::Values(::test::Theme::light, ::test::Theme::dark, ::test::Theme::breezeDark), test::PrintedName());
 
 } // namespace
 } // namespace tarnwick

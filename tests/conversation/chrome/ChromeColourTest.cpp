@@ -97,7 +97,8 @@ TEST(Contrast, MeasuresAsTheGuidelinesDo)
     EXPECT_DOUBLE_EQ(contrastRatio(Qt::black, Qt::white), 21);
     EXPECT_DOUBLE_EQ(contrastRatio(Qt::white, Qt::white), 1);
     EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
-    EXPECT_NEAR(contrastRatio(QColor(0, 0, 0, 128), Qt::white), contrastRatio(QColor(0x7f, 0x7f, 0x7f), Qt::white), 0.05)
+    EXPECT_NEAR(
+        contrastRatio(QColor(0, 0, 0, 128), Qt::white), contrastRatio(QColor(0x7f, 0x7f, 0x7f), Qt::white), 0.05)
         << "a translucent colour counts as painted on the background";
     EXPECT_EQ(darkenedForWhiteText(QColor(0x20, 0x20, 0x60)), QColor(0x20, 0x20, 0x60)) << "dark enough already";
 }

@@ -1,5 +1,6 @@
 // Contrast measured on what the widgets paint: text at 4.5:1, a control's visible shape at 3:1, in
 // every theme, including one that leaves the placeholder colour dark.
+#include "support/ShownContrast.h"
 #include "conversation/attachments/FileAttachmentCardView.h"
 #include "conversation/chrome/ChromeColour.h"
 #include "conversation/chrome/FirstMouseButton.h"
@@ -10,7 +11,6 @@
 #include "conversation/text/MessageTextView.h"
 #include "conversation/text/WrappingLabel.h"
 #include "support/CaseName.h"
-#include "support/ShownContrast.h"
 #include "support/WidgetPictures.h"
 
 #include <QApplication>

@@ -44,7 +44,6 @@ const ExecCase execCases[] = {
     {"non-ASCII", u"/home/jürgen/Programme/tarnwick"_s, u"Exec=/home/jürgen/Programme/tarnwick"_s},
 };
 
-
 class AutostartFolders {
 protected:
     QString userFolder() const { return root.filePath(u"config/autostart"_s); }
@@ -102,7 +101,6 @@ TEST_P(ControlCharacterPath, IsRefusedAndWritesNoEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, ControlCharacterPath, ::testing::Values(u'\x01', u'\x1b', u'\x7f', u'\x0b'));
-
 
 class Autostart : public ::testing::Test, protected AutostartFolders { };
 

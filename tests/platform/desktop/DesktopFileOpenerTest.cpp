@@ -1,5 +1,5 @@
-#include "platform/desktop/DesktopColourScheme.h"
 #include "platform/desktop/DesktopFileOpener.h"
+#include "platform/desktop/DesktopColourScheme.h"
 #include "platform/desktop/DesktopMotionPreference.h"
 #include "platform/desktop/RunnableFile.h"
 #include "support/BusStandIns.h"
