@@ -7,7 +7,8 @@ namespace {
 
 bool isReserved(QChar c)
 {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    // The specification's reserved characters, and a carriage return, which shells split at too.
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
     return reserved.contains(c);
 }
 
