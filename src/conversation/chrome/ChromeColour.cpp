@@ -61,8 +61,9 @@ QColor baseColour(SemanticColour semantic, const QPalette& palette)
     case SemanticColour::tertiaryLabel:
         return withOpacity(palette.color(QPalette::WindowText), 0.26);
     case SemanticColour::disabledControl:
-        return withReadableOpacity(withOpacity(palette.color(QPalette::WindowText), 0.26),
-            palette.color(QPalette::Window), controlEdgeContrast);
+        // From the active colours: a theme's disabled text colour may be too faint to show at all.
+        return withReadableOpacity(withOpacity(palette.color(QPalette::Active, QPalette::WindowText), 0.26),
+            palette.color(QPalette::Active, QPalette::Window), controlEdgeContrast);
     case SemanticColour::placeholderText:
         return placeholderColour(palette);
     case SemanticColour::separator:

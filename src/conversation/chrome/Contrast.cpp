@@ -23,6 +23,8 @@ double luminanceContrast(double first, double second)
 
 // Opacity in steps of a hundredth: fine enough to stop right at the ratio.
 constexpr int opacitySteps = 100;
+// Painted pixels round each channel to 8 bits; a little headroom keeps them at the ratio.
+constexpr double roundingHeadroom = 0.05;
 
 } // namespace
 
@@ -43,7 +45,7 @@ QColor withReadableOpacity(QColor colour, const QColor& background, double ratio
 {
     for (int step = static_cast<int>(std::ceil(colour.alphaF() * opacitySteps)); step <= opacitySteps; ++step) {
         colour.setAlphaF(static_cast<float>(step) / opacitySteps);
-        if (contrastRatio(colour, background) >= ratio)
+        if (contrastRatio(colour, background) >= ratio + roundingHeadroom)
             break;
     }
     return colour;
@@ -57,7 +59,7 @@ QColor darkenedForWhiteText(QColor fill, double ratio)
     float saturation = 0;
     float lightness = 0;
     fill.getHslF(&hue, &saturation, &lightness);
-    while (contrastRatio(white, fill) < ratio && lightness > 0) {
+    while (contrastRatio(white, fill) < ratio + roundingHeadroom && lightness > 0) {
         lightness = std::max(0.0F, lightness - 0.01F);
         fill.setHslF(hue, saturation, lightness);
     }

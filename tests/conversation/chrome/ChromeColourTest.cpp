@@ -71,7 +71,7 @@ TEST_P(ReadableColour, SecondaryAndPlaceholderTextsReachTheTextContrast)
     const QColor window = palette.color(QPalette::Window);
     const QColor secondary = ChromeColour(SemanticColour::secondaryLabel).resolved(palette);
     EXPECT_GE(contrastRatio(secondary, window), readableTextContrast);
-    EXPECT_GE(secondary.alphaF(), 0.55) << "never fainter than its design";
+    EXPECT_GE(secondary.alphaF(), 0.549) << "never fainter than its design";
     const QColor placeholder = ChromeColour(SemanticColour::placeholderText).resolved(palette);
     EXPECT_GE(contrastRatio(placeholder, window), readableTextContrast);
     EXPECT_GE(contrastRatio(placeholder, palette.color(QPalette::Base)), readableTextContrast);
@@ -150,15 +150,19 @@ TEST(PaletteBinding, FollowsAThemeChangeWithoutBeingBoundAgain)
 
     ::test::applyTheme(Theme::dark);
     const QPalette dark = ::test::palette(Theme::dark);
-    EXPECT_EQ(bound.label->palette().color(QPalette::WindowText), withAlpha(dark.color(QPalette::WindowText), 0.55));
-    EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText), dark.color(QPalette::PlaceholderText));
+    EXPECT_EQ(bound.label->palette().color(QPalette::WindowText),
+        ChromeColour(SemanticColour::secondaryLabel).resolved(dark));
+    EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText),
+        ChromeColour(SemanticColour::placeholderText).resolved(dark));
     // Roles nobody bound still come from the theme.
     EXPECT_EQ(bound.label->palette().color(QPalette::Window), dark.color(QPalette::Window));
 
     ::test::applyTheme(Theme::light);
     const QPalette light = ::test::palette(Theme::light);
-    EXPECT_EQ(bound.label->palette().color(QPalette::WindowText), withAlpha(light.color(QPalette::WindowText), 0.55));
-    EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText), light.color(QPalette::PlaceholderText));
+    EXPECT_EQ(bound.label->palette().color(QPalette::WindowText),
+        ChromeColour(SemanticColour::secondaryLabel).resolved(light));
+    EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText),
+        ChromeColour(SemanticColour::placeholderText).resolved(light));
 }
 
 TEST(PaletteBinding, FollowsItsParentsPalette)

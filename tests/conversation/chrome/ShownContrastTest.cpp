@@ -52,6 +52,7 @@ struct OnWindow {
 Measured composerPlaceholder()
 {
     auto* composer = new ComposerTextView;
+    composer->applyTextAppearance(13);
     composer->setPlaceholder(u"Ask anything"_s);
     OnWindow host(composer, {320, 60});
     return {::test::renderWidget(host.window), composer->geometry(), 4.5};
