@@ -18,7 +18,7 @@ namespace {
 const QString appearance = u"org.freedesktop.appearance"_s;
 const QString colourScheme = u"color-scheme"_s;
 
-// The mean lightness of what the surface paints, from 0 to 255.
+// The mean lightness of what the surface paints (its translucent background too), from 0 to 255.
 double shownLightness(QWidget& root)
 {
     const QImage image = ::test::renderWidget(root);
@@ -27,7 +27,7 @@ double shownLightness(QWidget& root)
     for (int y = 0; y < image.height(); y += 2) {
         for (int x = 0; x < image.width(); x += 2) {
             const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() == 255) {
+            if (pixel.alpha() > 0) {
                 sum += pixel.lightness();
                 ++count;
             }
