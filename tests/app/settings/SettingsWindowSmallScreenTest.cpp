@@ -56,7 +56,8 @@ TEST_P(SettingsWindowOnASmallScreen, FitsTheScreenAndScrollsEveryControlIntoView
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->geometry().size(), GetParam().logicalSize);
     ASSERT_EQ(screen->devicePixelRatio(), GetParam().ratio);
-    QCursor::setPos(screen, screen->geometry().center());
+    // The offscreen platform keeps a pointer per screen and answers QCursor::pos() from the primary's.
+    QCursor::setPos(QGuiApplication::primaryScreen(), screen->geometry().center());
     // Error rows make the contents taller still.
     controller->setScreenshotShortcutRegistrationError(u"Shortcut unavailable."_s);
     controller->setOverlayShortcutRegistrationError(u"Shortcut unavailable."_s);

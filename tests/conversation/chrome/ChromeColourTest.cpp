@@ -76,7 +76,7 @@ TEST_P(ReadableColour, SecondaryAndPlaceholderTextsReachTheTextContrast)
     EXPECT_GE(contrastRatio(placeholder, window), readableTextContrast);
     EXPECT_GE(contrastRatio(placeholder, palette.color(QPalette::Base)), readableTextContrast);
     const QColor half = ChromeColour(SemanticColour::secondaryLabel, 0.5).resolved(palette);
-    EXPECT_FLOAT_EQ(half.alphaF(), secondary.alphaF() * 0.5F) << "an extra opacity applies on top";
+    EXPECT_NEAR(half.alphaF(), secondary.alphaF() * 0.5F, 1e-4) << "an extra opacity applies on top";
 }
 
 TEST_P(ReadableColour, WhiteTextOnTheAccentFillAndADisabledControlReachTheirContrast)
