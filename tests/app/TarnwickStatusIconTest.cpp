@@ -104,7 +104,7 @@ QImage panelStrip(const QColor& panel)
     int width = gap;
     for (const int pixels : TarnwickStatusIcon::pixelSizes())
         width += pixels * (scale + 1) + 2 * gap;
-    QImage strip(width, 48 * scale + 2 * gap, QImage::Format_ARGB32_Premultiplied);
+    QImage strip(width, TarnwickStatusIcon::pixelSizes().last() * scale + 2 * gap, QImage::Format_ARGB32_Premultiplied);
     strip.fill(panel);
     QPainter painter(&strip);
     const QIcon icon = TarnwickStatusIcon::statusBarImage();
