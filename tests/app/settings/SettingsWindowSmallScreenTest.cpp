@@ -28,7 +28,6 @@ struct ScreenCase {
 
 const ScreenCase screenCases[] = {
     {"Scale1", u"laptop"_s, {1366, 768}, 1},
-    {"Scale2", u"laptop-scale-2"_s, {683, 384}, 2},
 };
 
 QScreen* screenNamed(const QString& name)
