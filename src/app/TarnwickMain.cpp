@@ -4,12 +4,14 @@
 #include "app/BuildConfiguration.h"
 #include "app/PlatformChoice.h"
 #include "app/SingleInstanceLock.h"
+#include "conversation/chrome/DesktopPalette.h"
 #include "model/TarnwickSettingsStore.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include <cstdio>
+#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -55,8 +57,14 @@ int TarnwickMain::main(int argc, char** argv)
     // A tray application: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    DesktopColourScheme colourScheme;
+    std::unique_ptr<DesktopPaletteFollower> palette;
+    if (!platformThemeSuppliesPalette(environment))
+        palette = std::make_unique<DesktopPaletteFollower>(colourScheme);
+
     AppDelegate delegate(TarnwickSettingsStore::shared());
-    delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment());
+    delegate.applicationDidFinishLaunching(environment);
     QApplication::exec();
     return 0;
 }

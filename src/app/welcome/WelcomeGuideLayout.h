@@ -24,6 +24,7 @@ constexpr int keycapSpacing = 6;
 constexpr int keycapHeight = 34;
 constexpr int narrowKeycapWidth = 34;
 constexpr int wideKeycapWidth = 58;
+constexpr int keycapLabelPixelSize = 13;
 
 // The shortcut row: insets, icon box, title, flexible space, keycaps.
 constexpr int shortcutRowSideInset = 10;

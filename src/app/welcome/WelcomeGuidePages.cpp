@@ -236,7 +236,7 @@ WelcomeGuidePage makePermissionsPage(
         welcomeGuideFont(13), SemanticColour::secondaryLabel));
     layout->addSpacing(24);
     WelcomeAccentButton* grant = nullptr;
-    if (!capture.granted) {
+    if (!capture.granted && capture.canOpenSettings) {
         grant = new WelcomeAccentButton(QStringLiteral("Grant"));
         grant->setObjectName(QStringLiteral("grantButton"));
         grant->setAccessibleDescription(QStringLiteral("Opens Screen Recording settings."));

@@ -92,7 +92,7 @@ void ConversationViewController::updateSendButton()
     button.setToolTip(plainToolTip(text));
     button.setAccessibleName(text);
     button.setEnabled(enabled);
-    button.setTint(!enabled ? SemanticColour::tertiaryLabel
+    button.setTint(!enabled ? SemanticColour::disabledControl
             : responding    ? SemanticColour::systemRed
                             : SemanticColour::controlAccent);
 }

@@ -127,7 +127,7 @@ TEST_F(ConversationRendering, WithoutAConversationNothingCanBeTypedChosenOrSent)
     EXPECT_TRUE(surface.composer().isReadOnly());
     EXPECT_EQ(surface.window->focusWidget(), nullptr) << "no focus request without a conversation";
     EXPECT_FALSE(surface.sendButton().isEnabled());
-    EXPECT_EQ(surface.sendButton().tint(), ChromeColour(SemanticColour::tertiaryLabel));
+    EXPECT_EQ(surface.sendButton().tint(), ChromeColour(SemanticColour::disabledControl));
     FirstMouseButton& model = surface.modelPickerButton();
     EXPECT_FALSE(model.isEnabled());
     EXPECT_EQ(model.tint(), ChromeColour(SemanticColour::tertiaryLabel));
