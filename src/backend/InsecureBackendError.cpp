@@ -5,11 +5,10 @@
 namespace tarnwick {
 
 InsecureBackendError::InsecureBackendError(const QUrl& baseURL)
-    : std::runtime_error(
-        QStringLiteral("Tarnwick did not contact %1: plain http is only used on this computer. Set "
-                       "TARNWICK_API_BASE_URL to an https address.")
-            .arg(baseURL.adjusted(QUrl::RemoveUserInfo).toDisplayString())
-            .toStdString())
+    : std::runtime_error(QStringLiteral("Tarnwick did not contact %1: plain http is only used on this computer. Set "
+                                        "TARNWICK_API_BASE_URL to an https address.")
+                             .arg(baseURL.adjusted(QUrl::RemoveUserInfo).toDisplayString())
+                             .toStdString())
 {
 }
 

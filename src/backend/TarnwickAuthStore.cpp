@@ -95,6 +95,9 @@ QString TarnwickAuthStore::keychainAccount(const QUrl& baseURL)
         | QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
     if (root.port() == defaultPort(root.scheme()))
         root.setPort(-1);
+    // StripTrailingSlash keeps a lone "/", which names the same root as no path.
+    if (root.path() == u"/"_s)
+        root.setPath(QString());
     return root.toString(QUrl::FullyEncoded);
 }
 
@@ -286,8 +289,8 @@ QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QStrin
             // The sign-in is complete at the backend: it is saved even when stopped now.
             const AsyncMutex::Guard guard = co_await m_stateLock.lock();
             const std::optional<AuthState> current = co_await loadState(account);
-            co_await saveState(account,
-                mergedState(current.value_or(AuthState::empty()), *payload.tokens, m_dependencies.now()));
+            co_await saveState(
+                account, mergedState(current.value_or(AuthState::empty()), *payload.tokens, m_dependencies.now()));
             co_return;
         }
         if (payload.status == u"expired"_s)

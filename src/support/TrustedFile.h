@@ -11,7 +11,7 @@ struct TrustedFileRead {
 
     Outcome outcome = Outcome::missing;
     QByteArray content; // for read
-    QString reason;     // for refused: why the file was not read
+    QString reason; // for refused: why the file was not read
 };
 
 // Reads `path` only when nobody but `userID` or root can have written it: a regular file owned by

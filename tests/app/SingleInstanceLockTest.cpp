@@ -91,17 +91,18 @@ void chmodFolder(const QString& folder, mode_t mode)
 }
 
 const RuntimeFolderCase runtimeFolderCases[] = {
-    {"private", [](const QString&) { }, true},
+    {"private", [](const QString&) {}, true},
     {"open to others", [](const QString& folder) { chmodFolder(folder, 0755); }, false},
     {"group-writable", [](const QString& folder) { chmodFolder(folder, 0770); }, false},
     // Root may hand a folder to any uid; nobody else on this machine owns 4242.
     {"owned by another user",
         [](const QString& folder) { ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 4242, 4242), 0); }, false},
     {"missing", [](const QString& folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); }, false},
-    {"a file", [](const QString& folder) {
-         ASSERT_TRUE(QDir(folder).removeRecursively());
-         test::writeFile(folder, "x");
-     },
+    {"a file",
+        [](const QString& folder) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            test::writeFile(folder, "x");
+        },
         false},
 };
 
@@ -123,7 +124,7 @@ TEST_P(SingleInstanceLockPath, IsAlwaysAnAbsolutePathInAPrivateFolder)
     const QString path = SingleInstanceLock::defaultPath();
     const QString folder = GetParam().used ? runtime : cache + QStringLiteral("/Tarnwick");
     EXPECT_EQ(path, folder + QStringLiteral("/tarnwick.lock"));
-    EXPECT_EQ(QFileInfo(folder).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(test::modeBits(QFileInfo(folder)), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(QFileInfo(folder).ownerId(), ::geteuid());
     SingleInstanceLock lock(path);
     EXPECT_EQ(lock.acquire(), Outcome::acquired);
@@ -138,7 +139,8 @@ TEST(SingleInstanceLockFallback, WithoutAnyPrivateFolderTheLockIsUnavailable)
     test::writeFile(root.filePath(QStringLiteral("file")), "x");
     const test::ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
     // A cache folder under a regular file can never be made.
-    const test::ScopedEnvironmentVariable cache("XDG_CACHE_HOME", QFile::encodeName(root.filePath(QStringLiteral("file"))));
+    const test::ScopedEnvironmentVariable cache(
+        "XDG_CACHE_HOME", QFile::encodeName(root.filePath(QStringLiteral("file"))));
 
     const QString path = SingleInstanceLock::defaultPath();
     EXPECT_EQ(path, QString());

@@ -37,8 +37,9 @@ std::unique_ptr<TarnwickAuthStore> AuthStoreFixture::makeStore(std::shared_ptr<K
     if (keychain)
         items = [keychain](const QString&) { return keychain; };
     else
-        items = [keychainService = service](
-                    const QString& itemAccount) { return std::make_shared<QtKeychainItem>(keychainService, itemAccount); };
+        items = [keychainService = service](const QString& itemAccount) {
+            return std::make_shared<QtKeychainItem>(keychainService, itemAccount);
+        };
     return std::make_unique<TarnwickAuthStore>(TarnwickAuthStore::Dependencies {
         std::move(items),
         &sharedNetworkAccessManager(),

@@ -41,8 +41,8 @@ void scriptIssuer(FakeBackend& backend, const QByteArray& name)
 QList<QByteArray> secretsIssuedBy(const QByteArray& name)
 {
     QList<QByteArray> secrets;
-    for (const char* suffix : {"-acc1", "-ref1", "-acc2", "-ref2", "-acc3", "-ref3", "-sec", "-sec2", "-dev",
-             "-dev2", "-user-acc", "-user-ref"})
+    for (const char* suffix : {"-acc1", "-ref1", "-acc2", "-ref2", "-acc3", "-ref3", "-sec", "-sec2", "-dev", "-dev2",
+             "-user-acc", "-user-ref"})
         secrets.append(name + suffix);
     return secrets;
 }
@@ -136,8 +136,7 @@ class AuthStoreSharedItem : public ::testing::Test, public test::AuthStoreFixtur
 protected:
     void storeShared(const AuthState& state)
     {
-        test::runTask(
-            QtKeychainItem(service, TarnwickAuthStore::sharedKeychainAccount).write(state.toJSON()));
+        test::runTask(QtKeychainItem(service, TarnwickAuthStore::sharedKeychainAccount).write(state.toJSON()));
     }
     std::optional<QByteArray> shared()
     {
@@ -209,7 +208,8 @@ TEST_P(AuthStoreInsecureRoot, GetsNoTokenNotEvenTheDevelopmentOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(BaseURLs, AuthStoreInsecureRoot,
-    ::testing::Values(InsecureCase {"remote", "http://api.example.com"}, InsecureCase {"private", "http://10.0.0.2:8787"},
+    ::testing::Values(InsecureCase {"remote", "http://api.example.com"},
+        InsecureCase {"private", "http://10.0.0.2:8787"},
         InsecureCase {"nameLikeLoopback", "http://127.0.0.1.example.com"}),
     test::CaseName());
 

@@ -23,7 +23,8 @@ TEST_P(BrowserPageURL, OnlyHTTPSOrLoopbackHTTPOfALoopbackBackendReachesTheBrowse
 {
     EXPECT_EQ(browserPageURL(QString::fromUtf8(GetParam().text), loopbackBackend).has_value(), GetParam().accepted);
     const bool https = QString::fromUtf8(GetParam().text).startsWith(QStringLiteral("https:"), Qt::CaseInsensitive);
-    EXPECT_EQ(browserPageURL(QString::fromUtf8(GetParam().text), remoteBackend).has_value(), GetParam().accepted && https)
+    EXPECT_EQ(
+        browserPageURL(QString::fromUtf8(GetParam().text), remoteBackend).has_value(), GetParam().accepted && https)
         << "a remote backend may not send the browser to a page on this computer";
 }
 

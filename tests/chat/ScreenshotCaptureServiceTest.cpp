@@ -88,13 +88,13 @@ bool isPrivateFolder(const QString& path)
 {
     const QFileInfo info(path);
     return info.isDir() && info.ownerId() == ::geteuid()
-        && info.permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        && test::modeBits(info) == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 bool isPrivateFile(const QString& path)
 {
     const QFileInfo info(path);
-    return info.isFile() && info.permissions() == (QFile::ReadOwner | QFile::WriteOwner);
+    return info.isFile() && test::modeBits(info) == (QFile::ReadOwner | QFile::WriteOwner);
 }
 
 struct FolderCase {
@@ -112,8 +112,9 @@ protected:
 
 TEST_P(ScreenshotFolderChoice, IsThePreferredOneWhenUsableElseDesktopElseAPrivateOne)
 {
-    const auto resolved = ScreenshotCaptureService::resolvedScreenshotDirectory(folderURL(GetParam().preferred(folders)),
-        folderURL(GetParam().desktop(folders)), folderURL(folders.privateFolder()));
+    const auto resolved
+        = ScreenshotCaptureService::resolvedScreenshotDirectory(folderURL(GetParam().preferred(folders)),
+            folderURL(GetParam().desktop(folders)), folderURL(folders.privateFolder()));
     EXPECT_EQ(resolved.url, folderURL(GetParam().expected(folders)));
     EXPECT_EQ(resolved.warning, GetParam().warning);
     EXPECT_EQ(QFileInfo::exists(folders.privateFolder()), resolved.warning == privateWarning)
@@ -149,8 +150,8 @@ TEST(ScreenshotFolder, PermissionBitsAloneWouldCallTheReadOnlyFolderWritable)
         GTEST_SKIP() << "only root sees every folder as writable";
     EXPECT_TRUE(QFileInfo(Folders::readOnly()).isWritable());
     const Folders folders;
-    EXPECT_NE(ScreenshotCaptureService::resolvedScreenshotDirectory(folderURL(Folders::readOnly()),
-                  folderURL(Folders::readOnly()), folderURL(folders.privateFolder()))
+    EXPECT_NE(ScreenshotCaptureService::resolvedScreenshotDirectory(
+                  folderURL(Folders::readOnly()), folderURL(Folders::readOnly()), folderURL(folders.privateFolder()))
                   .warning,
         std::nullopt);
 }
@@ -194,7 +195,7 @@ void makeFolder(const QString& path, mode_t mode)
 
 INSTANTIATE_TEST_SUITE_P(Places, PrivateScreenshotFolder,
     testing::ValuesIn(std::vector<PrivateFallbackCase> {
-        {"missing", [](const QString&) { }, true},
+        {"missing", [](const QString&) {}, true},
         {"open to others", [](const QString& path) { makeFolder(path, 0777); }, true},
         {"already private", [](const QString& path) { makeFolder(path, 0700); }, true},
         // Root may hand a folder to any uid; nobody else on this machine owns 4242.
@@ -212,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Places, PrivateScreenshotFolder,
             },
             false},
         {"a file", [](const QString& path) { test::writeFile(path, "x"); }, false},
-        {"under a file",
-            [](const QString& path) { test::writeFile(QFileInfo(QFileInfo(path).path()).path(), "x"); }, false},
+        {"under a file", [](const QString& path) { test::writeFile(QFileInfo(QFileInfo(path).path()).path(), "x"); },
+            false},
     }),
     test::CaseName());
 

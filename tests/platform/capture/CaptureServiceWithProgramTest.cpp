@@ -81,14 +81,15 @@ TEST(CaptureServiceWithProgram, WithoutADesktopTheScreenshotIsTheUsersAlone)
     TarnwickSettings settings;
     settings.screenshotDirectory = QUrl::fromLocalFile(home.filePath(u"Pictures"_s));
     const QUrl desktop = QUrl::fromLocalFile(home.filePath(u"Desktop"_s));
-    const ScreenshotCaptureService service([settings] { return settings; }, programPath(), [desktop] { return desktop; });
+    const ScreenshotCaptureService service(
+        [settings] { return settings; }, programPath(), [desktop] { return desktop; });
 
     const std::optional<CapturedScreenshot> shot = dragCapture(pattern, service);
     ASSERT_TRUE(shot);
     const QFileInfo file(shot->fileURL.toLocalFile());
     EXPECT_EQ(file.absolutePath(), home.filePath(u".cache/Tarnwick/Screenshots"_s));
-    EXPECT_EQ(file.permissions(), QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(modeBits(file), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(modeBits(QFileInfo(file.absolutePath())), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_NE(shot->warning, std::nullopt);
 }
 
