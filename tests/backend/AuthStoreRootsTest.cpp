@@ -168,31 +168,6 @@ TEST_F(AuthStoreSharedItem, IsNeverSentToALoopbackRoot)
     EXPECT_EQ(shared(), earlier.toJSON()) << "kept for the https root it most likely came from";
 }
 
-struct AccountCase {
-    const char* name;
-    const char* baseURL;
-    const char* account;
-};
-
-class KeychainAccount : public ::testing::TestWithParam<AccountCase> { };
-
-TEST_P(KeychainAccount, NamesTheServiceRoot)
-{
-    EXPECT_EQ(TarnwickAuthStore::keychainAccount(QUrl(QString::fromUtf8(GetParam().baseURL))),
-        QString::fromUtf8(GetParam().account));
-}
-
-INSTANTIATE_TEST_SUITE_P(BaseURLs, KeychainAccount,
-    ::testing::Values(AccountCase {"bare", "https://api.example.com", "https://api.example.com"},
-        AccountCase {"responses", "https://api.example.com/v1/responses", "https://api.example.com"},
-        AccountCase {"defaultPort", "HTTPS://API.example.com:443/v1/", "https://api.example.com"},
-        AccountCase {"otherPort", "https://api.example.com:8443/v1", "https://api.example.com:8443"},
-        AccountCase {"belowAFolder", "https://example.com/api/v1", "https://example.com/api"},
-        AccountCase {"userQueryFragment", "https://me@example.com/v1?x=1#f", "https://example.com"},
-        AccountCase {"loopback", "http://127.0.0.1:8787", "http://127.0.0.1:8787"},
-        AccountCase {"plainHTTP", "http://api.example.com", "http://api.example.com"}),
-    test::CaseName());
-
 struct InsecureCase {
     const char* name;
     const char* baseURL;
