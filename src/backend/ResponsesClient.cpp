@@ -1,6 +1,7 @@
 #include "backend/ResponsesClient.h"
 
 #include "backend/AnswerText.h"
+#include "backend/InsecureBackendError.h"
 #include "backend/QuotaExceededResponsePayload.h"
 #include "backend/ResponseStreamReader.h"
 #include "backend/ResponsesClientError.h"
@@ -91,6 +92,8 @@ QCoro::Task<StreamedResponse> streamWithOneRetry(ResponsesClient client, Convers
     bool webSearchEnabled, ResponsesClient::TextCallback onDelta, ResponsesClient::TextCallback onActivity,
     std::function<void()> onRetry, std::stop_token stop)
 {
+    // No attempt at all: a second one would meet the same address.
+    requireSecureBackend(client.config.tarnwickBaseURL);
     std::exception_ptr failure;
     try {
         co_return co_await streamResponseAttempt(
