@@ -197,9 +197,14 @@ QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_
 QCoro::Task<AuthState> TarnwickAuthStore::refresh(AppConfig config, AuthState state, std::stop_token token)
 {
     QString account = keychainAccount(config.tarnwickBaseURL);
-    const QByteArray answer = co_await postJSON(std::move(config), u"auth/refresh"_s,
-        refreshRequestBody(state.refreshToken), std::nullopt, secretsOf(state), std::move(token));
-    co_return co_await commit(std::move(account), state, TokenPayload::fromJSON(answer));
+    QString path = u"auth/refresh"_s;
+    QByteArray body = refreshRequestBody(state.refreshToken);
+    std::optional<QString> noBearer;
+    QList<QString> secrets = secretsOf(state);
+    const QByteArray answer = co_await postJSON(
+        std::move(config), std::move(path), std::move(body), std::move(noBearer), std::move(secrets), std::move(token));
+    TokenPayload payload = TokenPayload::fromJSON(answer);
+    co_return co_await commit(std::move(account), std::move(state), std::move(payload));
 }
 
 QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::stop_token token)
@@ -228,7 +233,9 @@ QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::st
         if (current)
             co_await removeState(account);
     }
-    co_return (co_await anonymous(std::move(config), std::nullopt, std::move(token))).accessToken;
+    std::optional<AuthState> noState;
+    const AuthState registered = co_await anonymous(std::move(config), std::move(noState), std::move(token));
+    co_return registered.accessToken;
 }
 
 QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
@@ -237,10 +244,14 @@ QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
     const std::optional<QString> deviceID = state ? state->deviceID : std::nullopt;
     const std::optional<QString> deviceSecret = state ? state->deviceSecret : std::nullopt;
     QString account = keychainAccount(config.tarnwickBaseURL);
-    const QByteArray answer = co_await postJSON(std::move(config), u"auth/anonymous"_s,
-        anonymousRequestBody(deviceID, deviceSecret, m_dependencies.appVersion), std::nullopt, secretsOf(state),
-        std::move(token));
-    co_return co_await commit(std::move(account), std::move(state), TokenPayload::fromJSON(answer));
+    QString path = u"auth/anonymous"_s;
+    QByteArray body = anonymousRequestBody(deviceID, deviceSecret, m_dependencies.appVersion);
+    std::optional<QString> noBearer;
+    QList<QString> secrets = secretsOf(state);
+    const QByteArray answer = co_await postJSON(
+        std::move(config), std::move(path), std::move(body), std::move(noBearer), std::move(secrets), std::move(token));
+    TokenPayload payload = TokenPayload::fromJSON(answer);
+    co_return co_await commit(std::move(account), std::move(state), std::move(payload));
 }
 
 QCoro::Task<AuthState> TarnwickAuthStore::commit(QString account, std::optional<AuthState> base, TokenPayload answer)
@@ -262,8 +273,11 @@ QCoro::Task<TarnwickLoginChallenge> TarnwickAuthStore::createGoogleLoginChalleng
     const QString bearer = co_await accessToken(config, token);
     QList<QString> secrets {bearer};
     const QUrl baseURL = config.tarnwickBaseURL;
-    const QByteArray answer = co_await postJSON(
-        std::move(config), u"auth/login-challenge"_s, "{}", bearer, std::move(secrets), std::move(token));
+    QString path = u"auth/login-challenge"_s;
+    QByteArray body = QByteArrayLiteral("{}");
+    std::optional<QString> bearerToken = bearer;
+    const QByteArray answer = co_await postJSON(std::move(config), std::move(path), std::move(body),
+        std::move(bearerToken), std::move(secrets), std::move(token));
     const LoginChallengePayload payload = LoginChallengePayload::fromJSON(answer);
     const std::optional<QUrl> loginURL = browserPageURL(payload.loginURL, baseURL);
     if (!loginURL)
@@ -283,14 +297,16 @@ QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QStrin
         throwIfStopped(token);
 
         URLRequest poll {QNetworkRequest(pollURL), "GET", {}};
-        const QByteArray answer = co_await send(std::move(poll), {}, token);
+        QList<QString> noSecrets;
+        const QByteArray answer = co_await send(std::move(poll), std::move(noSecrets), token);
         const LoginPollPayload payload = LoginPollPayload::fromJSON(answer);
         if (payload.tokens) {
             // The sign-in is complete at the backend: it is saved even when stopped now.
             const AsyncMutex::Guard guard = co_await m_stateLock.lock();
             const std::optional<AuthState> current = co_await loadState(account);
-            co_await saveState(
-                account, mergedState(current.value_or(AuthState::empty()), *payload.tokens, m_dependencies.now()));
+            const AuthState merged
+                = mergedState(current.value_or(AuthState::empty()), *payload.tokens, m_dependencies.now());
+            co_await saveState(account, merged);
             co_return;
         }
         if (payload.status == u"expired"_s)
