@@ -3,11 +3,23 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarnwick {
 
 namespace {
 
 constexpr qsizetype maximumLines = 3;
+
+struct NamedEntity {
+    QStringView name;
+    char32_t code;
+};
+
+// What error pages use; others stay as written.
+constexpr NamedEntity namedEntities[]
+    = {{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u' '}};
 
 bool looksLikeHTML(const QString& body)
 {
@@ -30,18 +42,10 @@ QString decodedEntities(const QString& text)
             code = name.sliced(2).toUInt(nullptr, 16);
         else if (name.startsWith(u'#'))
             code = name.sliced(1).toUInt();
-        else if (name == u"amp")
-            code = u'&';
-        else if (name == u"lt")
-            code = u'<';
-        else if (name == u"gt")
-            code = u'>';
-        else if (name == u"quot")
-            code = u'"';
-        else if (name == u"apos")
-            code = u'\'';
-        else if (name == u"nbsp")
-            code = u' ';
+        else if (const auto* named = std::find_if(std::begin(namedEntities), std::end(namedEntities),
+                     [&name](const NamedEntity& entry) { return entry.name == name; });
+                 named != std::end(namedEntities))
+            code = named->code;
         if (code > 0 && code <= 0x10FFFF)
             decoded += QString::fromUcs4(&code, 1);
         else
