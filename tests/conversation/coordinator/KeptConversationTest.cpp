@@ -10,7 +10,7 @@
 
 #include <QCursor>
 #include <QTest>
-#include <qpa/qwindowsysteminterface.h>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,10 @@ public:
         showQuickChat();
         m_conversation = overlay().viewModel();
         ask(*m_conversation, u"Question"_s);
-        spinUntil([&] { return lastAssistantMessage(*m_conversation)->text == u"Partial"_s; });
+        spinUntil([&] {
+            const std::optional<ConversationMessage> answer = lastAssistantMessage(*m_conversation);
+            return answer && answer->text == u"Partial"_s;
+        });
         coordinator().hideOverlay();
         m_retention->expireAll();
         EXPECT_TRUE(isKept()) << "kept while the answer streams";
@@ -71,7 +74,8 @@ public:
     Outcome closedByTheWindowManager()
     {
         showConversation();
-        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(panel().windowHandle());
+        // What the platform does when the window manager asks a window to close (Alt+F4).
+        panel().windowHandle()->close();
         settle();
         EXPECT_EQ(m_retention->pendingDelays(), std::vector<double> {180.0}) << "dismissed like the close button";
         const Outcome closed = outcome();
