@@ -49,7 +49,9 @@ protected:
         m_panel.setGeometry(200, 150, 390, 470);
         m_panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_panel));
-        test::spinUntil([this] { return m_panel.pos() == QPoint(200, 150); });
+        // Wherever the window manager put it.
+        QTest::qWait(200);
+        m_start = m_panel.pos();
     }
 
     void TearDown() override
@@ -76,6 +78,7 @@ protected:
 
     static inline QProcess* windowManager = nullptr;
     TarnwickOverlayPanel m_panel;
+    QPoint m_start;
 };
 
 TEST_F(OverlayMoveOnX11, AClickWithoutMotionNeverMovesThePanel)
@@ -83,7 +86,7 @@ TEST_F(OverlayMoveOnX11, AClickWithoutMotionNeverMovesThePanel)
     // Press and release with nothing between them, as a touchpad tap sends.
     ASSERT_EQ(test::xdotool(background() + u" sleep 0.1 mousedown 1 mouseup 1"_s), 0);
     wander();
-    EXPECT_EQ(m_panel.pos(), QPoint(200, 150));
+    EXPECT_EQ(m_panel.pos(), m_start);
 }
 
 TEST_F(OverlayMoveOnX11, ADragOnTheBackgroundMovesThePanel)
@@ -91,7 +94,7 @@ TEST_F(OverlayMoveOnX11, ADragOnTheBackgroundMovesThePanel)
     ASSERT_EQ(test::xdotool(background() + u" sleep 0.1 mousedown 1"_s), 0);
     wander();
     ASSERT_EQ(test::xdotool(u"mouseup 1"_s), 0);
-    test::spinUntil([this] { return m_panel.pos() != QPoint(200, 150); });
+    test::spinUntil([this] { return m_panel.pos() != m_start; });
     const QPoint moved = m_panel.pos();
     wander();
     EXPECT_EQ(m_panel.pos(), moved) << "it stops where the button came up";
