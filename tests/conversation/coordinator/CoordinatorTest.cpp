@@ -121,7 +121,7 @@ TEST_F(CoordinatorTest, AFailedCaptureIntoAVisibleOverlayKeepsItWhereItIs)
     EXPECT_EQ(panel().pos(), QPoint(200, 150));
 }
 
-TEST_F(CoordinatorTest, AHiddenOverlayIsReplacedByTheNextCapture)
+TEST_F(CoordinatorTest, AHiddenOverlayIsReplacedOnceTheNextCaptureHasItsScreenshot)
 {
     showQuickChat();
     const std::shared_ptr<ChatViewModel> hidden = overlay().viewModel();
@@ -129,10 +129,11 @@ TEST_F(CoordinatorTest, AHiddenOverlayIsReplacedByTheNextCapture)
     ASSERT_EQ(m_retention->pendingDelays().size(), 1U);
 
     coordinator().startGlobalCapture();
+    EXPECT_EQ(overlay().viewModel(), hidden) << "kept while the capture runs";
+    waitForPresentedOverlay();
     EXPECT_NE(overlay().viewModel(), hidden);
     EXPECT_FALSE(hidden->state().session) << "the hidden conversation was discarded";
     EXPECT_TRUE(m_retention->pendingDelays().empty());
-    waitForPresentedOverlay();
     EXPECT_EQ(overlay().viewModel()->state().session->attachments.size(), 1);
 }
 
