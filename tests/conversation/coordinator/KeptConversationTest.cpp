@@ -108,6 +108,13 @@ public:
 protected:
     void SetUp() override { QCursor::setPos(700, 400); }
 
+    void TearDown() override
+    {
+        // The fixture waits for every view model to go.
+        m_conversation.reset();
+        CoordinatorFixture::TearDown();
+    }
+
     void showQuickChat()
     {
         coordinator().showOverlay();
