@@ -150,14 +150,15 @@ void ConversationViewController::render()
 
 void ConversationViewController::keepComposerFocusOnButtonClick(QWidget* previous, QWidget* current)
 {
-    // A press on a button inside the transcript (a code block's Copy, the quota card's action) would
-    // give the focus to the text view or the list around it; what is typed next belongs to the composer.
-    const std::optional<Widgets> widgets = this->widgets();
-    if (!widgets || previous != &widgets->composer.textView() || !current || !widgets->transcript.isAncestorOf(current)
-        || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+    // A press on a button (a code block's Copy, the quota card's action) would give the focus to the
+    // text view or the list around it; what is typed next belongs to the composer. Widgets being
+    // destroyed report focus changes too: only the root is looked at until a press is certain.
+    const QWidget* const root = m_root;
+    if (!root || !current || previous != m_composerText.data() || !(QGuiApplication::mouseButtons() & Qt::LeftButton)
+        || !root->isAncestorOf(current))
         return;
     const QWidget* pressed = QApplication::widgetAt(QCursor::pos());
-    if (qobject_cast<const QAbstractButton*>(pressed) && widgets->transcript.isAncestorOf(pressed))
+    if (qobject_cast<const QAbstractButton*>(pressed) && root->isAncestorOf(pressed))
         makeComposerFirstResponder();
 }
 

@@ -67,13 +67,14 @@ protected:
         return u"mousemove %1 %2"_s.arg(centre.x()).arg(centre.y());
     }
 
-    // Pointer steps that a window following it would follow, then a turn of the event loop.
+    // Pointer steps that a window following it would follow, each seen by the panel and the
+    // window manager before the next.
     void wander()
     {
-        ASSERT_EQ(test::xdotool(u"mousemove_relative 40 30 sleep 0.05 mousemove_relative 60 20 sleep 0.05 "
-                                u"mousemove_relative 30 50 sleep 0.2"_s),
-            0);
-        QTest::qWait(100);
+        for (const char* step : {"mousemove_relative 40 30", "mousemove_relative 60 20", "mousemove_relative 30 50"}) {
+            ASSERT_EQ(test::xdotool(QString::fromLatin1(step)), 0);
+            QTest::qWait(200);
+        }
     }
 
     static inline QProcess* windowManager = nullptr;
@@ -85,6 +86,7 @@ TEST_F(OverlayMoveOnX11, AClickWithoutMotionNeverMovesThePanel)
 {
     // Press and release with nothing between them, as a touchpad tap sends.
     ASSERT_EQ(test::xdotool(background() + u" sleep 0.1 mousedown 1 mouseup 1"_s), 0);
+    QTest::qWait(200);
     wander();
     EXPECT_EQ(m_panel.pos(), m_start);
 }
@@ -92,6 +94,7 @@ TEST_F(OverlayMoveOnX11, AClickWithoutMotionNeverMovesThePanel)
 TEST_F(OverlayMoveOnX11, ADragOnTheBackgroundMovesThePanel)
 {
     ASSERT_EQ(test::xdotool(background() + u" sleep 0.1 mousedown 1"_s), 0);
+    QTest::qWait(200);
     wander();
     ASSERT_EQ(test::xdotool(u"mouseup 1"_s), 0);
     test::spinUntil([this] { return m_panel.pos() != m_start; });
