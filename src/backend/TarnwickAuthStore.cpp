@@ -194,6 +194,22 @@ QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_
     co_return co_await anonymousToken(std::move(config), std::move(token));
 }
 
+QCoro::Task<QString> TarnwickAuthStore::renewedAccessToken(AppConfig config, QString rejected, std::stop_token token)
+{
+    if (!config.developmentAccessToken.isEmpty())
+        co_return config.developmentAccessToken;
+    {
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
+        std::optional<AuthState> stored = co_await loadState();
+        // A token renewed meanwhile by another request is kept.
+        if (stored && !stored->accessToken.isEmpty() && stored->accessToken == rejected) {
+            stored->accessToken.clear();
+            co_await saveState(*stored);
+        }
+    }
+    co_return co_await accessToken(std::move(config), std::move(token));
+}
+
 QCoro::Task<AuthState> TarnwickAuthStore::refresh(AppConfig config, AuthState state, std::stop_token token)
 {
     QString account = keychainAccount(config.tarnwickBaseURL);

@@ -81,6 +81,9 @@ public:
     // The bearer token for the next backend request: the development token when configured, else
     // the stored token while it is valid for more than 30 s, else a renewal, else a registration.
     QCoro::Task<QString> accessToken(AppConfig config, std::stop_token token = {});
+    // The bearer token after the backend refused `rejected`: the stored access token is dropped while
+    // it is still that one, then renewed the way accessToken() renews an expired one.
+    QCoro::Task<QString> renewedAccessToken(AppConfig config, QString rejected, std::stop_token token = {});
 
     // Asks the backend for a browser sign-in challenge for the current device.
     QCoro::Task<TarnwickLoginChallenge> createGoogleLoginChallenge(AppConfig config, std::stop_token token = {});

@@ -38,6 +38,7 @@ ChatViewModel::ChatViewModel(ConstructionToken, AppConfig config, Services servi
       m_openURL(std::move(services.openURL)),
       m_loadConfig(std::move(services.loadConfig)),
       m_accessTokenProvider(std::move(services.accessTokenProvider)),
+      m_accessTokenRenewer(std::move(services.accessTokenRenewer)),
       m_standardOutput(services.standardOutput),
       m_responsesClient(makeResponsesClient())
 {
@@ -84,7 +85,7 @@ void ChatViewModel::publish()
 ResponsesClient ChatViewModel::makeResponsesClient() const
 {
     TarnwickSettingsStore* store = &m_settingsStore;
-    return ResponsesClient {m_config, [store] { return store->load(); }, m_accessTokenProvider};
+    return ResponsesClient {m_config, [store] { return store->load(); }, m_accessTokenProvider, m_accessTokenRenewer};
 }
 
 void ChatViewModel::reloadConfig()

@@ -42,7 +42,8 @@ public:
     static constexpr int overlayTopInset = ConversationChrome::overlayControlsHeight;
     static constexpr int messageListInset = 8;
     static constexpr int mainWindowTopInset = messageListInset;
-    static constexpr int minimumListHeight = 240;
+    // Small enough that a tall composer in the smallest window is never cut: the list gives way.
+    static constexpr int minimumListHeight = 120;
     static constexpr int bottomAutoScrollThreshold = 2;
 
     // The collaborators of the rows; each left empty takes the desktop's.

@@ -90,7 +90,7 @@ TEST_F(Transcript, FirstRenderWithoutConversationHasNoRowsAndDoesNotScroll)
     EXPECT_EQ(m_transcript->documentView().height(), m_transcript->viewport()->height());
     EXPECT_EQ(m_transcript->bottomOffset(), 0);
     EXPECT_EQ(scrollValue(), 0);
-    EXPECT_GE(m_transcript->minimumHeight(), 240);
+    EXPECT_EQ(m_transcript->minimumHeight(), 120) << "it gives way to a tall composer in a small window";
 }
 
 TEST_F(Transcript, RowsFollowTheMessagesAndTheQuotaCardWinsOverTheError)
