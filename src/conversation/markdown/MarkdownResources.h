@@ -30,7 +30,7 @@ enum class ImageStandIn {
 
 // What the document needs that arrives later: typeset math, loaded images, highlighted code.
 // Every lookup answers at once with what is there now (nothing while pending or after a failure)
-// and starts the work when it is not known yet.
+// and starts the work when it is not known yet; an image only loads once the reader asks for it.
 class MarkdownResources {
 public:
     virtual ~MarkdownResources() = default;
