@@ -261,16 +261,16 @@ TEST_F(AttachmentImport, AnImageInTheSameDropLeavesTheFilesTotalAlone)
     EXPECT_EQ(result.attachments.at(1).filename, QStringLiteral("notes.txt"));
 }
 
-TEST_F(AttachmentImport, AFileWithMoreBytesThanItsCheckedSizeIsRefused)
+TEST_F(AttachmentImport, AKernelFileBehindALinkIsRefusedByItsTargetsType)
 {
-    // A kernel file claims 0 bytes yet has content: it stands for a file that grew, or was swapped,
-    // between the size check and the copy, which must not get past the limits.
+    // A kernel file claims 0 bytes yet has content; a link named as text does not make it one (a
+    // file that grows between the size check and the copy is refused by RegularFile::copyAtMost).
     const QString grown = sources.filePath(QStringLiteral("grown.txt"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), grown));
     ASSERT_EQ(QFileInfo(grown).size(), 0);
     const AttachmentImportResult result = import({grown});
     EXPECT_TRUE(result.attachments.isEmpty());
-    EXPECT_EQ(result.errorMessages, QStringList {QStringLiteral("Could not import grown.txt.")});
+    EXPECT_EQ(result.errorMessages, QStringList {QStringLiteral("grown.txt is not a supported attachment type.")});
     EXPECT_EQ(copies(), QStringList());
 }
 
