@@ -77,8 +77,20 @@ TarnwickSettings ChatViewModel::currentSettings() const
     return m_settingsStore.load();
 }
 
+ChatViewModel::~ChatViewModel()
+{
+    if (m_state->session)
+        m_attachmentImportService.removeConversationCopies(m_state->session->id);
+}
+
 void ChatViewModel::publish()
 {
+    // Nothing of a conversation is kept once it ends: a new chat, a close or a capture in a new
+    // conversation takes the copies of its attachments along.
+    const QUuid current = m_state->session ? m_state->session->id : QUuid();
+    if (m_publishedSessionID != current && !m_publishedSessionID.isNull())
+        m_attachmentImportService.removeConversationCopies(m_publishedSessionID);
+    m_publishedSessionID = current;
     runCallback(onChange);
 }
 

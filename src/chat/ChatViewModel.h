@@ -64,6 +64,7 @@ public:
     ChatViewModel(ConstructionToken, AppConfig config, Services services);
     ChatViewModel(const ChatViewModel&) = delete;
     ChatViewModel& operator=(const ChatViewModel&) = delete;
+    ~ChatViewModel();
 
     // Called after every write to a field of state(), synchronously. It may call back into the
     // view model, say to stop the answer or to close or replace the conversation: no operation
@@ -193,6 +194,8 @@ private:
     // under way when a change callback does that writes nothing more.
     qint64 m_conversationGeneration = 0;
     std::optional<ActiveResponse> m_activeResponse;
+    // The conversation shown at the last publication; null for none.
+    QUuid m_publishedSessionID;
     // Owns the settings-change connection; destroyed with the view model.
     std::unique_ptr<QObject> m_settingsObserver;
 };

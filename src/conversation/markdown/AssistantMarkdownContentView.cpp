@@ -3,6 +3,8 @@
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
 #include "conversation/markdown/HeadingRules.h"
+#include "conversation/markdown/ImageLoadLink.h"
+#include "conversation/markdown/LinkTarget.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/MarkdownStyle.h"
 #include "conversation/markdown/QuoteBars.h"
@@ -19,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
@@ -234,8 +237,32 @@ QSize AssistantMarkdownContentView::minimumSizeHint() const
 
 void AssistantMarkdownContentView::openLink(const QUrl& url)
 {
+    if (const std::optional<QUrl> image = imageToLoad(url)) {
+        m_resources.loadImage(*image);
+        // The placeholder waits for no resource, so nothing else lays it in again; not while the
+        // click that asked is still being handled.
+        QMetaObject::invokeMethod(
+            this, [this] { renderKeepingSelection([this] { m_renderer.renderAll(currentStyle()); }); },
+            Qt::QueuedConnection);
+        return;
+    }
     if (AssistantMarkdownView::canOpenMarkdownURL(url) && m_resources.services().openURL)
-        m_resources.services().openURL(url);
+        m_resources.services().openURL(openedLinkURL(url));
+}
+
+bool AssistantMarkdownContentView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTextBrowser::viewportEvent(event);
+    // The format under the pointer itself: the text cursor's would be the one before it.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPointF point = QPointF(help->pos()) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QString tip = document()->documentLayout()->formatAt(point).toCharFormat().toolTip();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
 }
 
 QVariant AssistantMarkdownContentView::loadResource(int, const QUrl&)

@@ -2,7 +2,9 @@
 
 #include "conversation/markdown/HTMLEntities.h"
 #include "conversation/markdown/HeadingRules.h"
+#include "conversation/markdown/ImagePlaceholder.h"
 #include "conversation/markdown/InlineMathDollars.h"
+#include "conversation/markdown/LinkTarget.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/MarkdownPreprocessor.h"
 #include "conversation/markdown/Md4cParsing.h"
@@ -133,7 +135,7 @@ void MarkdownDocumentBuilder::enterSpan(MD_SPANTYPE type, const void* detail)
     case MD_SPAN_A:
         span.format.setAnchor(true);
         if (detail)
-            span.format.setAnchorHref(attributeText(detailAs<MD_SPAN_A_DETAIL>(detail)->href));
+            setLinkTarget(span.format, attributeText(detailAs<MD_SPAN_A_DETAIL>(detail)->href));
         span.format.setForeground(m_style.palette.color(QPalette::Link));
         span.format.setFontUnderline(true);
         break;
@@ -613,7 +615,13 @@ void MarkdownDocumentBuilder::insertImage(const QUrl& source)
         return;
     const std::optional<QImage> image = m_resources.image(source);
     if (!image || image->isNull()) {
-        if (!m_imageAlt.trimmed().isEmpty()) {
+        if (const ImageStandIn standIn = m_resources.imageStandIn(source); standIn != ImageStandIn::alternativeText) {
+            ensureBlock();
+            const qreal width = insertImagePlaceholder(
+                m_document, m_cursor, source, standIn, m_style, m_style.maximumImageWidth - indent(), currentFormat());
+            if (m_cell == Cell::Shown)
+                m_table.noteCellWidth(width);
+        } else if (!m_imageAlt.trimmed().isEmpty()) {
             QTextCharFormat format = currentFormat();
             if (!format.isAnchor())
                 format.setForeground(m_formats.quoteText);

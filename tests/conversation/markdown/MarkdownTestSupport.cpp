@@ -7,13 +7,17 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick::test {
 
+AnswerImagePolicy loopbackImages()
+{
+    return {[](const QHostAddress& address) { return address.isLoopback() || isPublicImageAddress(address); }, true};
+}
+
 MarkdownServices markdownTestServices(
     std::shared_ptr<std::vector<QUrl>> openedLinks, std::chrono::milliseconds scriptTimeLimit)
 {
-    MarkdownServices services = MarkdownServices::make(
-        QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
-        [](const QHostAddress& address) { return address.isLoopback() || isPublicImageAddress(address); },
-        scriptTimeLimit);
+    MarkdownServices services
+        = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
+            loopbackImages(), scriptTimeLimit);
     services.openURL = [openedLinks](const QUrl& url) {
         if (openedLinks)
             openedLinks->push_back(url);
