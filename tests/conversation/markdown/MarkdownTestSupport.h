@@ -52,6 +52,9 @@ protected:
 // A rendering's style with the pinned fonts at 13 pixels (code at 11), 400 pixels wide.
 MarkdownStyle documentStyle();
 
+// WCAG's contrast ratio of two opaque colours, 1 to 21.
+qreal contrast(const QColor& a, const QColor& b);
+
 // Where a test leaves files for a person to look at.
 QString artifactPath(const QString& fileName);
 

@@ -168,6 +168,43 @@ TEST_F(RenderingTest, SelectionCopiesFormulasAsTheirTeX)
     EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), u"The area is $\\pi r^2$.\n$$a^2 + b^2 = c^2$$"_s);
 }
 
+// md4c (and GitHub) end a quote, and a fence left open in it, at the blank line; the fences after it
+// pair up as written, whether the answer arrives at once or line by line.
+TEST_F(RenderingTest, AQuotedFenceLeftOpenEndsWithTheQuote)
+{
+    const QString answer = u"> ```\n> error: file not found\n\n```bash\ntouch file.txt\n```\n\nThen run:\n\n"
+                           u"```bash\nls -l\n```\n\nDone."_s;
+    for (const bool streamed : {false, true}) {
+        AssistantMarkdownContentView view(test::markdownTestServices());
+        view.resize(420, 10);
+        for (qsizetype length = streamed ? 1 : answer.size(); length <= answer.size(); ++length)
+            view.update(answer.left(length), 13);
+        view.setAnswerComplete(true);
+        QStringList codes;
+        for (const RenderedCodeBlock& block : view.codeBlocks())
+            codes.append(block.code);
+        EXPECT_EQ(codes, (QStringList {u"error: file not found"_s, u"touch file.txt"_s, u"ls -l"_s})) << streamed;
+        EXPECT_TRUE(test::blockTexts(*view.document()).contains(u"Then run:"_s)) << streamed;
+    }
+}
+
+// The accessible name is the answer as shown, not its Markdown source, and it is not set again for
+// every streamed piece.
+TEST_F(RenderingTest, AccessibleNameIsTheShownText)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(420, 10);
+    view.update(u"# Title\n\nSome **bold** text\n\n- [x] done\n\nMore t"_s, 13);
+    EXPECT_EQ(view.accessibleName(), u"Title\nSome bold text\n\u2611\tdone\nMore t"_s);
+    view.update(u"# Title\n\nSome **bold** text\n\n- [x] done\n\nMore tex"_s, 13);
+    EXPECT_EQ(view.accessibleName(), u"Title\nSome bold text\n\u2611\tdone\nMore t"_s) << "set again for a piece";
+    view.setAnswerComplete(true);
+    EXPECT_EQ(view.accessibleName(), u"Title\nSome bold text\n\u2611\tdone\nMore tex"_s);
+    view.update(u"$$\nx^2\n$$"_s, 13);
+    test::spinUntil([&] { return !view.awaitsResources(); }, test::mathLiveness);
+    EXPECT_EQ(view.accessibleName(), u"$$x^2$$"_s);
+}
+
 struct LinkCase {
     const char* name;
     const char* url;
