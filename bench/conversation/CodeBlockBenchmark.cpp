@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     // Ten seconds, so that a slow highlighting is measured rather than cut off at the usual five.
     const MarkdownServices services
         = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
-            isPublicImageAddress, std::chrono::seconds(10));
+            AnswerImagePolicy {}, std::chrono::seconds(10));
 
     std::printf("code blocks streamed into a view shown in a 660x480 scroll area: update, layout and painting\n");
     const QString hundred = codeBlock(100'000);

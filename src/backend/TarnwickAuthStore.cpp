@@ -196,15 +196,17 @@ QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_
 
 QCoro::Task<QString> TarnwickAuthStore::renewedAccessToken(AppConfig config, QString rejected, std::stop_token token)
 {
+    requireSecureBackend(config.tarnwickBaseURL);
     if (!config.developmentAccessToken.isEmpty())
         co_return config.developmentAccessToken;
+    const QString account = keychainAccount(config.tarnwickBaseURL);
     {
         const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
-        std::optional<AuthState> stored = co_await loadState();
+        std::optional<AuthState> stored = co_await loadState(account);
         // A token renewed meanwhile by another request is kept.
         if (stored && !stored->accessToken.isEmpty() && stored->accessToken == rejected) {
             stored->accessToken.clear();
-            co_await saveState(*stored);
+            co_await saveState(account, *stored);
         }
     }
     co_return co_await accessToken(std::move(config), std::move(token));
@@ -212,15 +214,11 @@ QCoro::Task<QString> TarnwickAuthStore::renewedAccessToken(AppConfig config, QSt
 
 QCoro::Task<AuthState> TarnwickAuthStore::refresh(AppConfig config, AuthState state, std::stop_token token)
 {
-    QString account = keychainAccount(config.tarnwickBaseURL);
     QString path = u"auth/refresh"_s;
     QByteArray body = refreshRequestBody(state.refreshToken);
-    std::optional<QString> noBearer;
-    QList<QString> secrets = secretsOf(state);
-    const QByteArray answer = co_await postJSON(
-        std::move(config), std::move(path), std::move(body), std::move(noBearer), std::move(secrets), std::move(token));
-    TokenPayload payload = TokenPayload::fromJSON(answer);
-    co_return co_await commit(std::move(account), std::move(state), std::move(payload));
+    std::optional<AuthState> base = std::move(state);
+    co_return co_await requestTokens(
+        std::move(config), std::move(path), std::move(body), std::move(base), std::move(token));
 }
 
 QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::stop_token token)
@@ -259,9 +257,16 @@ QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
 {
     const std::optional<QString> deviceID = state ? state->deviceID : std::nullopt;
     const std::optional<QString> deviceSecret = state ? state->deviceSecret : std::nullopt;
-    QString account = keychainAccount(config.tarnwickBaseURL);
     QString path = u"auth/anonymous"_s;
     QByteArray body = anonymousRequestBody(deviceID, deviceSecret, m_dependencies.appVersion);
+    co_return co_await requestTokens(
+        std::move(config), std::move(path), std::move(body), std::move(state), std::move(token));
+}
+
+QCoro::Task<AuthState> TarnwickAuthStore::requestTokens(
+    AppConfig config, QString path, QByteArray body, std::optional<AuthState> state, std::stop_token token)
+{
+    QString account = keychainAccount(config.tarnwickBaseURL);
     std::optional<QString> noBearer;
     QList<QString> secrets = secretsOf(state);
     const QByteArray answer = co_await postJSON(

@@ -103,6 +103,9 @@ private:
     QCoro::Task<AuthState> refresh(AppConfig config, AuthState state, std::stop_token token);
     QCoro::Task<QString> anonymousToken(AppConfig config, std::stop_token token);
     QCoro::Task<AuthState> anonymous(AppConfig config, std::optional<AuthState> state, std::stop_token token);
+    // Posts an unauthenticated token request made from `state` and commits its answer onto it.
+    QCoro::Task<AuthState> requestTokens(
+        AppConfig config, QString path, QByteArray body, std::optional<AuthState> state, std::stop_token token);
     // Saves the answer merged into `base` when the item still holds `base`; otherwise returns what
     // is stored (or, when nothing is, the merged state unsaved).
     QCoro::Task<AuthState> commit(QString account, std::optional<AuthState> base, TokenPayload answer);

@@ -56,6 +56,14 @@ qint64 reportedCells(const MD_BLOCK_TABLE_DETAIL* detail)
     return std::min<qint64>(detail->col_count, limit) * rows;
 }
 
+// The cells counted so far plus a new table's. Past the budget the exact count no longer matters,
+// so it is clamped where the sum cannot overflow (a table reports at most 2^62 cells).
+qint64 countedCells(qint64 counted, qint64 budget, const MD_BLOCK_TABLE_DETAIL* detail)
+{
+    constexpr qint64 ceiling = (qint64(1) << 62) - 1;
+    return std::min({counted, budget, ceiling}) + reportedCells(detail);
+}
+
 // What the builder needs to know before md4c tells it: the code block that runs to the end of the
 // text (the last one, when nothing follows it), and how many items each ordered list has.
 struct Preview {
@@ -80,7 +88,7 @@ struct Preview {
         } else if (type == MD_BLOCK_LI && !openLists.empty() && openLists.back() >= 0) {
             ++orderedListLengths[static_cast<std::size_t>(openLists.back())];
         } else if (type == MD_BLOCK_TABLE && detail) {
-            cells = std::min(cells, cellBudget) + reportedCells(detailAs<MD_BLOCK_TABLE_DETAIL>(detail));
+            cells = countedCells(cells, cellBudget, detailAs<MD_BLOCK_TABLE_DETAIL>(detail));
         }
     }
     void leaveBlock(MD_BLOCKTYPE type)
@@ -595,7 +603,7 @@ void MarkdownDocumentBuilder::beginTable(const MD_BLOCK_TABLE_DETAIL* detail)
 {
     // md4c knows the size of a table when it starts reporting it: too many cells stop it at once.
     if (detail)
-        m_reportedCells = std::min(m_reportedCells, m_cellBudget) + reportedCells(detail);
+        m_reportedCells = countedCells(m_reportedCells, m_cellBudget, detail);
     if (stopped())
         return;
     // Tables go after the current block; an empty one before them takes no room.
