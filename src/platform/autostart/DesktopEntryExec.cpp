@@ -7,7 +7,7 @@ namespace {
 
 bool isReserved(QChar c)
 {
-    // The specification's reserved characters, and a carriage return, which no parser may take for a line end.
+    // Desktop Entry reserved characters, and a carriage return, which no parser may take for a line end.
     static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
     return reserved.contains(c);
 }

@@ -24,7 +24,7 @@ QString failure(const QString& action, const QString& path, const QString& reaso
     return action + u' ' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }
 
-// A boolean value in either spelling the specification accepts.
+// A Desktop Entry boolean in either accepted spelling ("true" or "1").
 bool isTrue(const QString& value)
 {
     return value == u"true" || value == u"1";
