@@ -156,7 +156,8 @@ QCoro::Task<std::optional<QByteArray>> TarnwickAuthStore::takeOverSharedItem(QSt
 QCoro::Task<void> TarnwickAuthStore::saveState(QString account, AuthState state)
 {
     const std::shared_ptr<KeychainItemStoring> item = m_dependencies.keychainItem(account);
-    co_await writeItem(item, state.toJSON());
+    QByteArray data = state.toJSON();
+    co_await writeItem(item, std::move(data));
 }
 
 QCoro::Task<void> TarnwickAuthStore::removeState(QString account)
@@ -175,7 +176,8 @@ QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_
     const QString account = keychainAccount(config.tarnwickBaseURL);
     std::optional<AuthState> stored;
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
+        AsyncMutex::Acquire acquire = m_stateLock.lock(token);
+        const AsyncMutex::Guard guard = co_await std::move(acquire);
         stored = co_await loadState(account);
     }
     const ReferenceDate now = m_dependencies.now();
@@ -201,7 +203,8 @@ QCoro::Task<QString> TarnwickAuthStore::renewedAccessToken(AppConfig config, QSt
         co_return config.developmentAccessToken;
     const QString account = keychainAccount(config.tarnwickBaseURL);
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
+        AsyncMutex::Acquire acquire = m_stateLock.lock(token);
+        const AsyncMutex::Guard guard = co_await std::move(acquire);
         std::optional<AuthState> stored = co_await loadState(account);
         // A token renewed meanwhile by another request is kept.
         if (stored && !stored->accessToken.isEmpty() && stored->accessToken == rejected) {
@@ -226,7 +229,8 @@ QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::st
     const QString account = keychainAccount(config.tarnwickBaseURL);
     std::optional<AuthState> stored;
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
+        AsyncMutex::Acquire acquire = m_stateLock.lock(token);
+        const AsyncMutex::Guard guard = co_await std::move(acquire);
         stored = co_await loadState(account);
     }
     try {
@@ -239,7 +243,8 @@ QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::st
     // The backend no longer knows this device: forget it and register a new one, unless the item
     // changed while the registration was under way.
     {
-        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
+        AsyncMutex::Acquire acquire = m_stateLock.lock(token);
+        const AsyncMutex::Guard guard = co_await std::move(acquire);
         const std::optional<AuthState> current = co_await loadState(account);
         if (current && current != stored)
             co_return current->accessToken;
@@ -278,7 +283,8 @@ QCoro::Task<AuthState> TarnwickAuthStore::requestTokens(
 QCoro::Task<AuthState> TarnwickAuthStore::commit(QString account, std::optional<AuthState> base, TokenPayload answer)
 {
     // Takes no stop: the backend may already have retired the tokens this answer replaces.
-    const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+    AsyncMutex::Acquire acquire = m_stateLock.lock();
+    const AsyncMutex::Guard guard = co_await std::move(acquire);
     const std::optional<AuthState> current = co_await loadState(account);
     const AuthState merged = mergedState(base.value_or(AuthState::empty()), answer, m_dependencies.now());
     if (current == base) {
@@ -323,7 +329,8 @@ QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QStrin
         const LoginPollPayload payload = LoginPollPayload::fromJSON(answer);
         if (payload.tokens) {
             // The sign-in is complete at the backend: it is saved even when stopped now.
-            const AsyncMutex::Guard guard = co_await m_stateLock.lock();
+            AsyncMutex::Acquire acquire = m_stateLock.lock();
+            const AsyncMutex::Guard guard = co_await std::move(acquire);
             const std::optional<AuthState> current = co_await loadState(account);
             const AuthState merged
                 = mergedState(current.value_or(AuthState::empty()), *payload.tokens, m_dependencies.now());

@@ -76,6 +76,8 @@ public:
     std::function<void(const ConversationSession& session)> onCaptureCompleted;
     // Once per capture that failed other than by a cancellation.
     std::function<void()> onCaptureFailed;
+    // Once per capture the user dismissed, after the state shows it.
+    std::function<void()> onCaptureCancelled;
     // Once per answer that ended by itself, completed or failed, after the state shows it.
     std::function<void()> onResponseFinished;
 

@@ -114,7 +114,12 @@ void ChatViewModel::failCapture(const std::exception_ptr& failure, qint64 genera
     m_captureTask.finish();
     const auto current = [this, generation] { return m_captureTask.isCurrent(generation); };
     const bool ended = isQuietCaptureEnd(failure)
-        ? runStepsWhile(current, [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); })
+        ? runStepsWhile(
+            current, [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); },
+            [this] {
+                if (const auto callback = onCaptureCancelled)
+                    callback();
+            })
         : runStepsWhile(
             current, [this] { clearQuotaActionState(); },
             [this, &failure] { m_state.assign(&ChatViewState::errorMessage, errorDescription(failure)); },

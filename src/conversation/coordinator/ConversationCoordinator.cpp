@@ -89,6 +89,8 @@ std::vector<ConversationRouteSnapshot> ConversationCoordinator::routeSnapshots()
 
 void ConversationCoordinator::startGlobalCapture()
 {
+    // A capture still waiting to replace a hidden conversation is abandoned for the new one.
+    releaseCapturingOverlay();
     const ConversationCaptureRoute route = routeGlobalCapture(routeSnapshots());
     const auto* existing = std::get_if<ConversationCaptureRoutes::ExistingSurface>(&route);
     if (!existing) {
@@ -127,8 +129,6 @@ void ConversationCoordinator::startCapture(MainConversationWindowController& win
 
 void ConversationCoordinator::startNewOverlayCapture()
 {
-    if (m_capturingOverlay)
-        releaseCapturingOverlay();
     OverlayPanelController* overlay = nullptr;
     if (m_activeOverlay && m_activeOverlay->viewModel()->state().session) {
         // A cancelled or failed capture keeps the hidden conversation, its retention running on.
@@ -193,6 +193,8 @@ void ConversationCoordinator::releaseActiveOverlay()
 
 void ConversationCoordinator::releaseCapturingOverlay()
 {
+    if (!m_capturingOverlay)
+        return;
     m_pendingCapturePresentation.remove(m_capturingOverlay->captureRouteID());
     m_capturingOverlay->discard();
     // Its view model may be reporting the capture's end.
@@ -233,6 +235,10 @@ void ConversationCoordinator::configureCallbacks(OverlayPanelController& overlay
         if (self && surface)
             self->handleOverlayCaptureFailed(*surface);
     };
+    viewModel.onCaptureCancelled = [self, surface] {
+        if (self && surface)
+            self->handleOverlayCaptureCancelled(*surface);
+    };
     viewModel.onResponseFinished = [self, surface] {
         if (self && surface)
             self->handleOverlayAnswerFinished(*surface);
@@ -248,10 +254,13 @@ void ConversationCoordinator::configureCallbacks(MainConversationWindowControlle
         if (self && surface)
             self->handleMainWindowCaptureCompleted(*surface);
     };
-    viewModel.onCaptureFailed = [self, surface] {
+    // A dismissed capture leaves the window as a failed one does; the view model shows no error.
+    const auto captureEnded = [self, surface] {
         if (self && surface)
             self->handleMainWindowCaptureFailed(*surface);
     };
+    viewModel.onCaptureFailed = captureEnded;
+    viewModel.onCaptureCancelled = captureEnded;
 }
 
 MainConversationWindowController& ConversationCoordinator::makeMainWindow(
@@ -361,6 +370,14 @@ void ConversationCoordinator::handleOverlayCaptureFailed(OverlayPanelController&
         updateActivationPolicy();
 }
 
+void ConversationCoordinator::handleOverlayCaptureCancelled(OverlayPanelController& overlay)
+{
+    m_pendingCapturePresentation.remove(overlay.captureRouteID());
+    if (&overlay == m_capturingOverlay.get())
+        releaseCapturingOverlay();
+    updateActivationPolicy();
+}
+
 void ConversationCoordinator::handleMainWindowCaptureCompleted(MainConversationWindowController& window)
 {
     m_pendingCapturePresentation.remove(window.captureRouteID());
@@ -375,6 +392,8 @@ void ConversationCoordinator::handleMainWindowCaptureFailed(MainConversationWind
 
 void ConversationCoordinator::showOverlay()
 {
+    // The user wants the kept conversation back: the capture that would replace it is abandoned.
+    releaseCapturingOverlay();
     const bool reshow = m_activeOverlay && !m_activeOverlay->isPanelVisible()
         && m_activeOverlay->viewModel()->state().session.has_value();
     cancelOverlayRetention();
@@ -450,6 +469,7 @@ void ConversationCoordinator::cancelOverlayRetention()
 
 void ConversationCoordinator::startNewOverlayConversation()
 {
+    releaseCapturingOverlay();
     cancelOverlayRetention();
     if (!m_activeOverlay)
         makeActiveOverlay(m_makeViewModel());
@@ -463,6 +483,7 @@ void ConversationCoordinator::promoteOverlayToMainWindow()
 {
     if (!m_activeOverlay)
         return;
+    releaseCapturingOverlay();
     cancelOverlayRetention();
     OverlayPanelController::Detached detached = m_activeOverlay->detachForPromotion();
     releaseActiveOverlay();

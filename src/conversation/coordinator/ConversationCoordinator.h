@@ -98,6 +98,7 @@ private:
     void presentOverlay(OverlayPanelController& overlay, const OverlayPlacement& place);
     void presentMainWindow(MainConversationWindowController& window);
     void releaseActiveOverlay();
+    // Abandons the capture meant to replace a hidden conversation, if one is running.
     void releaseCapturingOverlay();
     // The capturing overlay replaces a conversation kept hidden, now that it has a screenshot.
     void adoptCapturingOverlay();
@@ -108,6 +109,7 @@ private:
     void handleOverlayDismissed(OverlayPanelController& overlay);
     void handleOverlayCaptureCompleted(OverlayPanelController& overlay, const ConversationSession& session);
     void handleOverlayCaptureFailed(OverlayPanelController& overlay);
+    void handleOverlayCaptureCancelled(OverlayPanelController& overlay);
     void handleMainWindowCaptureCompleted(MainConversationWindowController& window);
     void handleMainWindowCaptureFailed(MainConversationWindowController& window);
     void handleOverlayRetentionExpired(OverlayPanelController& overlay);

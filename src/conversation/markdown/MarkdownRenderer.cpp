@@ -67,7 +67,6 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
     MarkdownSegmentation segmentation = m_segmenter.segments(update.tailLines);
     m_wanted = std::move(segmentation.segments);
     m_textEndsInOpenBlock = update.mathOpen || segmentation.endsInOpenFence;
-    m_renderedMarkdown = m_preprocessor.text();
     if (!sameLook(style, m_style)) {
         renderAll(style);
         return;

@@ -52,7 +52,7 @@ public:
     std::size_t segmentCount() const { return m_wanted.size(); }
 
     // The Markdown shown: the text after preprocessing.
-    const QString& renderedMarkdown() const { return m_renderedMarkdown; }
+    QString renderedMarkdown() const { return m_preprocessor.text(); }
     const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_codeBlocks; }
     // Code blocks from this index on were laid in or changed since the last call.
     std::size_t takeFirstChangedCodeBlock();
@@ -93,7 +93,6 @@ private:
     MarkdownStyle m_style;
     MarkdownPreprocessor m_preprocessor;
     MarkdownSegmenter m_segmenter;
-    QString m_renderedMarkdown;
     std::vector<MarkdownSegment> m_wanted;
     bool m_textEndsInOpenBlock = false;
     bool m_complete = false;

@@ -193,6 +193,7 @@ void OverlayPanelController::discard()
         dropPanel(*panel);
     m_viewModel->onCaptureCompleted = nullptr;
     m_viewModel->onCaptureFailed = nullptr;
+    m_viewModel->onCaptureCancelled = nullptr;
     m_viewModel->onResponseFinished = nullptr;
     m_viewModel->onChange = nullptr;
     m_viewModel->perform(ChatViewActions::CloseConversation {});

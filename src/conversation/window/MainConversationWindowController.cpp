@@ -55,6 +55,7 @@ void MainConversationWindowController::windowWillClose()
         return;
     m_viewModel->onCaptureCompleted = nullptr;
     m_viewModel->onCaptureFailed = nullptr;
+    m_viewModel->onCaptureCancelled = nullptr;
     m_viewModel->onChange = nullptr;
     m_viewModel->perform(ChatViewActions::CloseConversation {});
     runCallback(m_onClose, *this);

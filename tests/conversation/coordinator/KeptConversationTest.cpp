@@ -9,6 +9,7 @@
 #include "support/RunTask.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QTest>
 #include <QWindow>
 
@@ -39,7 +40,12 @@ struct KeptCase {
 
 class KeptConversation : public CoordinatorFixture, public testing::WithParamInterface<KeptCase> {
 public:
-    Outcome captureCancelledWhileHidden() { return captureWhileHidden(cancelling()); }
+    Outcome captureCancelledWhileHidden()
+    {
+        const Outcome outcome = captureWhileHidden(cancelling());
+        EXPECT_EQ(coordinator().capturingOverlay(), nullptr) << "the dismissed capture's overlay went with it";
+        return outcome;
+    }
     Outcome captureFailedWhileHidden() { return captureWhileHidden(failing()); }
 
     Outcome captureSucceededWhileHidden()
@@ -48,6 +54,19 @@ public:
         EXPECT_FALSE(m_conversation->state().session) << "the hidden conversation went with its screenshot's arrival";
         EXPECT_EQ(overlay().viewModel()->state().session->attachments.size(), 1);
         return outcome;
+    }
+
+    // Brought back with Quick Chat while the capture meant to replace it still runs.
+    Outcome quickChatDuringCapture()
+    {
+        showConversation();
+        coordinator().hideOverlay();
+        useScreenshotProgram(m_tools.hanging());
+        coordinator().startGlobalCapture();
+        spinUntil([this] { return QFile::exists(m_tools.startedMarker()); });
+        showQuickChat();
+        EXPECT_EQ(coordinator().capturingOverlay(), nullptr) << "the capture was abandoned";
+        return outcome();
     }
 
     Outcome expiryWhileStreaming()
@@ -173,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptConversation,
         // Shown again where it was, with the capture's error.
         KeptCase {"CaptureFailedWhileHidden", &KeptConversation::captureFailedWhileHidden, {true, true, 0}},
         KeptCase {"CaptureSucceededWhileHidden", &KeptConversation::captureSucceededWhileHidden, {false, true, 0}},
+        KeptCase {"QuickChatDuringCapture", &KeptConversation::quickChatDuringCapture, {true, true, 0}},
         KeptCase {"ExpiryWhileStreaming", &KeptConversation::expiryWhileStreaming, {true, false, 1}},
         KeptCase {"ClosedByTheWindowManager", &KeptConversation::closedByTheWindowManager, {true, false, 1}},
         KeptCase {"NewChatWithAFocusedDraft", &KeptConversation::newChatWithAFocusedDraft, {false, true, 0}}),
