@@ -10,12 +10,15 @@
 
 namespace tarnwick {
 
-// Captures with the screenshot program into a timestamped PNG in the user's screenshot folder.
-// Keeps no state: every capture is one call.
+// Captures into a timestamped PNG in the user's screenshot folder, with the screenshot program or
+// the desktop's Screenshot portal. Keeps no state: every capture is one call.
 class ScreenshotCaptureService final : public ScreenshotCapturing {
 public:
     using SettingsProvider = std::function<TarnwickSettings()>;
     using DirectoryProvider = std::function<QUrl()>;
+    // Takes the interactive screenshot into the PNG file at the path, failing as
+    // ScreenshotCapturing says.
+    using CaptureToFile = std::function<QCoro::Task<void>(QString pngPath, std::stop_token token)>;
 
     struct ResolvedDirectory {
         QUrl url;
@@ -26,6 +29,12 @@ public:
     // fallback folder, evaluated at each capture.
     explicit ScreenshotCaptureService(SettingsProvider settingsProvider, QString toolPath = defaultToolPath(),
         DirectoryProvider desktopDirectoryProvider = &TarnwickSettings::defaultDesktopDirectory);
+    ScreenshotCaptureService(SettingsProvider settingsProvider, CaptureToFile captureToFile,
+        DirectoryProvider desktopDirectoryProvider = &TarnwickSettings::defaultDesktopDirectory);
+
+    // The capture of this session: the desktop's Screenshot portal in a Wayland session (X11
+    // grabs there see only XWayland windows), else the screenshot program.
+    static CaptureToFile sessionCapture();
 
     QCoro::Task<CapturedScreenshot> captureInteractive(std::stop_token token) override;
 
@@ -42,8 +51,10 @@ public:
     static QString defaultToolPath();
 
 private:
+    static CaptureToFile programCapture(QString toolPath);
+
     SettingsProvider m_settingsProvider;
-    QString m_toolPath;
+    CaptureToFile m_captureToFile;
     DirectoryProvider m_desktopDirectoryProvider;
 };
 
