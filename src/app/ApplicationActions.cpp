@@ -6,8 +6,7 @@
 
 namespace tarnwick {
 
-ApplicationActions::ApplicationActions(QHash<QString, std::function<void()>> actions)
-    : m_actions(std::move(actions))
+ApplicationActions::ApplicationActions(QHash<QString, std::function<void()>> actions) : m_actions(std::move(actions))
 {
 }
 

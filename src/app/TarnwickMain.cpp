@@ -94,7 +94,7 @@ int TarnwickMain::main(int argc, char** argv)
         say(QStringLiteral("Tarnwick: tarnwick --capture and tarnwick --quick-chat cannot reach this instance (%1).")
                 .arg(error));
     if (action)
-        launchActions(delegate).value(*action)();
+        launchActions(delegate).value (*action)();
     QApplication::exec();
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "chat/ScreenshotCaptureService.h"
 
-#include "chat/ScreenshotCaptureError.h"
 #include "chat/PortalScreenshot.h"
+#include "chat/ScreenshotCaptureError.h"
 #include "chat/ScreenshotTool.h"
 #include "platform/portal/DesktopSession.h"
 
@@ -34,7 +34,7 @@ bool isUsableDirectory(const QUrl& url)
 ScreenshotCaptureService::ScreenshotCaptureService(
     SettingsProvider settingsProvider, QString toolPath, DirectoryProvider desktopDirectoryProvider)
     : ScreenshotCaptureService(
-          std::move(settingsProvider), programCapture(std::move(toolPath)), std::move(desktopDirectoryProvider))
+        std::move(settingsProvider), programCapture(std::move(toolPath)), std::move(desktopDirectoryProvider))
 {
 }
 
@@ -49,8 +49,8 @@ ScreenshotCaptureService::ScreenshotCaptureService(
 ScreenshotCaptureService::CaptureToFile ScreenshotCaptureService::programCapture(QString toolPath)
 {
     return [toolPath = std::move(toolPath)](QString pngPath, std::stop_token token) {
-        return runScreenshotTool(toolPath, {QStringLiteral("-i"), QStringLiteral("-x"), std::move(pngPath)},
-            std::move(token));
+        return runScreenshotTool(
+            toolPath, {QStringLiteral("-i"), QStringLiteral("-x"), std::move(pngPath)}, std::move(token));
     };
 }
 

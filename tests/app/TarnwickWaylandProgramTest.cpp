@@ -5,6 +5,7 @@
 #include "app/TarnwickProcess.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/hotkeys/OtherXClient.h"
+#include "support/CaseName.h"
 #include "support/RunTask.h"
 #include "support/Xdotool.h"
 
@@ -21,6 +22,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::OtherXClient;
 using test::PortalDesktop;
+using test::PrintTo;
 using test::ProgramSession;
 using test::TarnwickProcess;
 
@@ -28,7 +30,7 @@ constexpr quint16 xCtrlShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
 
 class TarnwickOnWayland : public testing::Test {
 protected:
-    explicit TarnwickOnWayland(PortalDesktop::Options options = {}) : m_portal(options) {}
+    explicit TarnwickOnWayland(PortalDesktop::Options options = {}) : m_portal(options) { }
 
     void SetUp() override
     {
@@ -63,15 +65,21 @@ protected:
     // Its visible Quick Chat overlays.
     qsizetype overlays() const
     {
-        return QString::fromLatin1(test::xdotoolOutput(
-                                       u"search --onlyvisible --pid %1 --name ^Tarnwick$"_s.arg(m_tarnwick->processId())))
+        return QString::fromLatin1(
+            test::xdotoolOutput(u"search --onlyvisible --pid %1 --name ^Tarnwick$"_s.arg(m_tarnwick->processId())))
             .split(u'\n', Qt::SkipEmptyParts)
             .size();
     }
 
     bool waitForOverlays(qsizetype count) const
     {
-        return QTest::qWaitFor([&] { return overlays() == count; }, 10'000);
+        const bool reached = QTest::qWaitFor([&] { return overlays() == count; }, 10'000);
+        if (!reached)
+            ADD_FAILURE()
+                << overlays() << " overlays; "
+                << test::xdotoolOutput(u"search --onlyvisible --pid %1"_s.arg(m_tarnwick->processId())).toStdString()
+                << m_tarnwick->standardError().toStdString();
+        return reached;
     }
 
     QStringList binds() const { return m_portal.control(u"Binds"_s).arguments().value(0).toStringList(); }
@@ -125,7 +133,7 @@ struct CaptureCase {
     qsizetype savedPictures;
 };
 
-class TarnwickCaptureOnWayland : public TarnwickOnWayland, public testing::WithParamInterface<CaptureCase> {};
+class TarnwickCaptureOnWayland : public TarnwickOnWayland, public testing::WithParamInterface<CaptureCase> { };
 
 TEST_P(TarnwickCaptureOnWayland, CaptureActivationTakesThePortalsScreenshot)
 {
@@ -152,11 +160,11 @@ TEST_P(TarnwickCaptureOnWayland, CaptureActivationTakesThePortalsScreenshot)
 INSTANTIATE_TEST_SUITE_P(Answers, TarnwickCaptureOnWayland,
     testing::Values(CaptureCase {"picture", u"png"_s, true, 1}, CaptureCase {"cancel", u"cancel"_s, false, 0},
         CaptureCase {"failure", u"error"_s, true, 0}),
-    [](const testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 class TarnwickWithoutGlobalShortcuts : public TarnwickOnWayland {
 protected:
-    TarnwickWithoutGlobalShortcuts() : TarnwickOnWayland({.globalShortcuts = false}) {}
+    TarnwickWithoutGlobalShortcuts() : TarnwickOnWayland({.globalShortcuts = false}) { }
 };
 
 TEST_F(TarnwickWithoutGlobalShortcuts, CommandsRunTheRunningInstancesActions)

@@ -26,11 +26,12 @@ protected:
     test::StartedTask<CapturedScreenshot> capture()
     {
         const QDBusConnection connection = desktop.connection();
-        ScreenshotCaptureService service([this] {
-            TarnwickSettings settings;
-            settings.screenshotDirectory = QUrl::fromLocalFile(folder.path());
-            return settings;
-        },
+        ScreenshotCaptureService service(
+            [this] {
+                TarnwickSettings settings;
+                settings.screenshotDirectory = QUrl::fromLocalFile(folder.path());
+                return settings;
+            },
             [connection](QString pngPath, std::stop_token token) {
                 return capturePortalScreenshot(connection, std::move(pngPath), std::move(token));
             });

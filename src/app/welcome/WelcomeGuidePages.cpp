@@ -199,7 +199,8 @@ void addPageFoot(QVBoxLayout* layout, int activeDot, QWidget* primaryButton)
 }
 
 // The line under a shortcut that the desktop's own settings must bind.
-void addShortcutNotice(QBoxLayout* layout, const QString& objectName, const std::optional<QString>& notice, int cardWidth)
+void addShortcutNotice(
+    QBoxLayout* layout, const QString& objectName, const std::optional<QString>& notice, int cardWidth)
 {
     if (!notice)
         return;

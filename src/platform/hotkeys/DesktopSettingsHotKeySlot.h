@@ -10,10 +10,10 @@ namespace tarnwick {
 // registration succeeds without effect, and the notice says what to bind.
 class DesktopSettingsHotKeySlot final : public HotKeyRegistering {
 public:
-    explicit DesktopSettingsHotKeySlot(TarnwickHotKeyPurpose purpose) : m_purpose(purpose) {}
+    explicit DesktopSettingsHotKeySlot(TarnwickHotKeyPurpose purpose) : m_purpose(purpose) { }
 
     bool registerHotKey(const TarnwickHotKey&) override { return true; }
-    void unregisterHotKey() override {}
+    void unregisterHotKey() override { }
     std::optional<QString> notice() const override { return commandNotice(m_purpose); }
 
     // "tarnwick --capture" or "tarnwick --quick-chat".

@@ -13,8 +13,7 @@ const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session"
 
 } // namespace
 
-PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection connection)
-    : m_connection(std::move(connection))
+PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection connection) : m_connection(std::move(connection))
 {
     registerPortalTypes();
     m_connection.connect(portal::service, portal::path, globalShortcutsInterface, QStringLiteral("Activated"), this,
@@ -27,15 +26,15 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection connection)
 PortalGlobalShortcuts::~PortalGlobalShortcuts()
 {
     if (!m_sessionHandle.isEmpty())
-        m_connection.send(
-            QDBusMessage::createMethodCall(portal::service, m_sessionHandle, sessionInterface, QStringLiteral("Close")));
+        m_connection.send(QDBusMessage::createMethodCall(
+            portal::service, m_sessionHandle, sessionInterface, QStringLiteral("Close")));
 }
 
 void PortalGlobalShortcuts::createSession()
 {
     const QVariantMap options {{QStringLiteral("session_handle_token"), portal::newToken()}};
-    auto* request = new PortalRequest(m_connection, globalShortcutsInterface, QStringLiteral("CreateSession"), {},
-        options, this);
+    auto* request
+        = new PortalRequest(m_connection, globalShortcutsInterface, QStringLiteral("CreateSession"), {}, options, this);
     connect(request, &PortalRequest::finished, this, [this, request] {
         request->deleteLater();
         const PortalResponse& response = *request->response();
@@ -137,7 +136,8 @@ void PortalGlobalShortcuts::handleActivated(
     QTimer::singleShot(0, this, entry->shortcut.onActivated);
 }
 
-void PortalGlobalShortcuts::handleShortcutsChanged(const QDBusObjectPath& sessionHandle, const PortalShortcuts& shortcuts)
+void PortalGlobalShortcuts::handleShortcutsChanged(
+    const QDBusObjectPath& sessionHandle, const PortalShortcuts& shortcuts)
 {
     if (sessionHandle.path() == m_sessionHandle)
         report(shortcuts);

@@ -38,9 +38,8 @@ bool PortalHotKeyService::registerHotKey(const TarnwickHotKey& hotKey)
                                                                        : QStringLiteral("Quick Chat"),
             .preferredTrigger = *trigger,
             .onActivated = m_onPressed,
-            .onTriggerReported = [this](const std::optional<QString>& description) {
-                handleTriggerReported(description);
-            },
+            .onTriggerReported
+            = [this](const std::optional<QString>& description) { handleTriggerReported(description); },
         });
     m_portal.setPaused(portalID(m_purpose), false);
     return true;

@@ -3,9 +3,9 @@
 #include "support/SignalWait.h"
 
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusObjectPath>
 #include <QUuid>
 
 namespace tarnwick {

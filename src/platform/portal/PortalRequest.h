@@ -42,8 +42,8 @@ class PortalRequest final : public QObject {
 public:
     // Calls `method` of `interface` at once with `arguments` followed by `options`, which gets a
     // fresh "handle_token".
-    PortalRequest(QDBusConnection connection, const QString& interface, const QString& method,
-        QVariantList arguments, QVariantMap options, QObject* parent = nullptr);
+    PortalRequest(QDBusConnection connection, const QString& interface, const QString& method, QVariantList arguments,
+        QVariantMap options, QObject* parent = nullptr);
 
     // Asks the portal to end the request; no answer follows.
     void close();

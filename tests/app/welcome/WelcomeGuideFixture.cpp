@@ -71,6 +71,7 @@ std::unique_ptr<WelcomeGuideWindowController> WelcomeGuideFixture::makeGuide(
     WelcomeGuideOptions options;
     options.keyboardModifiers = keyboardModifiers ? std::move(keyboardModifiers) : [this] { return heldModifiers; };
     options.platformName = platformName;
+    options.shortcutNotice = shortcutNotice;
     auto made = std::make_unique<WelcomeGuideWindowController>(store, std::move(fake), std::move(options));
     guide = made.get();
     return made;

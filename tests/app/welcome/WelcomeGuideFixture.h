@@ -82,6 +82,8 @@ public:
     TarnwickSettingsStore settingsStore;
     Qt::KeyboardModifiers heldModifiers;
     FakeScreenRecordingPermission* permission = nullptr;
+    // What the guides made from now on say under a shortcut; nothing when empty.
+    std::function<std::optional<QString>(TarnwickHotKeyPurpose)> shortcutNotice;
     std::unique_ptr<WelcomeGuideWindowController> controller;
     WelcomeGuideWindowController* guide = nullptr;
     int closeCount = 0;

@@ -20,10 +20,7 @@ class PortalHotKeyServiceTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(desktop.isReady()) << desktop.problem().toStdString(); }
 
-    QStringList binds() const
-    {
-        return desktop.control(u"Binds"_s).arguments().value(0).toStringList();
-    }
+    QStringList binds() const { return desktop.control(u"Binds"_s).arguments().value(0).toStringList(); }
 
     // Waits until the backend has recorded `count` bound shortcuts; their "id=trigger" entries.
     QStringList waitForBinds(qsizetype count) const

@@ -21,7 +21,7 @@ struct TriggerCase {
     std::optional<QString> trigger;
 };
 
-class PortalTriggerTest : public testing::TestWithParam<TriggerCase> {};
+class PortalTriggerTest : public testing::TestWithParam<TriggerCase> { };
 
 TEST_P(PortalTriggerTest, NamesTheShortcutInThePortalsFormat)
 {
@@ -43,7 +43,7 @@ struct DescriptionCase {
     bool describes;
 };
 
-class TriggerDescriptionTest : public testing::TestWithParam<DescriptionCase> {};
+class TriggerDescriptionTest : public testing::TestWithParam<DescriptionCase> { };
 
 TEST_P(TriggerDescriptionTest, RecognisesTheStoredShortcutInTheDesktopsWords)
 {

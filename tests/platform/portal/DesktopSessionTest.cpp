@@ -18,7 +18,7 @@ struct SessionCase {
     DesktopSessionKind expected;
 };
 
-class DesktopSessionKindTest : public testing::TestWithParam<SessionCase> {};
+class DesktopSessionKindTest : public testing::TestWithParam<SessionCase> { };
 
 TEST_P(DesktopSessionKindTest, FollowsTheEnvironment)
 {
@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Sessions, DesktopSessionKindTest,
         SessionCase {"an X11 session", {}, u"x11"_s, DesktopSessionKind::x11},
         SessionCase {"a Wayland display", u"wayland-0"_s, {}, DesktopSessionKind::wayland},
         SessionCase {"a Wayland session type", {}, u"wayland"_s, DesktopSessionKind::wayland},
-        SessionCase {"a Wayland display in an X11-typed session", u"wayland-1"_s, u"x11"_s,
-            DesktopSessionKind::wayland}),
+        SessionCase {
+            "a Wayland display in an X11-typed session", u"wayland-1"_s, u"x11"_s, DesktopSessionKind::wayland}),
     test::CaseName());
 
 TEST(PortalInterfaceVersion, AnswersForWhatTheDesktopOffers)

@@ -27,12 +27,11 @@ void writeText(const QString& path, const QString& text)
 
 QString busConfiguration(const QString& serviceFolder)
 {
-    return QStringLiteral(
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-        "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen><servicedir>%1</servicedir>"
-        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+    return QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                          "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen><servicedir>%1</servicedir>"
+                          "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
         .arg(serviceFolder);
 }
 
@@ -43,7 +42,8 @@ PortalDesktop::PortalDesktop(Options options)
     const QDir folder(m_folder.path());
     folder.mkpath(QStringLiteral("services"));
     folder.mkpath(QStringLiteral("portals"));
-    writeText(folder.filePath(QStringLiteral("bus.conf")), busConfiguration(folder.filePath(QStringLiteral("services"))));
+    writeText(
+        folder.filePath(QStringLiteral("bus.conf")), busConfiguration(folder.filePath(QStringLiteral("services"))));
     const QString interfaces = options.globalShortcuts
         ? QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts;org.freedesktop.impl.portal.Screenshot;"
                          "org.freedesktop.impl.portal.Access;")
@@ -68,9 +68,9 @@ PortalDesktop::PortalDesktop(Options options)
     QDBusConnection::connectToBus(m_busAddress, m_connectionName);
 
     environment = sessionEnvironment(environment);
-    QProcess& backend = start(
-        qEnvironmentVariable("TARNWICK_TEST_BIN_DIR") + QStringLiteral("/../tests/tarnwick-test-portal"), {backendName},
-        environment);
+    QProcess& backend
+        = start(qEnvironmentVariable("TARNWICK_TEST_BIN_DIR") + QStringLiteral("/../tests/tarnwick-test-portal"),
+            {backendName}, environment);
     if (!waitForName(backendName, backend)) {
         fail(QStringLiteral("the test portal backend did not start: ")
             + QString::fromLocal8Bit(backend.readAllStandardError()));
@@ -81,7 +81,8 @@ PortalDesktop::PortalDesktop(Options options)
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktopName);
     QProcess& frontend = start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {}, environment);
     if (!waitForName(QStringLiteral("org.freedesktop.portal.Desktop"), frontend))
-        fail(QStringLiteral("xdg-desktop-portal did not start: ") + QString::fromLocal8Bit(frontend.readAllStandardError()));
+        fail(QStringLiteral("xdg-desktop-portal did not start: ")
+            + QString::fromLocal8Bit(frontend.readAllStandardError()));
 }
 
 PortalDesktop::~PortalDesktop()
@@ -108,13 +109,14 @@ QProcessEnvironment PortalDesktop::sessionEnvironment(QProcessEnvironment enviro
 
 QDBusMessage PortalDesktop::control(const QString& method, const QVariantList& arguments) const
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        backendName, QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.tarnwick.TestPortal"), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(backendName, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.tarnwick.TestPortal"), method);
     call.setArguments(arguments);
     return connection().call(call, QDBus::Block, static_cast<int>(std::chrono::milliseconds(livenessLimit).count()));
 }
 
-QProcess& PortalDesktop::start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+QProcess& PortalDesktop::start(
+    const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
 {
     auto& process = *m_processes.emplace_back(std::make_unique<QProcess>());
     process.setProcessEnvironment(environment);

@@ -22,7 +22,7 @@ public:
     };
 
     explicit PortalDesktop(Options options);
-    PortalDesktop() : PortalDesktop(Options {}) {}
+    PortalDesktop() : PortalDesktop(Options {}) { }
     ~PortalDesktop();
     PortalDesktop(const PortalDesktop&) = delete;
     PortalDesktop& operator=(const PortalDesktop&) = delete;

@@ -56,7 +56,8 @@ uint ScreenshotBackend::Screenshot(
     return answer == QStringLiteral("cancel") ? 1 : 2;
 }
 
-uint ScreenshotBackend::PickColor(const QDBusObjectPath&, const QString&, const QString&, const QVariantMap&, QVariantMap&)
+uint ScreenshotBackend::PickColor(
+    const QDBusObjectPath&, const QString&, const QString&, const QVariantMap&, QVariantMap&)
 {
     return 2;
 }

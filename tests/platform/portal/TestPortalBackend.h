@@ -22,7 +22,7 @@ class GlobalShortcutsBackend final : public QDBusAbstractAdaptor {
     Q_PROPERTY(uint version READ version)
 
 public:
-    explicit GlobalShortcutsBackend(QObject* object) : QDBusAbstractAdaptor(object) {}
+    explicit GlobalShortcutsBackend(QObject* object) : QDBusAbstractAdaptor(object) { }
     uint version() const { return 1; }
 
     QStringList binds; // "id=trigger" for each shortcut of each bind, in order
@@ -54,7 +54,7 @@ class ScreenshotBackend final : public QDBusAbstractAdaptor {
     Q_PROPERTY(uint version READ version)
 
 public:
-    explicit ScreenshotBackend(QObject* object) : QDBusAbstractAdaptor(object) {}
+    explicit ScreenshotBackend(QObject* object) : QDBusAbstractAdaptor(object) { }
     uint version() const { return 2; }
 
     QString answer = QStringLiteral("cancel"); // "png", "cancel" or "error"
@@ -74,7 +74,7 @@ class AccessBackend final : public QDBusAbstractAdaptor {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.impl.portal.Access")
 
 public:
-    explicit AccessBackend(QObject* object) : QDBusAbstractAdaptor(object) {}
+    explicit AccessBackend(QObject* object) : QDBusAbstractAdaptor(object) { }
 
 public Q_SLOTS:
     uint AccessDialog(const QDBusObjectPath& handle, const QString& app_id, const QString& parent_window,
