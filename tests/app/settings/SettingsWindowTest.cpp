@@ -6,6 +6,7 @@
 #include "app/settings/WindowPlacement.h"
 #include "chat/FakeAccountService.h"
 #include "platform/autostart/XDGAutostartLoginItem.h"
+#include "platform/hotkeys/DesktopSettingsHotKeySlot.h"
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
@@ -299,6 +300,21 @@ TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLines)
     EXPECT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(u"…"_s)) << lines.last().toStdString();
     EXPECT_EQ(label->height(), 2 * label->fontMetrics().lineSpacing());
+    ::test::saveWidgetPicture(*controller->window(), u"light"_s);
+    ::test::applyTheme(::test::Theme::dark);
+    ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
+    ::test::applyTheme(::test::Theme::light);
+}
+
+TEST_F(SettingsWindow, TheCommandsToBindInTheDesktopShowInFull)
+{
+    controller->setScreenshotShortcutRegistrationError(
+        DesktopSettingsHotKeySlot::commandNotice(TarnwickHotKeyPurpose::capture));
+    controller->setOverlayShortcutRegistrationError(
+        DesktopSettingsHotKeySlot::commandNotice(TarnwickHotKeyPurpose::overlay));
+    showAndActivate();
+    for (const char* label : {"shortcutErrorLabel", "overlayShortcutErrorLabel"})
+        EXPECT_FALSE(find<ElidedLabel>(label)->displayedText().contains(u"…"_s)) << label;
     ::test::saveWidgetPicture(*controller->window(), u"light"_s);
     ::test::applyTheme(::test::Theme::dark);
     ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
