@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 
 #include <chrono>
@@ -10,6 +11,22 @@ namespace tarnwick::test {
 namespace {
 
 constexpr auto livenessLimit = std::chrono::seconds(10);
+
+// The application shows its welcome guide instead of a tray icon when no tray host is there yet.
+bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTimer& deadline)
+{
+    while (!deadline.hasExpired()) {
+        QProcess search;
+        search.setProcessEnvironment(environment);
+        search.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("trayer")});
+        if (search.waitForFinished(static_cast<int>(deadline.remainingTime())) && search.exitCode() == 0
+            && !search.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -42,6 +59,8 @@ WestonDesktop::WestonDesktop(const QString& runtimeFolder)
                     QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
                     QStringLiteral("200"), QStringLiteral("--heighttype"), QStringLiteral("pixel"),
                     QStringLiteral("--height"), QStringLiteral("24")});
+            if (!waitForTrayHost(environment, deadline))
+                m_problem = QStringLiteral("the tray host did not start on XWayland");
             return;
         }
     }
