@@ -1,8 +1,12 @@
-# Warnings as errors and the optional sanitizers, applied to every project target.
+# Warnings (errors with TARNWICK_WARNINGS_AS_ERRORS) and the optional sanitizers, applied to every
+# project target. Errors stay opt-in: a packager's newer compiler may add warnings of its own.
 add_library(tarnwick_options INTERFACE)
 target_compile_options(tarnwick_options INTERFACE
-  -Wall -Wextra -Wpedantic -Werror -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference)
+if(TARNWICK_WARNINGS_AS_ERRORS)
+  target_compile_options(tarnwick_options INTERFACE -Werror)
+endif()
 target_compile_definitions(tarnwick_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS QT_NO_FOREACH)
 

@@ -4,6 +4,7 @@
 // event-loop block of any); crafted and
 // very large tables rendered at once; highlighting of large code read and laid in.
 #include "ProcessFigures.h"
+#include "ScrolledAnswer.h"
 #include "support/LargeInputs.h"
 #include "support/StreamingAnswer.h"
 
@@ -17,10 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTextDocument>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,14 +28,13 @@
 using namespace Qt::StringLiterals;
 using namespace tarnwick;
 using tarnwick::bench::median;
+using tarnwick::bench::millisecondsOf;
 using tarnwick::bench::residentMegabytes;
+using Transcript = tarnwick::bench::ScrolledAnswer;
+using tarnwick::bench::StreamFigures;
+using tarnwick::bench::streamInSteps;
 
 namespace {
-
-double millisecondsOf(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 // Waits for one formula's result and returns the milliseconds it took.
 double typeset(ScriptService& math, const QString& tex)
@@ -49,87 +46,14 @@ double typeset(ScriptService& math, const QString& tex)
     return millisecondsOf(timer);
 }
 
-// An answer view in a scroll area that either stays where the reader left it or follows the end
-// of the answer.
-class Transcript {
-public:
-    enum class Scrolling { atRest, following };
-
-    explicit Transcript(const MarkdownServices& services, Scrolling scrolling = Scrolling::atRest)
-        : m_view(new AssistantMarkdownContentView(services)),
-          m_scrolling(scrolling)
-    {
-        auto* content = new QWidget;
-        auto* layout = new QVBoxLayout(content);
-        layout->addWidget(m_view);
-        layout->addStretch();
-        m_area.setWidget(content);
-        m_area.setWidgetResizable(true);
-        m_area.resize(660, 480);
-        m_area.show();
-        settle();
-    }
-
-    AssistantMarkdownContentView& view() { return *m_view; }
-
-    // Runs the event loop until nothing is left to do; the longest pass, in milliseconds.
-    double settle()
-    {
-        double longest = 0;
-        for (int idle = 0; idle < 2;) {
-            QElapsedTimer pass;
-            pass.start();
-            QCoreApplication::processEvents();
-            if (m_scrolling == Scrolling::following)
-                m_area.verticalScrollBar()->setValue(m_area.verticalScrollBar()->maximum());
-            longest = std::max(longest, millisecondsOf(pass));
-            idle = m_view->rendersMore() ? 0 : idle + 1;
-        }
-        return longest;
-    }
-
-private:
-    QScrollArea m_area;
-    AssistantMarkdownContentView* m_view;
-    Scrolling m_scrolling;
-};
-
-struct StreamFigures {
-    double firstQuarter = 0;
-    double lastQuarter = 0;
-    double longestBlock = 0;
-};
-
-// Streams `answer` in 100-character steps; each update is timed with the layout and painting it
-// causes.
-StreamFigures streamOnce(const MarkdownServices& services, const QString& answer, Transcript::Scrolling scrolling)
-{
-    Transcript transcript(services, scrolling);
-    std::vector<double> updates;
-    double longest = 0;
-    for (qsizetype length = 100; length < answer.size() + 100; length += 100) {
-        QElapsedTimer timer;
-        timer.start();
-        QElapsedTimer call;
-        call.start();
-        transcript.view().update(answer.left(length), 13);
-        longest = std::max(longest, millisecondsOf(call));
-        longest = std::max(longest, transcript.settle());
-        updates.push_back(millisecondsOf(timer));
-    }
-    const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
-    return {median({updates.begin(), updates.begin() + quarter}), median({updates.end() - quarter, updates.end()}),
-        longest};
-}
-
 // The best medians of a few streams (the machine's other work comes and goes), and the longest
 // block of any.
 StreamFigures stream(const MarkdownServices& services, const QString& answer, Transcript::Scrolling scrolling)
 {
     constexpr int streams = 3;
-    StreamFigures best = streamOnce(services, answer, scrolling);
+    StreamFigures best = streamInSteps(services, answer, 100, scrolling);
     for (int i = 1; i < streams; ++i) {
-        const StreamFigures figures = streamOnce(services, answer, scrolling);
+        const StreamFigures figures = streamInSteps(services, answer, 100, scrolling);
         best.firstQuarter = std::min(best.firstQuarter, figures.firstQuarter);
         best.lastQuarter = std::min(best.lastQuarter, figures.lastQuarter);
         best.longestBlock = std::max(best.longestBlock, figures.longestBlock);

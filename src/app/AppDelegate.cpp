@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/TarnwickStatusIcon.h"
+#include "app/TrayMenuPlacement.h"
 #include "app/WindowShortcutActions.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/update/UpdateConfiguration.h"
@@ -21,6 +22,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -162,13 +164,12 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& envir
             self->updateStatusMenuTitles();
     });
 
-    // Without a tray host the application would have no visible way in: the guide shows the
-    // shortcuts, and Ctrl+, and Ctrl+Q work in its window.
     if (!m_factories.isSystemTrayAvailable()) {
-        std::fputs("Tarnwick: no system tray is available, so there is no tray icon. The welcome guide "
-                   "shows the shortcuts; in a Tarnwick window Ctrl+, opens Settings and Ctrl+Q quits.\n",
-            stderr);
-        showWelcomeGuide();
+        m_trayWait = std::make_unique<SystemTrayWait>(m_factories.isSystemTrayAvailable,
+            m_factories.trayHostPatience.value_or(std::chrono::seconds(5)), [self](bool found) {
+                if (self && !found)
+                    self->reportMissingTray();
+            });
     }
 
     if (const std::optional<PreviewSurface> preview = previewSurface(environment)) {
@@ -177,6 +178,15 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& envir
         else
             m_coordinator->loadPreviewOverlay();
     }
+}
+
+void AppDelegate::reportMissingTray()
+{
+    // The guide shows the shortcuts, and Ctrl+, and Ctrl+Q work in its window.
+    std::fputs("Tarnwick: no system tray is available, so there is no tray icon. The welcome guide "
+               "shows the shortcuts; in a Tarnwick window Ctrl+, opens Settings and Ctrl+Q quits.\n",
+        stderr);
+    showWelcomeGuide();
 }
 
 std::optional<AppDelegate::PreviewSurface> AppDelegate::previewSurface(const QProcessEnvironment& environment)
@@ -285,11 +295,8 @@ void AppDelegate::installStatusItem()
     // Some tray hosts show the menu without telling the application; the titles also follow the
     // overlay and the settings as they change.
     connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::updateStatusMenuTitles);
-    // The menu hears of palette changes like every widget; the icon follows the panel's colours.
-    m_statusMenu->installEventFilter(this);
 
-    m_statusItem = std::make_unique<QSystemTrayIcon>();
-    updateStatusIcon();
+    m_statusItem = std::make_unique<QSystemTrayIcon>(TarnwickStatusIcon::statusBarImage());
     m_statusItem->setToolTip(QStringLiteral("Tarnwick"));
     // Hosts that draw the menu themselves need it attached; on others Qt opens it on a right click.
     m_statusItem->setContextMenu(m_statusMenu.get());
@@ -328,28 +335,31 @@ void AppDelegate::updateStatusMenuTitles()
         m_quickChatMenuItem->setText(menuText(quickChatMenuTitle()));
 }
 
-void AppDelegate::updateStatusIcon()
-{
-    m_statusItem->setIcon(TarnwickStatusIcon::statusBarImage(QGuiApplication::palette().color(QPalette::Window)));
-}
-
-bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_statusMenu.get() && m_statusItem
-        && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange))
-        updateStatusIcon();
-    return false;
-}
-
 void AppDelegate::handleStatusItemClick(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers)
 {
+    if (reason == QSystemTrayIcon::Context) {
+        // Qt opened the attached menu at the pointer; where the item's place is known, it goes
+        // below the item. Hosts that draw the menu themselves place it on their own.
+        placeStatusMenu();
+        return;
+    }
     if (reason != QSystemTrayIcon::Trigger)
-        return; // a right click opens the attached menu
+        return;
     if (modifiers & Qt::ControlModifier) {
         m_statusMenu->popup(QCursor::pos());
+        placeStatusMenu();
         return;
     }
     toggleOverlay();
+}
+
+void AppDelegate::placeStatusMenu()
+{
+    const QRect item = m_statusItem ? m_statusItem->geometry() : QRect();
+    const QScreen* screen = QGuiApplication::screenAt(item.center());
+    if (!item.isValid() || !screen || !m_statusMenu->isVisible())
+        return;
+    m_statusMenu->move(trayMenuPosition(item, m_statusMenu->size(), screen->availableGeometry()));
 }
 
 void AppDelegate::captureScreenshot()

@@ -2,6 +2,7 @@
 
 #include "app/AuxiliaryWindowControlling.h"
 #include "app/ShortcutRegistration.h"
+#include "app/SystemTrayWait.h"
 #include "app/update/TarnwickUpdateControlling.h"
 #include "conversation/coordinator/ConversationCoordinating.h"
 #include "conversation/placement/QtScreens.h"
@@ -15,6 +16,7 @@
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +64,9 @@ public:
         WelcomeGuideWindowControllerFactory makeWelcomeGuideWindowController;
         // Default: whether the desktop has a tray host (QSystemTrayIcon's answer).
         std::function<bool()> isSystemTrayAvailable;
+        // Default: five seconds. How long to wait for a tray host that is not there at launch
+        // before the application says so and opens the welcome guide.
+        std::optional<std::chrono::milliseconds> trayHostPatience;
         // Default: the conversation coordinator over the store, this delegate's screens, activation
         // policy and window activator, and the event loop's retention timers.
         CoordinatorFactory makeCoordinator;
@@ -95,9 +100,6 @@ public:
     std::optional<QString> overlayHotKeyRegistrationError() const { return m_overlayRegistration.error(); }
     ActivationPolicy activationPolicy() const { return m_activationPolicy.activationPolicy(); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     std::unique_ptr<HotKeyRegistering> makeDefaultHotKeyService(
         TarnwickHotKeyPurpose purpose, std::function<void()> onPressed);
@@ -118,11 +120,13 @@ private:
     void installSettingsObserver();
     void installApplicationShortcuts();
     void installStatusItem();
+    void placeStatusMenu();
+    // Without a tray host the application would have no visible way in.
+    void reportMissingTray();
     QAction* makeCheckForUpdatesMenuItem(QObject* parent);
     QString captureMenuTitle() const;
     QString quickChatMenuTitle() const;
     void updateStatusMenuTitles();
-    void updateStatusIcon();
     // The window's controller from its factory, made to report its closing; none without a factory.
     template <typename Controller>
     std::unique_ptr<Controller> makeAuxiliaryWindowController(
@@ -147,6 +151,7 @@ private:
     std::unique_ptr<WelcomeGuideWindowControlling> m_welcomeGuideWindowController;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<SystemTrayWait> m_trayWait;
     QAction* m_captureMenuItem = nullptr;
     QAction* m_quickChatMenuItem = nullptr;
     QAction* m_settingsAction = nullptr;

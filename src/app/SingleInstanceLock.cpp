@@ -1,5 +1,7 @@
 #include "app/SingleInstanceLock.h"
 
+#include "support/PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -15,8 +17,19 @@ namespace tarnwick {
 
 QString SingleInstanceLock::defaultPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-        .filePath(QStringLiteral("tarnwick.lock"));
+    const QString lockName = QStringLiteral("tarnwick.lock");
+    // Checked here rather than through Qt, whose answer for an unusable runtime folder is empty:
+    // the lock would become a relative path in whatever the working folder is.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!privateFolderProblem(runtime))
+        return QDir(runtime).filePath(lockName);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    const QString fallback = QDir(cache).filePath(QStringLiteral("Tarnwick"));
+    if (preparePrivateFolder(fallback))
+        return {};
+    return QDir(fallback).filePath(lockName);
 }
 
 SingleInstanceLock::SingleInstanceLock(QString path) : m_path(std::move(path))
@@ -33,6 +46,10 @@ SingleInstanceLock::Outcome SingleInstanceLock::acquire()
 {
     if (m_descriptor >= 0)
         return Outcome::acquired;
+    if (m_path.isEmpty()) {
+        m_errorString = QStringLiteral("no private folder for the lock");
+        return Outcome::unavailable;
+    }
     // Close-on-exec: the capture program and other children must not keep the lock alive.
     const int descriptor
         = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -11,7 +11,9 @@ class SingleInstanceLock {
 public:
     enum class Outcome { acquired, heldByAnotherInstance, unavailable };
 
-    // "tarnwick.lock" in the user's runtime folder ($XDG_RUNTIME_DIR).
+    // "tarnwick.lock" in the user's runtime folder ($XDG_RUNTIME_DIR) when that is a private
+    // folder (owned, 0700), else in a private "Tarnwick" folder in the user's cache folder; empty
+    // when neither is available.
     static QString defaultPath();
 
     explicit SingleInstanceLock(QString path);

@@ -6,6 +6,7 @@
 #include "app/LaunchAction.h"
 #include "app/PlatformChoice.h"
 #include "app/SingleInstanceLock.h"
+#include "conversation/chrome/DesktopPalette.h"
 #include "model/TarnwickSettingsStore.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -73,6 +75,10 @@ int TarnwickMain::main(int argc, char** argv)
     }
 
     const PlatformChoice platform = choosePlatform(SessionEnvironment::current(), canConnectToX11);
+    if (platform.failure) {
+        say(*platform.failure);
+        return 1;
+    }
     if (platform.platformName)
         qputenv("QT_QPA_PLATFORM", *platform.platformName);
     if (platform.notice)
@@ -86,8 +92,14 @@ int TarnwickMain::main(int argc, char** argv)
     // A tray application: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    DesktopColourScheme colourScheme;
+    std::unique_ptr<DesktopPaletteFollower> palette;
+    if (!platformThemeSuppliesPalette(environment))
+        palette = std::make_unique<DesktopPaletteFollower>(colourScheme);
+
     AppDelegate delegate(TarnwickSettingsStore::shared());
-    delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment());
+    delegate.applicationDidFinishLaunching(environment);
     // Later starts hand their action to this instance.
     ApplicationActions actions(launchActions(delegate));
     if (QString error; !actions.publish(QDBusConnection::sessionBus(), &error))

@@ -10,25 +10,24 @@ class QRectF;
 
 namespace tarnwick {
 
-// The tray item's image, drawn in code: a rounded square with the first letter of the
-// application's name knocked out of it. Tray hosts cannot tint a template image, so the mark
-// takes a light or a dark colour, whichever stands out on the panel.
+// The tray item's image, drawn in code: a dark rounded square with the first letter of the
+// application's name in white, ringed in near-white. Tray hosts cannot tint the image and the
+// application cannot know the panel's colour, so the mark reads on both: the dark square on a light
+// panel, the ring and the letter on a dark one. The launcher icon is the same mark.
 class TarnwickStatusIcon {
 public:
     TarnwickStatusIcon() = delete;
 
-    // The pixel sizes tray hosts ask for.
+    static constexpr QRgb squareColour = 0xff1f1f22;
+    static constexpr QRgb ringColour = 0xfff4f4f5;
+
+    // The pixel sizes tray hosts ask for, at scale 1 and at scale 2.
     static const QList<int>& pixelSizes();
 
     // A new icon on each call, drawn at every size of pixelSizes().
-    static QIcon statusBarImage(const QColor& panelColour);
+    static QIcon statusBarImage();
     // The mark alone, drawn for `pixels` x `pixels`.
-    static QImage markImage(int pixels, const QColor& markColour);
-    // Near-white on a dark panel, near-black on a light one.
-    static QColor markColour(const QColor& panelColour);
-
-private:
-    static void drawTemplateAppMark(QPainter& painter, const QRectF& rect, const QColor& colour);
+    static QImage markImage(int pixels);
 };
 
 } // namespace tarnwick

@@ -1,36 +1,23 @@
 #include "backend/BrowserPageURL.h"
 
-#include <QHostAddress>
+#include "backend/ServiceRules.h"
 
 namespace tarnwick {
 
-using namespace Qt::StringLiterals;
-
-namespace {
-
-bool isLoopbackHost(const QString& host)
+std::optional<QUrl> browserPageURL(const QString& text, const QUrl& backendBaseURL)
 {
-    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return browserPageURL(QUrl(text, QUrl::StrictMode), backendBaseURL);
 }
 
-} // namespace
-
-std::optional<QUrl> browserPageURL(const QString& text)
+std::optional<QUrl> browserPageURL(const QUrl& url, const QUrl& backendBaseURL)
 {
-    return browserPageURL(QUrl(text, QUrl::StrictMode));
-}
-
-std::optional<QUrl> browserPageURL(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
+    if (!isSecureOrLocal(url))
         return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https"_s || (scheme == u"http"_s && isLoopbackHost(url.host())))
-        return url;
-    return std::nullopt;
+    // A page on this computer is only as trustworthy as a backend on this computer.
+    if (url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0
+        && !isLoopbackHost(backendBaseURL.host()))
+        return std::nullopt;
+    return url;
 }
 
 } // namespace tarnwick

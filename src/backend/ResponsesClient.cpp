@@ -1,6 +1,7 @@
 #include "backend/ResponsesClient.h"
 
 #include "backend/AnswerText.h"
+#include "backend/InsecureBackendError.h"
 #include "backend/QuotaExceededResponsePayload.h"
 #include "backend/ResponseStreamReader.h"
 #include "backend/ResponsesClientError.h"
@@ -68,12 +69,21 @@ QCoro::Task<QByteArray> readBody(ResponsesHTTPResponse response, std::stop_token
     co_return body;
 }
 
+bool isUnauthorized(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ResponsesClientError& error) {
+        return error.kind() == ResponsesClientError::Kind::httpError && error.status() == 401;
+    } catch (...) {
+        return false;
+    }
+}
+
 QCoro::Task<StreamedResponse> streamResponseAttempt(ResponsesClient client, ConversationSession session,
     QString question, bool webSearchEnabled, ResponsesClient::TextCallback onDelta,
-    ResponsesClient::TextCallback onActivity, std::stop_token stop)
+    ResponsesClient::TextCallback onActivity, QString accessToken, std::stop_token stop)
 {
-    const QString accessToken = co_await client.accessTokenProvider(client.config, stop);
-    throwIfStopped(stop);
     URLRequest request = client.makeRequest(session, question, webSearchEnabled, accessToken);
     request.request.setTransferTimeout(milliseconds(responsesRequestTimeout));
     ResponsesHTTPResponse response = co_await client.transport(std::move(request), stop);
@@ -91,23 +101,36 @@ QCoro::Task<StreamedResponse> streamWithOneRetry(ResponsesClient client, Convers
     bool webSearchEnabled, ResponsesClient::TextCallback onDelta, ResponsesClient::TextCallback onActivity,
     std::function<void()> onRetry, std::stop_token stop)
 {
+    // No attempt at all: a second one would meet the same address.
+    requireSecureBackend(client.config.tarnwickBaseURL);
     std::exception_ptr failure;
+    QString accessToken;
     try {
+        accessToken = co_await client.accessTokenProvider(client.config, stop);
+        throwIfStopped(stop);
         co_return co_await streamResponseAttempt(
-            client, session, question, webSearchEnabled, onDelta, onActivity, stop);
+            client, session, question, webSearchEnabled, onDelta, onActivity, accessToken, stop);
     } catch (...) {
         failure = std::current_exception();
     }
     if (isCancellation(failure, stop))
         throw CancellationError();
-    if (!isRetryable(failure))
+    // A token the backend no longer knows is renewed once; a second refusal is the error.
+    const bool unauthorized = isUnauthorized(failure);
+    if (!unauthorized && !isRetryable(failure))
         std::rethrow_exception(failure);
 
-    onRetry();
+    if (!unauthorized)
+        onRetry();
     throwIfStopped(stop);
     try {
+        if (unauthorized)
+            accessToken = co_await client.accessTokenRenewer(client.config, accessToken, stop);
+        else
+            accessToken = co_await client.accessTokenProvider(client.config, stop);
+        throwIfStopped(stop);
         co_return co_await streamResponseAttempt(std::move(client), std::move(session), std::move(question),
-            webSearchEnabled, std::move(onDelta), std::move(onActivity), stop);
+            webSearchEnabled, std::move(onDelta), std::move(onActivity), std::move(accessToken), stop);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -130,6 +153,14 @@ ResponsesClient::AccessTokenProvider ResponsesClient::defaultAccessTokenProvider
 {
     return [](AppConfig appConfig, std::stop_token stop) {
         return TarnwickAuthStore::shared().accessToken(std::move(appConfig), std::move(stop));
+    };
+}
+
+ResponsesClient::AccessTokenRenewer ResponsesClient::defaultAccessTokenRenewer()
+{
+    return [](AppConfig appConfig, QString rejected, std::stop_token stop) {
+        return TarnwickAuthStore::shared().renewedAccessToken(
+            std::move(appConfig), std::move(rejected), std::move(stop));
     };
 }
 

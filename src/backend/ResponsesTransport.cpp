@@ -49,9 +49,10 @@ QCoro::Task<ResponsesHTTPResponse> urlSessionTransport(
 {
     BackendReply reply = sendBackendRequest(*manager, std::move(request));
     while (!httpStatus(*reply) && !reply->isFinished()) {
-        co_await waitForSignals(
+        SignalWait progress = waitForSignals(
             reply.get(), token, [target = reply.get()] { target->abort(); }, &QNetworkReply::metaDataChanged,
             &QNetworkReply::readyRead, &QNetworkReply::finished);
+        co_await std::move(progress);
     }
     const std::optional<int> status = httpStatus(*reply);
     if (!status) {

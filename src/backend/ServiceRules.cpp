@@ -1,5 +1,6 @@
 #include "backend/ServiceRules.h"
 
+#include <QHostAddress>
 #include <QStringList>
 
 namespace tarnwick {
@@ -55,6 +56,22 @@ QUrl serviceRoot(const QUrl& baseURL)
 {
     return deletingLastPathComponent(
         deletingLastPathComponent(baseURL, QStringLiteral("responses")), QStringLiteral("v1"));
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isSecureOrLocal(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"https" || (scheme == u"http" && isLoopbackHost(url.host()));
 }
 
 QUrl appendingPathComponents(const QUrl& url, const QString& path)

@@ -25,6 +25,13 @@ QUrl serviceRoot(const QUrl& baseURL);
 // `url` with each "/"-separated component of `path` appended as a path component.
 QUrl appendingPathComponents(const QUrl& url, const QString& path);
 
+// Whether `host` names this computer: "localhost" or a loopback address.
+bool isLoopbackHost(const QString& host);
+
+// Whether requests to `url` are safe from others on the network: https with a host, or http to a
+// loopback host.
+bool isSecureOrLocal(const QUrl& url);
+
 // Whether an HTTP status counts as success (200...299).
 constexpr bool isSuccessStatus(int status)
 {

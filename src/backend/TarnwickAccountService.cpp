@@ -73,7 +73,7 @@ QCoro::Task<QUrl> TarnwickAccountService::billingURL(AppConfig config, QString e
     URLRequest request {authorizedRequest(config, u"billing/"_s + endpointName, bearer), "POST", {}};
     const QByteArray answer = co_await send(std::move(request), bearer, std::move(token));
     const QString url = json::required<QString>(json::parse(answer), "url");
-    const std::optional<QUrl> page = browserPageURL(url);
+    const std::optional<QUrl> page = browserPageURL(url, config.tarnwickBaseURL);
     if (!page)
         throw TarnwickAccountError::missingURL();
     co_return *page;

@@ -3,6 +3,7 @@
 #include "backend/AuthPayloads.h"
 #include "backend/BackendLog.h"
 #include "backend/BrowserPageURL.h"
+#include "backend/InsecureBackendError.h"
 #include "backend/ServiceExchange.h"
 #include "backend/ServiceRules.h"
 #include "backend/SharedNetworkAccessManager.h"
@@ -51,10 +52,54 @@ QUrl loginChallengeURL(const QUrl& baseURL, const QString& challengeID)
     return url;
 }
 
+int defaultPort(const QString& scheme)
+{
+    return scheme == u"https"_s ? 443 : 80;
+}
+
+QCoro::Task<std::optional<QByteArray>> readItem(std::shared_ptr<KeychainItemStoring> item)
+{
+    try {
+        co_return co_await item->read();
+    } catch (const KeychainError& error) {
+        throw TarnwickAuthError::keychain(error.status());
+    }
+}
+
+QCoro::Task<void> writeItem(std::shared_ptr<KeychainItemStoring> item, QByteArray data)
+{
+    try {
+        co_await item->write(std::move(data));
+    } catch (const KeychainError& error) {
+        throw TarnwickAuthError::keychain(error.status());
+    }
+}
+
+QCoro::Task<void> removeItem(std::shared_ptr<KeychainItemStoring> item)
+{
+    try {
+        co_await item->remove();
+    } catch (const KeychainError& error) {
+        throw TarnwickAuthError::keychain(error.status());
+    }
+}
+
 } // namespace
 
 const QString TarnwickAuthStore::keychainService = u"com.tarnwick.app.backend-auth"_s;
-const QString TarnwickAuthStore::keychainAccount = u"default"_s;
+const QString TarnwickAuthStore::sharedKeychainAccount = u"default"_s;
+
+QString TarnwickAuthStore::keychainAccount(const QUrl& baseURL)
+{
+    QUrl root = serviceRoot(baseURL).adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment
+        | QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    if (root.port() == defaultPort(root.scheme()))
+        root.setPort(-1);
+    // StripTrailingSlash keeps a lone "/", which names the same root as no path.
+    if (root.path() == u"/"_s)
+        root.setPath(QString());
+    return root.toString(QUrl::FullyEncoded);
+}
 
 TarnwickAuthStore& TarnwickAuthStore::shared()
 {
@@ -66,7 +111,7 @@ TarnwickAuthStore::Dependencies TarnwickAuthStore::defaultDependencies(const QSt
 {
     const QString version = QCoreApplication::applicationVersion();
     return {
-        std::make_shared<QtKeychainItem>(service, keychainAccount),
+        [service](const QString& account) { return std::make_shared<QtKeychainItem>(service, account); },
         &sharedNetworkAccessManager(),
         &ReferenceDate::now,
         &sleepFor,
@@ -78,14 +123,12 @@ TarnwickAuthStore::TarnwickAuthStore(Dependencies dependencies) : m_dependencies
 {
 }
 
-QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState()
+QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState(QString account)
 {
-    std::optional<QByteArray> data;
-    try {
-        data = co_await m_dependencies.keychain->read();
-    } catch (const KeychainError& error) {
-        throw TarnwickAuthError::keychain(error.status());
-    }
+    const std::shared_ptr<KeychainItemStoring> item = m_dependencies.keychainItem(account);
+    std::optional<QByteArray> data = co_await readItem(item);
+    if (!data)
+        data = co_await takeOverSharedItem(account);
     if (!data)
         co_return std::nullopt;
     // An undecodable item counts as nothing stored; the next saved state overwrites it.
@@ -95,33 +138,45 @@ QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState()
     co_return state;
 }
 
-QCoro::Task<void> TarnwickAuthStore::saveState(AuthState state)
+QCoro::Task<std::optional<QByteArray>> TarnwickAuthStore::takeOverSharedItem(QString account)
 {
-    try {
-        co_await m_dependencies.keychain->write(state.toJSON());
-    } catch (const KeychainError& error) {
-        throw TarnwickAuthError::keychain(error.status());
-    }
+    if (!account.startsWith(u"https://"_s))
+        co_return std::nullopt;
+    const std::shared_ptr<KeychainItemStoring> shared = m_dependencies.keychainItem(sharedKeychainAccount);
+    const std::optional<QByteArray> data = co_await readItem(shared);
+    if (!data || !AuthState::fromJSON(*data))
+        co_return std::nullopt;
+    const std::shared_ptr<KeychainItemStoring> own = m_dependencies.keychainItem(account);
+    co_await writeItem(own, *data);
+    // Gone once taken, so that no other root can take it as well.
+    co_await removeItem(shared);
+    co_return data;
 }
 
-QCoro::Task<void> TarnwickAuthStore::removeState()
+QCoro::Task<void> TarnwickAuthStore::saveState(QString account, AuthState state)
 {
-    try {
-        co_await m_dependencies.keychain->remove();
-    } catch (const KeychainError& error) {
-        throw TarnwickAuthError::keychain(error.status());
-    }
+    const std::shared_ptr<KeychainItemStoring> item = m_dependencies.keychainItem(account);
+    co_await writeItem(item, state.toJSON());
+}
+
+QCoro::Task<void> TarnwickAuthStore::removeState(QString account)
+{
+    const std::shared_ptr<KeychainItemStoring> item = m_dependencies.keychainItem(account);
+    co_await removeItem(item);
 }
 
 QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_token token)
 {
+    // Before any token is handed out, the development token included: it would travel in clear.
+    requireSecureBackend(config.tarnwickBaseURL);
     if (!config.developmentAccessToken.isEmpty())
         co_return config.developmentAccessToken;
 
+    const QString account = keychainAccount(config.tarnwickBaseURL);
     std::optional<AuthState> stored;
     {
         const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
-        stored = co_await loadState();
+        stored = co_await loadState(account);
     }
     const ReferenceDate now = m_dependencies.now();
     if (stored && !stored->accessToken.isEmpty() && stored->expiresAt > now.addingSeconds(renewalMarginSeconds))
@@ -139,19 +194,40 @@ QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_
     co_return co_await anonymousToken(std::move(config), std::move(token));
 }
 
+QCoro::Task<QString> TarnwickAuthStore::renewedAccessToken(AppConfig config, QString rejected, std::stop_token token)
+{
+    requireSecureBackend(config.tarnwickBaseURL);
+    if (!config.developmentAccessToken.isEmpty())
+        co_return config.developmentAccessToken;
+    const QString account = keychainAccount(config.tarnwickBaseURL);
+    {
+        const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
+        std::optional<AuthState> stored = co_await loadState(account);
+        // A token renewed meanwhile by another request is kept.
+        if (stored && !stored->accessToken.isEmpty() && stored->accessToken == rejected) {
+            stored->accessToken.clear();
+            co_await saveState(account, *stored);
+        }
+    }
+    co_return co_await accessToken(std::move(config), std::move(token));
+}
+
 QCoro::Task<AuthState> TarnwickAuthStore::refresh(AppConfig config, AuthState state, std::stop_token token)
 {
-    const QByteArray answer = co_await postJSON(std::move(config), u"auth/refresh"_s,
-        refreshRequestBody(state.refreshToken), std::nullopt, secretsOf(state), std::move(token));
-    co_return co_await commit(state, TokenPayload::fromJSON(answer));
+    QString path = u"auth/refresh"_s;
+    QByteArray body = refreshRequestBody(state.refreshToken);
+    std::optional<AuthState> base = std::move(state);
+    co_return co_await requestTokens(
+        std::move(config), std::move(path), std::move(body), std::move(base), std::move(token));
 }
 
 QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::stop_token token)
 {
+    const QString account = keychainAccount(config.tarnwickBaseURL);
     std::optional<AuthState> stored;
     {
         const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
-        stored = co_await loadState();
+        stored = co_await loadState(account);
     }
     try {
         co_return (co_await anonymous(config, stored, token)).accessToken;
@@ -164,14 +240,16 @@ QCoro::Task<QString> TarnwickAuthStore::anonymousToken(AppConfig config, std::st
     // changed while the registration was under way.
     {
         const AsyncMutex::Guard guard = co_await m_stateLock.lock(token);
-        const std::optional<AuthState> current = co_await loadState();
+        const std::optional<AuthState> current = co_await loadState(account);
         if (current && current != stored)
             co_return current->accessToken;
         // A rejected state left in place would make the new registration's answer go unsaved.
         if (current)
-            co_await removeState();
+            co_await removeState(account);
     }
-    co_return (co_await anonymous(std::move(config), std::nullopt, std::move(token))).accessToken;
+    std::optional<AuthState> noState;
+    const AuthState registered = co_await anonymous(std::move(config), std::move(noState), std::move(token));
+    co_return registered.accessToken;
 }
 
 QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
@@ -179,20 +257,32 @@ QCoro::Task<AuthState> TarnwickAuthStore::anonymous(
 {
     const std::optional<QString> deviceID = state ? state->deviceID : std::nullopt;
     const std::optional<QString> deviceSecret = state ? state->deviceSecret : std::nullopt;
-    const QByteArray answer = co_await postJSON(std::move(config), u"auth/anonymous"_s,
-        anonymousRequestBody(deviceID, deviceSecret, m_dependencies.appVersion), std::nullopt, secretsOf(state),
-        std::move(token));
-    co_return co_await commit(std::move(state), TokenPayload::fromJSON(answer));
+    QString path = u"auth/anonymous"_s;
+    QByteArray body = anonymousRequestBody(deviceID, deviceSecret, m_dependencies.appVersion);
+    co_return co_await requestTokens(
+        std::move(config), std::move(path), std::move(body), std::move(state), std::move(token));
 }
 
-QCoro::Task<AuthState> TarnwickAuthStore::commit(std::optional<AuthState> base, TokenPayload answer)
+QCoro::Task<AuthState> TarnwickAuthStore::requestTokens(
+    AppConfig config, QString path, QByteArray body, std::optional<AuthState> state, std::stop_token token)
+{
+    QString account = keychainAccount(config.tarnwickBaseURL);
+    std::optional<QString> noBearer;
+    QList<QString> secrets = secretsOf(state);
+    const QByteArray answer = co_await postJSON(
+        std::move(config), std::move(path), std::move(body), std::move(noBearer), std::move(secrets), std::move(token));
+    TokenPayload payload = TokenPayload::fromJSON(answer);
+    co_return co_await commit(std::move(account), std::move(state), std::move(payload));
+}
+
+QCoro::Task<AuthState> TarnwickAuthStore::commit(QString account, std::optional<AuthState> base, TokenPayload answer)
 {
     // Takes no stop: the backend may already have retired the tokens this answer replaces.
     const AsyncMutex::Guard guard = co_await m_stateLock.lock();
-    const std::optional<AuthState> current = co_await loadState();
+    const std::optional<AuthState> current = co_await loadState(account);
     const AuthState merged = mergedState(base.value_or(AuthState::empty()), answer, m_dependencies.now());
     if (current == base) {
-        co_await saveState(merged);
+        co_await saveState(account, merged);
         co_return merged;
     }
     co_return current.value_or(merged);
@@ -203,10 +293,14 @@ QCoro::Task<TarnwickLoginChallenge> TarnwickAuthStore::createGoogleLoginChalleng
 {
     const QString bearer = co_await accessToken(config, token);
     QList<QString> secrets {bearer};
-    const QByteArray answer = co_await postJSON(
-        std::move(config), u"auth/login-challenge"_s, "{}", bearer, std::move(secrets), std::move(token));
+    const QUrl baseURL = config.tarnwickBaseURL;
+    QString path = u"auth/login-challenge"_s;
+    QByteArray body = QByteArrayLiteral("{}");
+    std::optional<QString> bearerToken = bearer;
+    const QByteArray answer = co_await postJSON(std::move(config), std::move(path), std::move(body),
+        std::move(bearerToken), std::move(secrets), std::move(token));
     const LoginChallengePayload payload = LoginChallengePayload::fromJSON(answer);
-    const std::optional<QUrl> loginURL = browserPageURL(payload.loginURL);
+    const std::optional<QUrl> loginURL = browserPageURL(payload.loginURL, baseURL);
     if (!loginURL)
         throw TarnwickAuthError::invalidResponse();
     co_return TarnwickLoginChallenge {payload.challengeID, *loginURL};
@@ -214,22 +308,26 @@ QCoro::Task<TarnwickLoginChallenge> TarnwickAuthStore::createGoogleLoginChalleng
 
 QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QString challengeID, std::stop_token token)
 {
+    requireSecureBackend(config.tarnwickBaseURL);
     const ReferenceDate deadline = m_dependencies.now().addingSeconds(loginWaitSeconds);
     const QUrl pollURL = loginChallengeURL(config.tarnwickBaseURL, challengeID);
+    const QString account = keychainAccount(config.tarnwickBaseURL);
     for (;;) {
         if (!(m_dependencies.now() < deadline))
             throw TarnwickAuthError::loginExpired();
         throwIfStopped(token);
 
         URLRequest poll {QNetworkRequest(pollURL), "GET", {}};
-        const QByteArray answer = co_await send(std::move(poll), {}, token);
+        QList<QString> noSecrets;
+        const QByteArray answer = co_await send(std::move(poll), std::move(noSecrets), token);
         const LoginPollPayload payload = LoginPollPayload::fromJSON(answer);
         if (payload.tokens) {
             // The sign-in is complete at the backend: it is saved even when stopped now.
             const AsyncMutex::Guard guard = co_await m_stateLock.lock();
-            const std::optional<AuthState> current = co_await loadState();
-            co_await saveState(
-                mergedState(current.value_or(AuthState::empty()), *payload.tokens, m_dependencies.now()));
+            const std::optional<AuthState> current = co_await loadState(account);
+            const AuthState merged
+                = mergedState(current.value_or(AuthState::empty()), *payload.tokens, m_dependencies.now());
+            co_await saveState(account, merged);
             co_return;
         }
         if (payload.status == u"expired"_s)

@@ -25,7 +25,12 @@ struct TokenPayload;
 struct URLRequest;
 
 // The single holder of backend credentials: an anonymous device identity, an access token with its
-// expiry and a refresh token, kept in one Keychain item and nowhere else (no copy in memory).
+// expiry and a refresh token, kept in the Keychain and nowhere else (no copy in memory).
+//
+// Credentials belong to the service root that issued them: each root has a Keychain item of its
+// own, so tokens and device secrets are only ever sent back to that root, and a root seen for the
+// first time registers afresh. The one item of earlier versions, whose root is unknown, is taken
+// over by the first https root that asks (a loopback port may be served by any local user).
 //
 // Operations are coroutines on the main thread and behave like an actor: a sequence that reads the
 // item and writes it back holds the store's lock, so no two such sequences interleave, while an
@@ -44,21 +49,28 @@ public:
     using Clock = std::function<ReferenceDate()>;
     using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds, std::stop_token)>;
 
+    // The Keychain item of one account of the store's service.
+    using KeychainItemFactory = std::function<std::shared_ptr<KeychainItemStoring>(const QString& account)>;
+
     struct Dependencies {
-        std::shared_ptr<KeychainItemStoring> keychain;
+        KeychainItemFactory keychainItem;
         QNetworkAccessManager* network = nullptr;
         Clock now;
         Sleeper sleep;
         QString appVersion; // sent with every registration
     };
 
-    // The Keychain item's service and account.
+    // The Keychain items' service.
     static const QString keychainService;
-    static const QString keychainAccount;
+    // The account of the item that earlier versions shared between all roots.
+    static const QString sharedKeychainAccount;
+    // The account of the item of the service root of `baseURL`: the root's address, without user
+    // information, query, fragment, default port or trailing "/".
+    static QString keychainAccount(const QUrl& baseURL);
 
     // The one instance, made on first use; making it touches neither the Keychain nor the network.
     static TarnwickAuthStore& shared();
-    // The Secret Service item of `service`, the shared network access manager, the system clock,
+    // The Secret Service items of `service`, the shared network access manager, the system clock,
     // a timer, and the application's version or "dev".
     static Dependencies defaultDependencies(const QString& service = keychainService);
 
@@ -69,6 +81,9 @@ public:
     // The bearer token for the next backend request: the development token when configured, else
     // the stored token while it is valid for more than 30 s, else a renewal, else a registration.
     QCoro::Task<QString> accessToken(AppConfig config, std::stop_token token = {});
+    // The bearer token after the backend refused `rejected`: the stored access token is dropped while
+    // it is still that one, then renewed the way accessToken() renews an expired one.
+    QCoro::Task<QString> renewedAccessToken(AppConfig config, QString rejected, std::stop_token token = {});
 
     // Asks the backend for a browser sign-in challenge for the current device.
     QCoro::Task<TarnwickLoginChallenge> createGoogleLoginChallenge(AppConfig config, std::stop_token token = {});
@@ -78,16 +93,22 @@ public:
     QCoro::Task<void> waitForGoogleLogin(AppConfig config, QString challengeID, std::stop_token token = {});
 
 private:
-    QCoro::Task<std::optional<AuthState>> loadState();
-    QCoro::Task<void> saveState(AuthState state);
-    QCoro::Task<void> removeState();
+    // Each takes the account of the root whose state it handles.
+    QCoro::Task<std::optional<AuthState>> loadState(QString account);
+    QCoro::Task<void> saveState(QString account, AuthState state);
+    QCoro::Task<void> removeState(QString account);
+    // Moves a decodable item of earlier versions to `account`'s item and gives its data.
+    QCoro::Task<std::optional<QByteArray>> takeOverSharedItem(QString account);
 
     QCoro::Task<AuthState> refresh(AppConfig config, AuthState state, std::stop_token token);
     QCoro::Task<QString> anonymousToken(AppConfig config, std::stop_token token);
     QCoro::Task<AuthState> anonymous(AppConfig config, std::optional<AuthState> state, std::stop_token token);
+    // Posts an unauthenticated token request made from `state` and commits its answer onto it.
+    QCoro::Task<AuthState> requestTokens(
+        AppConfig config, QString path, QByteArray body, std::optional<AuthState> state, std::stop_token token);
     // Saves the answer merged into `base` when the item still holds `base`; otherwise returns what
     // is stored (or, when nothing is, the merged state unsaved).
-    QCoro::Task<AuthState> commit(std::optional<AuthState> base, TokenPayload answer);
+    QCoro::Task<AuthState> commit(QString account, std::optional<AuthState> base, TokenPayload answer);
 
     // One JSON POST to the service root plus `path`; `secrets` are kept out of any error text.
     QCoro::Task<QByteArray> postJSON(AppConfig config, QString path, QByteArray body,

@@ -3,6 +3,7 @@
 #include "chat/AttachmentDestination.h"
 #include "chat/PNGData.h"
 #include "model/AttachmentMIMEType.h"
+#include "support/ImageFormat.h"
 #include "support/RegularFile.h"
 
 #include <QDir>
@@ -74,11 +75,31 @@ std::optional<qint64> copyRegularFile(const QString& source, qint64 checkedSize,
     return copied;
 }
 
-// Qt's image allocation limit stays in force, so a decompression bomb simply does not load.
+// Decoded by the reader of the format its bytes show, never by its name: a file named ".png" that
+// holds SVG would have Qt's SVG reader follow references to other files. Qt's image allocation limit
+// stays in force, so a decompression bomb simply does not load.
 QImage loadImage(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const std::optional<QByteArray> format = sniffedImageFormat(file.peek(imageSignatureBytes));
+    if (!format)
+        return {};
+    QImageReader reader(&file, *format);
+    reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+// The name whose extension gives the type: a symbolic link's target's, so that a link named
+// "photo.png" to any other file is not taken for an image.
+QString typeName(const QString& source, const QString& name)
+{
+    const QFileInfo info(source);
+    if (!info.isSymLink())
+        return name;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? name : QFileInfo(target).fileName();
 }
 
 } // namespace
@@ -114,7 +135,7 @@ AttachmentImportResult AttachmentImportService::importFileURLs(
     for (const QUrl& url : urls) {
         const QString name = displayName(url);
         const QString source = url.toLocalFile();
-        const std::optional<AttachmentType> type = attachmentType(name);
+        const std::optional<AttachmentType> type = attachmentType(typeName(source, name));
         if (!type) {
             result.errorMessages.append(name + QStringLiteral(" is not a supported attachment type."));
             continue;
@@ -129,6 +150,10 @@ AttachmentImportResult AttachmentImportService::importFileURLs(
             continue;
         }
         const qint64 size = info.size();
+        if (type->kind == Kind::image && size > maxImageBytes) {
+            result.errorMessages.append(name + QStringLiteral(" exceeds the 50 MB image limit."));
+            continue;
+        }
         if (type->kind == Kind::file) {
             if (size > maxFileBytes) {
                 result.errorMessages.append(name + QStringLiteral(" exceeds the 10 MB file limit."));
@@ -207,15 +232,21 @@ std::optional<ConversationAttachment> AttachmentImportService::importPastedImage
     };
 }
 
-std::optional<QString> AttachmentImportService::conversationFolder(const QUuid& sessionID) const
+std::optional<QString> AttachmentImportService::conversationFolder(const QUuid& sessionID, bool create) const
 {
     const std::optional<QString> root = m_attachmentDirectoryProvider();
-    if (!root || root->isEmpty())
+    if (!root || root->isEmpty() || sessionID.isNull())
         return std::nullopt;
     const QString folder = QDir(*root).filePath(sessionID.toString(QUuid::WithoutBraces).toLower());
-    if (!QDir().mkpath(folder))
+    if (create && !QDir().mkpath(folder))
         return std::nullopt;
     return folder;
+}
+
+void AttachmentImportService::removeConversationCopies(const QUuid& sessionID) const
+{
+    if (const std::optional<QString> folder = conversationFolder(sessionID, false))
+        QDir(*folder).removeRecursively();
 }
 
 std::optional<QString> AttachmentImportService::defaultAttachmentDirectory()

@@ -17,6 +17,7 @@ class AttachmentImportService {
 public:
     static constexpr qint64 maxFileBytes = 10'485'760;
     static constexpr qint64 maxConversationFileBytes = 52'428'800;
+    static constexpr qint64 maxImageBytes = 52'428'800;
 
     // The folder of all attachment copies; no value when it cannot be had.
     using DirectoryProvider = std::function<std::optional<QString>()>;
@@ -28,6 +29,9 @@ public:
     AttachmentImportResult importAttachments(
         const QMimeData& pasteboard, const QUuid& sessionID, qint64 existingInputFileBytes) const;
 
+    // Removes the copies of the conversation's attachments with their folder.
+    void removeConversationCopies(const QUuid& sessionID) const;
+
     // "Tarnwick/Attachments" in the user's data folder (~/.local/share), created when missing.
     static std::optional<QString> defaultAttachmentDirectory();
 
@@ -35,7 +39,8 @@ private:
     AttachmentImportResult importFileURLs(
         const QList<QUrl>& urls, const QUuid& sessionID, qint64 existingInputFileBytes) const;
     std::optional<ConversationAttachment> importPastedImage(const QImage& image, const QUuid& sessionID) const;
-    std::optional<QString> conversationFolder(const QUuid& sessionID) const;
+    // The conversation's folder under the attachment folder; created when `create` is true.
+    std::optional<QString> conversationFolder(const QUuid& sessionID, bool create = true) const;
 
     DirectoryProvider m_attachmentDirectoryProvider;
 };

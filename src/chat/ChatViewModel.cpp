@@ -38,6 +38,7 @@ ChatViewModel::ChatViewModel(ConstructionToken, AppConfig config, Services servi
       m_openURL(std::move(services.openURL)),
       m_loadConfig(std::move(services.loadConfig)),
       m_accessTokenProvider(std::move(services.accessTokenProvider)),
+      m_accessTokenRenewer(std::move(services.accessTokenRenewer)),
       m_standardOutput(services.standardOutput),
       m_responsesClient(makeResponsesClient())
 {
@@ -77,15 +78,27 @@ TarnwickSettings ChatViewModel::currentSettings() const
     return m_settingsStore.load();
 }
 
+ChatViewModel::~ChatViewModel()
+{
+    if (m_state->session)
+        m_attachmentImportService.removeConversationCopies(m_state->session->id);
+}
+
 void ChatViewModel::publish()
 {
+    // Nothing of a conversation is kept once it ends: a new chat, a close or a capture in a new
+    // conversation takes the copies of its attachments along.
+    const QUuid current = m_state->session ? m_state->session->id : QUuid();
+    if (m_publishedSessionID != current && !m_publishedSessionID.isNull())
+        m_attachmentImportService.removeConversationCopies(m_publishedSessionID);
+    m_publishedSessionID = current;
     runCallback(onChange);
 }
 
 ResponsesClient ChatViewModel::makeResponsesClient() const
 {
     TarnwickSettingsStore* store = &m_settingsStore;
-    return ResponsesClient {m_config, [store] { return store->load(); }, m_accessTokenProvider};
+    return ResponsesClient {m_config, [store] { return store->load(); }, m_accessTokenProvider, m_accessTokenRenewer};
 }
 
 void ChatViewModel::reloadConfig()

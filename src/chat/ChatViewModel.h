@@ -54,6 +54,8 @@ public:
         std::function<AppConfig()> loadConfig = [] { return AppConfig::load(); };
         // The bearer token of every answer's request: the shared auth store's.
         ResponsesClient::AccessTokenProvider accessTokenProvider = ResponsesClient::defaultAccessTokenProvider();
+        // A new token when the backend refused one: the shared auth store's renewal.
+        ResponsesClient::AccessTokenRenewer accessTokenRenewer = ResponsesClient::defaultAccessTokenRenewer();
         // Where the usage line of a completed answer goes.
         std::ostream* standardOutput = defaultStandardOutput();
     };
@@ -62,6 +64,7 @@ public:
     ChatViewModel(ConstructionToken, AppConfig config, Services services);
     ChatViewModel(const ChatViewModel&) = delete;
     ChatViewModel& operator=(const ChatViewModel&) = delete;
+    ~ChatViewModel();
 
     // Called after every write to a field of state(), synchronously. It may call back into the
     // view model, say to stop the answer or to close or replace the conversation: no operation
@@ -73,6 +76,8 @@ public:
     std::function<void(const ConversationSession& session)> onCaptureCompleted;
     // Once per capture that failed other than by a cancellation.
     std::function<void()> onCaptureFailed;
+    // Once per answer that ended by itself, completed or failed, after the state shows it.
+    std::function<void()> onResponseFinished;
 
     const ChatViewState& state() const noexcept { return m_state.value(); }
     // The store's settings, read afresh at every call.
@@ -95,6 +100,8 @@ public:
     void setSelectedQuickAction(const std::optional<QuickAction>& action);
 
     void startInteractiveScreenshot(bool appendToCurrentSession);
+    // Shows an error that arose outside the conversation, such as a capture meant to replace it.
+    void showError(const QString& message);
     // True when the pasteboard held files or an image.
     bool importAttachments(const QMimeData& pasteboard);
     void removeAttachment(const QUuid& id);
@@ -173,6 +180,7 @@ private:
     OpenURL m_openURL;
     std::function<AppConfig()> m_loadConfig;
     ResponsesClient::AccessTokenProvider m_accessTokenProvider;
+    ResponsesClient::AccessTokenRenewer m_accessTokenRenewer;
     std::ostream* m_standardOutput;
     ResponsesClient m_responsesClient;
     const bool m_hostedWebSearchEnabled = true;
@@ -186,6 +194,8 @@ private:
     // under way when a change callback does that writes nothing more.
     qint64 m_conversationGeneration = 0;
     std::optional<ActiveResponse> m_activeResponse;
+    // The conversation shown at the last publication; null for none.
+    QUuid m_publishedSessionID;
     // Owns the settings-change connection; destroyed with the view model.
     std::unique_ptr<QObject> m_settingsObserver;
 };

@@ -127,6 +127,14 @@ void ChatViewModel::failCapture(const std::exception_ptr& failure, qint64 genera
         m_state.assign(&ChatViewState::isBusy, false);
 }
 
+void ChatViewModel::showError(const QString& message)
+{
+    const qint64 conversation = m_conversationGeneration;
+    runStepsWhile([this, conversation] { return isConversationCurrent(conversation); },
+        [this, &message] { m_state.assign(&ChatViewState::errorMessage, std::optional<QString>(message)); },
+        [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Error")); });
+}
+
 bool ChatViewModel::importAttachments(const QMimeData& pasteboard)
 {
     // A new conversation is stored only when something was added to it.

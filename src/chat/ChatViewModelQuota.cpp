@@ -24,10 +24,11 @@ std::shared_ptr<ChatViewModel> lockOrCancel(const std::weak_ptr<ChatViewModel>& 
     return self;
 }
 
-// Hands a page from the account service to the browser; only https (or loopback http) pages go.
-void openBrowserPage(const ChatViewModel::OpenURL& openURL, const QUrl& url)
+// Hands a page from the account service to the browser; only https pages go, or loopback http ones
+// of a loopback backend.
+void openBrowserPage(const ChatViewModel::OpenURL& openURL, const QUrl& url, const AppConfig& config)
 {
-    const std::optional<QUrl> page = browserPageURL(url);
+    const std::optional<QUrl> page = browserPageURL(url, config.tarnwickBaseURL);
     if (!page || !openURL(*page))
         throw TarnwickAccountError::missingURL();
 }
@@ -83,7 +84,7 @@ QCoro::Task<QString> ChatViewModel::openQuotaActionFlow(std::weak_ptr<ChatViewMo
     case TarnwickAccountAction::signIn: {
         config = lockOrCancel(weakSelf)->m_config;
         const TarnwickLoginChallenge challenge = co_await accountService.createGoogleLoginChallenge(config, stop);
-        openBrowserPage(lockOrCancel(weakSelf)->m_openURL, challenge.loginURL);
+        openBrowserPage(lockOrCancel(weakSelf)->m_openURL, challenge.loginURL, config);
         config = lockOrCancel(weakSelf)->m_config;
         co_await accountService.waitForGoogleLogin(config, challenge.id, stop);
         co_return QStringLiteral("Signed in. Try sending your message again.");
@@ -93,7 +94,7 @@ QCoro::Task<QString> ChatViewModel::openQuotaActionFlow(std::weak_ptr<ChatViewMo
             throw QuotaActionFlowError();
         config = lockOrCancel(weakSelf)->m_config;
         const QUrl checkout = co_await accountService.checkoutURL(config, stop);
-        openBrowserPage(lockOrCancel(weakSelf)->m_openURL, checkout);
+        openBrowserPage(lockOrCancel(weakSelf)->m_openURL, checkout, config);
         co_return QStringLiteral("Checkout opened in your browser.");
     }
     case TarnwickAccountAction::manage:

@@ -9,6 +9,7 @@
 #include "model/TrimmedNonEmpty.h"
 #include "support/CancellableWaits.h"
 #include "support/CancellationError.h"
+#include "support/RunCallback.h"
 
 #include <ostream>
 
@@ -52,7 +53,10 @@ std::optional<QuotaExceededNotice> quotaExceededNotice(const std::exception_ptr&
 
 bool ChatViewModel::canSendCurrentInput() const
 {
-    if (!m_state->session || m_state->isBusy || m_state->isQuickActionPickerVisible)
+    // A picker that offers actions takes Return; one with nothing to offer leaves the text as typed.
+    const bool pickerOffersActions
+        = m_state->isQuickActionPickerVisible && !QuickAction::filtered(m_state->quickActionQuery).isEmpty();
+    if (!m_state->session || m_state->isBusy || pickerOffersActions)
         return false;
     const bool hasText = !trimmed(m_state->inputText).isEmpty();
     if (!m_state->selectedQuickAction)
@@ -73,7 +77,7 @@ void ChatViewModel::sendCurrentInput()
     const bool sending = runStepsWhile([this, conversation] { return isConversationCurrent(conversation); },
         [this] { reloadConfig(); },
         [this, &action] {
-            if (action)
+            if (action || m_state->isQuickActionPickerVisible)
                 clearQuickActionState();
         },
         [this] { m_state.assign(&ChatViewState::inputText, QString()); });
@@ -132,10 +136,12 @@ QCoro::Task<void> ChatViewModel::runResponse(
             co_return;
 
         const std::weak_ptr<ChatViewModel> weakSelf = self;
-        const StreamedResponse response
-            = co_await client.streamResponse(historyBeforeQuestion(session, run.userMessageID), run.question,
-                self->m_hostedWebSearchEnabled, deltaHandler(weakSelf, run), activityHandler(weakSelf, run),
-                retryHandler(weakSelf, run, session.model), stop);
+        ConversationSession history = historyBeforeQuestion(session, run.userMessageID);
+        ResponsesClient::TextCallback onDelta = deltaHandler(weakSelf, run);
+        ResponsesClient::TextCallback onActivity = activityHandler(weakSelf, run);
+        std::function<void()> onRetry = retryHandler(weakSelf, run, session.model);
+        const StreamedResponse response = co_await client.streamResponse(std::move(history), run.question,
+            self->m_hostedWebSearchEnabled, std::move(onDelta), std::move(onActivity), std::move(onRetry), stop);
         self->completeResponse(run, response);
         co_return;
     } catch (...) {
@@ -251,7 +257,7 @@ void ChatViewModel::finishResponse(const ResponseRun& run)
     runStepsWhile([this, &run] { return isCurrentResponse(run); },
         [this] { m_state.assign(&ChatViewState::respondingMessageID, std::nullopt); },
         [this] { m_state.assign(&ChatViewState::isResponding, false); },
-        [this] { m_state.assign(&ChatViewState::isBusy, false); });
+        [this] { m_state.assign(&ChatViewState::isBusy, false); }, [this] { runCallback(onResponseFinished); });
 }
 
 bool ChatViewModel::applyResponseError(const ResponseRun& run, const std::exception_ptr& failure)

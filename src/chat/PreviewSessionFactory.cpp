@@ -2,14 +2,12 @@
 
 #include "chat/PNGData.h"
 #include "chat/PreviewFixtures.h"
+#include "support/PrivateFolder.h"
 
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryFile>
 
-#include <cerrno>
-
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarnwick::PreviewSessionFactory {
@@ -56,18 +54,6 @@ QImage previewImage()
     return image;
 }
 
-// A folder only this user can enter, so the fixed file name cannot meet another user's file.
-bool ensurePrivateFolder(const QString& folder)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info { };
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return false;
-    return (info.st_mode & 077) == 0 || ::chmod(path.constData(), 0700) == 0;
-}
-
 QString previewFolder()
 {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -85,7 +71,8 @@ std::optional<QUrl> writePreviewImage(const QImage& image)
         return std::nullopt;
     const QString folder = previewFolder();
     const QString path = QDir(folder).filePath(previewFileName);
-    if (ensurePrivateFolder(folder)) {
+    // A folder only this user can enter, so the fixed file name cannot meet another user's file.
+    if (!preparePrivateFolder(folder)) {
         // Renamed over the old preview, so whatever stood at the path is replaced, never written through.
         QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".tarnwick-preview-XXXXXX")));
         if (temporary.open() && temporary.write(*png) == png->size() && temporary.flush()

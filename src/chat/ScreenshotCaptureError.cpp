@@ -15,6 +15,8 @@ QString descriptionOf(ScreenshotCaptureError::Kind kind, const QString& toolOutp
         return QStringLiteral("Could not read the screenshot image.");
     case ScreenshotCaptureError::Kind::screenshotToolUnavailable:
         return QStringLiteral("Could not find the system screenshot tool.");
+    case ScreenshotCaptureError::Kind::screenshotFolderUnavailable:
+        return QStringLiteral("Could not find a folder to save the screenshot in.");
     }
     Q_UNREACHABLE();
     return {};
@@ -47,6 +49,11 @@ ScreenshotCaptureError ScreenshotCaptureError::unreadableImage()
 ScreenshotCaptureError ScreenshotCaptureError::screenshotToolUnavailable()
 {
     return {Kind::screenshotToolUnavailable, {}};
+}
+
+ScreenshotCaptureError ScreenshotCaptureError::screenshotFolderUnavailable()
+{
+    return {Kind::screenshotFolderUnavailable, {}};
 }
 
 QString ScreenshotCaptureError::errorDescription() const

@@ -4,14 +4,20 @@
 #include "chat/ScreenshotCaptureError.h"
 #include "chat/ScreenshotTool.h"
 #include "platform/portal/DesktopSession.h"
+#include "support/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -29,20 +35,33 @@ bool isUsableDirectory(const QUrl& url)
     return probe.open();
 }
 
+// Whatever the tool left: a regular file gets mode 0600 through its open descriptor.
+void makePrivate(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    struct stat info { };
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
+        ::fchmod(descriptor, S_IRUSR | S_IWUSR);
+    ::close(descriptor);
+}
+
 } // namespace
 
-ScreenshotCaptureService::ScreenshotCaptureService(
-    SettingsProvider settingsProvider, QString toolPath, DirectoryProvider desktopDirectoryProvider)
-    : ScreenshotCaptureService(
-        std::move(settingsProvider), programCapture(std::move(toolPath)), std::move(desktopDirectoryProvider))
+ScreenshotCaptureService::ScreenshotCaptureService(SettingsProvider settingsProvider, QString toolPath,
+    DirectoryProvider desktopDirectoryProvider, DirectoryProvider privateDirectoryProvider)
+    : ScreenshotCaptureService(std::move(settingsProvider), programCapture(std::move(toolPath)),
+        std::move(desktopDirectoryProvider), std::move(privateDirectoryProvider))
 {
 }
 
-ScreenshotCaptureService::ScreenshotCaptureService(
-    SettingsProvider settingsProvider, CaptureToFile captureToFile, DirectoryProvider desktopDirectoryProvider)
+ScreenshotCaptureService::ScreenshotCaptureService(SettingsProvider settingsProvider, CaptureToFile captureToFile,
+    DirectoryProvider desktopDirectoryProvider, DirectoryProvider privateDirectoryProvider)
     : m_settingsProvider(std::move(settingsProvider)),
       m_captureToFile(std::move(captureToFile)),
-      m_desktopDirectoryProvider(std::move(desktopDirectoryProvider))
+      m_desktopDirectoryProvider(std::move(desktopDirectoryProvider)),
+      m_privateDirectoryProvider(std::move(privateDirectoryProvider))
 {
 }
 
@@ -68,13 +87,15 @@ QCoro::Task<CapturedScreenshot> ScreenshotCaptureService::captureInteractive(std
     // Everything taken from the service is read before the first suspension, so the service need
     // not outlive the capture.
     const QUrl preferred = m_settingsProvider().screenshotDirectory;
-    const ResolvedDirectory directory = resolvedScreenshotDirectory(preferred, m_desktopDirectoryProvider());
+    const ResolvedDirectory directory
+        = resolvedScreenshotDirectory(preferred, m_desktopDirectoryProvider(), m_privateDirectoryProvider());
     const QUrl file = pngURL(directory.url, QDateTime::currentDateTime(),
         QUuid::createUuid().toString(QUuid::WithoutBraces), QTimeZone::systemTimeZone());
     QCoro::Task<void> capture = m_captureToFile(file.toLocalFile(), std::move(token));
 
     co_await std::move(capture);
 
+    makePrivate(file.toLocalFile());
     QImage image(file.toLocalFile());
     if (image.isNull())
         throw ScreenshotCaptureError::unreadableImage();
@@ -82,16 +103,24 @@ QCoro::Task<CapturedScreenshot> ScreenshotCaptureService::captureInteractive(std
 }
 
 ScreenshotCaptureService::ResolvedDirectory ScreenshotCaptureService::resolvedScreenshotDirectory(
-    const QUrl& preferredDirectory, const QUrl& desktopDirectory)
+    const QUrl& preferredDirectory, const QUrl& desktopDirectory, const QUrl& privateDirectory)
 {
     if (isUsableDirectory(preferredDirectory))
         return {preferredDirectory, std::nullopt};
     if (isUsableDirectory(desktopDirectory))
         return {desktopDirectory,
             QStringLiteral("The selected screenshot folder is unavailable. Saving screenshots to Desktop instead.")};
-    return {QUrl::fromLocalFile(QDir::tempPath()),
-        QStringLiteral("The selected screenshot folder and Desktop are unavailable. Saving screenshots to the "
-                       "temporary folder instead.")};
+    if (!privateDirectory.isLocalFile() || preparePrivateFolder(privateDirectory.toLocalFile()))
+        throw ScreenshotCaptureError::screenshotFolderUnavailable();
+    return {privateDirectory,
+        QStringLiteral("The selected screenshot folder and Desktop are unavailable. Saving screenshots to a "
+                       "private folder instead.")};
+}
+
+QUrl ScreenshotCaptureService::defaultPrivateDirectory()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QUrl() : QUrl::fromLocalFile(QDir(cache).filePath(QStringLiteral("Tarnwick/Screenshots")));
 }
 
 QUrl ScreenshotCaptureService::pngURL(

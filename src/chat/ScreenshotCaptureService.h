@@ -10,8 +10,9 @@
 
 namespace tarnwick {
 
-// Captures into a timestamped PNG in the user's screenshot folder, with the screenshot program or
-// the desktop's Screenshot portal. Keeps no state: every capture is one call.
+// Captures into a timestamped PNG in the user's screenshot folder, readable by the user alone
+// (0600), with the screenshot program or the desktop's Screenshot portal. Keeps no state: every
+// capture is one call.
 class ScreenshotCaptureService final : public ScreenshotCapturing {
 public:
     using SettingsProvider = std::function<TarnwickSettings()>;
@@ -26,11 +27,13 @@ public:
     };
 
     // `toolPath` is the program run as `-i -x PATH`; `desktopDirectoryProvider` gives the first
-    // fallback folder, evaluated at each capture.
+    // fallback folder and `privateDirectoryProvider` the last, evaluated at each capture.
     explicit ScreenshotCaptureService(SettingsProvider settingsProvider, QString toolPath = defaultToolPath(),
-        DirectoryProvider desktopDirectoryProvider = &TarnwickSettings::defaultDesktopDirectory);
+        DirectoryProvider desktopDirectoryProvider = &TarnwickSettings::defaultDesktopDirectory,
+        DirectoryProvider privateDirectoryProvider = &defaultPrivateDirectory);
     ScreenshotCaptureService(SettingsProvider settingsProvider, CaptureToFile captureToFile,
-        DirectoryProvider desktopDirectoryProvider = &TarnwickSettings::defaultDesktopDirectory);
+        DirectoryProvider desktopDirectoryProvider = &TarnwickSettings::defaultDesktopDirectory,
+        DirectoryProvider privateDirectoryProvider = &defaultPrivateDirectory);
 
     // The capture of this session: the desktop's Screenshot portal in a Wayland session (X11
     // grabs there see only XWayland windows), else the screenshot program.
@@ -38,9 +41,15 @@ public:
 
     QCoro::Task<CapturedScreenshot> captureInteractive(std::stop_token token) override;
 
-    // The preferred folder when usable, else the Desktop, else the temporary folder, with a
-    // warning for each fallback. Usable: an existing directory in which a file can be created.
-    static ResolvedDirectory resolvedScreenshotDirectory(const QUrl& preferredDirectory, const QUrl& desktopDirectory);
+    // The preferred folder when usable, else the Desktop, else `privateDirectory` made private
+    // (0700), with a warning for each fallback. Usable: an existing directory in which a file can
+    // be created. Throws ScreenshotCaptureError when the private folder cannot be made private.
+    static ResolvedDirectory resolvedScreenshotDirectory(
+        const QUrl& preferredDirectory, const QUrl& desktopDirectory, const QUrl& privateDirectory);
+
+    // "Tarnwick/Screenshots" in the user's cache folder, which other users cannot read, unlike a
+    // shared temporary folder.
+    static QUrl defaultPrivateDirectory();
 
     // "tarnwick-yyyyMMdd-HHmmss-xxxxxxxx.png" in `directory`, the date shown in `timeZone` and
     // the suffix the first eight characters of `uuidString`, lower-cased.
@@ -56,6 +65,7 @@ private:
     SettingsProvider m_settingsProvider;
     CaptureToFile m_captureToFile;
     DirectoryProvider m_desktopDirectoryProvider;
+    DirectoryProvider m_privateDirectoryProvider;
 };
 
 } // namespace tarnwick

@@ -89,7 +89,8 @@ QCoro::Task<void> runScreenshotTool(QString program, QStringList arguments, std:
     }
     if (cancelled) {
         // The stop has terminated the tool; let it go before the process object does.
-        co_await waitForFinished(process, {});
+        const std::stop_token noStop;
+        co_await waitForFinished(process, noStop);
         throw CancellationError();
     }
     throwIfStopped(token);

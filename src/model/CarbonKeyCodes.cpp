@@ -154,13 +154,20 @@ std::optional<quint32> carbonKeyCodeForEvdevScancode(quint32 evdevScancode)
     return translate(evdevScancode, &CarbonEvdevKey::evdevScancode, &CarbonEvdevKey::carbonKeyCode);
 }
 
+// X keycodes are evdev scancodes plus 8.
+constexpr quint32 xKeycodeOffset = 8;
+
 std::optional<quint32> carbonKeyCodeForXKeycode(quint32 xKeycode)
 {
-    // X keycodes are evdev scancodes plus 8.
-    constexpr quint32 xKeycodeOffset = 8;
     if (xKeycode <= xKeycodeOffset)
         return std::nullopt;
     return carbonKeyCodeForEvdevScancode(xKeycode - xKeycodeOffset);
+}
+
+std::optional<quint32> xKeycodeForCarbonKeyCode(quint32 carbonKeyCode)
+{
+    const std::optional<quint32> scancode = evdevScancodeForCarbonKeyCode(carbonKeyCode);
+    return scancode ? std::optional<quint32>(*scancode + xKeycodeOffset) : std::nullopt;
 }
 
 } // namespace tarnwick

@@ -23,5 +23,6 @@ std::optional<quint32> evdevScancodeForCarbonKeyCode(quint32 carbonKeyCode);
 std::optional<quint32> carbonKeyCodeForEvdevScancode(quint32 evdevScancode);
 // The key of an X keycode, as key events report it in their native scan code.
 std::optional<quint32> carbonKeyCodeForXKeycode(quint32 xKeycode);
+std::optional<quint32> xKeycodeForCarbonKeyCode(quint32 carbonKeyCode);
 
 } // namespace tarnwick

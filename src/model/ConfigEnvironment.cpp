@@ -5,7 +5,14 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <unistd.h>
+
 namespace tarnwick {
+
+uint ConfigEnvironment::effectiveUserID()
+{
+    return ::geteuid();
+}
 
 ConfigEnvironment ConfigEnvironment::current()
 {

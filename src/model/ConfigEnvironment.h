@@ -14,6 +14,10 @@ struct ConfigEnvironment {
     QString homePath;
     QString currentPath;
     std::optional<QString> resourcesPath;
+    // Whose ".env.local" files are trusted: the effective user's (and root's).
+    uint userID = effectiveUserID();
+
+    static uint effectiveUserID();
 
     // The running process's values; the resources folder only when it exists.
     static ConfigEnvironment current();

@@ -1,11 +1,14 @@
 #include "model/EnvFile.h"
 
+#include "model/ModelLog.h"
 #include "support/RegularFile.h"
+#include "support/TrustedFile.h"
 #include "support/UTF8.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tarnwick {
 namespace {
@@ -17,6 +20,18 @@ std::optional<QString> readText(const QString& path)
     if (std::optional<QByteArray> bytes = readRegularFile(path, EnvFile::maximumFileSize))
         return decodeUTF8(*bytes);
     return std::nullopt;
+}
+
+// The configuration is read at every send: each skipped file is named once per run.
+void warnSkipped(const QString& path, const QString& reason)
+{
+    static QMutex mutex;
+    static QSet<QString> named;
+    const QMutexLocker locker(&mutex);
+    if (!named.contains(path)) {
+        named.insert(path);
+        qCWarning(modelLog).noquote() << "Skipping the configuration file" << path << "because" << reason;
+    }
 }
 
 QString trimmedSpacesAndTabs(QStringView text)
@@ -97,10 +112,20 @@ EnvFile EnvFile::load(const ConfigEnvironment& env)
 {
     const QStringList paths = candidatePaths(env);
     for (const QString& path : paths) {
-        if (!QFileInfo::exists(path))
+        const TrustedFileRead file = readTrustedFile(path, maximumFileSize, env.userID);
+        if (file.outcome == TrustedFileRead::Outcome::refused)
+            warnSkipped(path, file.reason);
+        if (file.outcome != TrustedFileRead::Outcome::read)
             continue;
-        const std::optional<QString> text = readText(path);
-        return EnvFile {text ? parse(*text) : QHash<QString, QString> {}};
+        const std::optional<QString> text = decodeUTF8(file.content);
+        if (!text) {
+            warnSkipped(path, QStringLiteral("it is not UTF-8 text"));
+            continue;
+        }
+        // A file without any setting (say, an empty one) must not hide the ones after it.
+        QHash<QString, QString> values = parse(*text);
+        if (!values.isEmpty())
+            return EnvFile {std::move(values)};
     }
     return {};
 }

@@ -12,8 +12,9 @@ namespace tarnwick {
 struct EnvFile {
     QHash<QString, QString> values;
 
-    // The parsed content of the first candidate that exists, or an empty map. The search stops at
-    // that candidate even when it cannot be read.
+    // The parsed content of the first candidate that holds a setting, or an empty map. Only a file
+    // that nobody but the user (or root) can have written counts; any other, and one that cannot
+    // be read as text, is skipped with a warning that names it.
     static EnvFile load(const ConfigEnvironment& env);
 
     // The candidate files in search order; a path may occur twice.

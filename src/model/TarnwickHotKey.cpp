@@ -130,7 +130,10 @@ const QSet<quint32>& TarnwickHotKey::shiftCommandReservedKeyCodes()
 
 bool TarnwickHotKey::isRecordableShortcut() const
 {
-    if (modifierFlags == 0 || keyCode > 0xFFFF || (modifierFlags & ~knownModifiers) != 0)
+    if (keyCode > 0xFFFF || (modifierFlags & ~knownModifiers) != 0)
+        return false;
+    // Shift alone would take a character (Shift+2 is "@") from every other application.
+    if ((modifierFlags & (commandModifier | optionModifier | controlModifier)) == 0)
         return false;
     if (modifierOnlyKeyCodes().contains(keyCode) || keyCode == escapeKeyCode)
         return false;

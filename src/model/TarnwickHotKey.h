@@ -26,7 +26,7 @@ struct TarnwickHotKey {
     static const QSet<quint32>& commandOnlyReservedKeyCodes();
     static const QSet<quint32>& shiftCommandReservedKeyCodes();
 
-    // Whether the shortcut may be recorded, stored and registered.
+    // Whether the shortcut may be recorded, stored and registered: it needs Ctrl, Alt or Super.
     bool isRecordableShortcut() const;
 
     // "Ctrl+Shift+2": the modifier labels and the key name joined with "+".

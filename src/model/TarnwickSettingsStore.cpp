@@ -140,6 +140,20 @@ QString TarnwickSettingsStore::defaultSettingsFilePath()
 
 TarnwickSettings TarnwickSettingsStore::load() const
 {
+    const std::lock_guard lock(m_readingMutex);
+    if (!m_reading)
+        m_reading = read();
+    return *m_reading;
+}
+
+void TarnwickSettingsStore::forgetReading()
+{
+    const std::lock_guard lock(m_readingMutex);
+    m_reading.reset();
+}
+
+TarnwickSettings TarnwickSettingsStore::read() const
+{
     TarnwickSettings loaded;
     if (!isUsableSettingsFile(m_settingsFilePath)) {
         qCWarning(modelLog) << "Using the default settings:" << m_settingsFilePath
@@ -190,12 +204,14 @@ void TarnwickSettingsStore::save(const TarnwickSettings& settings)
     stored.setValue(
         chatFontSizeKey, QString::number(clampedFontSize(settings.chatFontSize), 'g', QLocale::FloatingPointShortest));
     stored.sync();
+    forgetReading();
     if (stored.status() != QSettings::NoError)
         qCWarning(modelLog) << "Settings not saved: cannot write" << m_settingsFilePath;
 }
 
 void TarnwickSettingsStore::notifyDidChange()
 {
+    forgetReading();
     Q_EMIT didChange();
 }
 

@@ -7,12 +7,16 @@
 #include <QUrl>
 
 #include <functional>
+#include <mutex>
+#include <optional>
 
 namespace tarnwick {
 
-// The preferences in an INI file under twelve keys. The store keeps no copy: every load reads the
-// file afresh and every save writes all keys. Values that are missing or do not convert fall back
-// to the defaults. Saving posts nothing; whoever saves calls notifyDidChange() right after.
+// The preferences in an INI file under twelve keys. A load reads the file once per change of the
+// store and hands out that reading until the next save or did-change (every streamed update asks
+// for the chat font size); every save writes all keys. Values that are missing or do not convert
+// fall back to the defaults. Saving posts nothing; whoever saves calls notifyDidChange() right
+// after.
 class TarnwickSettingsStore final : public QObject {
     Q_OBJECT
 
@@ -32,9 +36,10 @@ public:
 
     // Callable from any thread.
     TarnwickSettings load() const;
+    // Saves `settings`; the next load reads the file again.
     void save(const TarnwickSettings& settings);
 
-    // Emits didChange() with this store as the sender.
+    // Emits didChange() with this store as the sender; the next load reads the file again.
     void notifyDidChange();
 
     // A hand-edited file larger than this, or anything but a regular file, is neither read nor
@@ -46,8 +51,13 @@ Q_SIGNALS:
     void didChange();
 
 private:
+    TarnwickSettings read() const;
+    void forgetReading();
+
     QString m_settingsFilePath;
     DesktopDirectoryProvider m_desktopDirectoryProvider;
+    mutable std::mutex m_readingMutex;
+    mutable std::optional<TarnwickSettings> m_reading;
 };
 
 } // namespace tarnwick

@@ -34,8 +34,9 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token t
     // after 1.90 s when started 100-200 ms past a whole second. The waits slept here are timed.
     timer.setTimerType(Qt::PreciseTimer);
     timer.start(duration);
-    co_await waitForSignals(
+    SignalWait timeout = waitForSignals(
         &timer, std::move(token), [&timer] { timer.stop(); }, &QTimer::timeout);
+    co_await std::move(timeout);
 }
 
 QCoro::Task<void> waitForFinished(QProcess& process, std::stop_token token)
@@ -44,7 +45,7 @@ QCoro::Task<void> waitForFinished(QProcess& process, std::stop_token token)
         throwIfStopped(token);
         co_return;
     }
-    co_await SignalWait(
+    SignalWait finished(
         &process, std::move(token), [&process] { terminateThenKill(process); },
         [&process](const SignalWait::Wake& wake) {
             return QList<QMetaObject::Connection> {
@@ -56,6 +57,7 @@ QCoro::Task<void> waitForFinished(QProcess& process, std::stop_token token)
                     }),
             };
         });
+    co_await std::move(finished);
 }
 
 QCoro::Task<void> waitForFinished(QNetworkReply& reply, std::stop_token token)
@@ -64,8 +66,9 @@ QCoro::Task<void> waitForFinished(QNetworkReply& reply, std::stop_token token)
         throwIfStopped(token);
         co_return;
     }
-    co_await waitForSignals(
+    SignalWait finished = waitForSignals(
         &reply, std::move(token), [&reply] { reply.abort(); }, &QNetworkReply::finished);
+    co_await std::move(finished);
 }
 
 QCoro::Task<void> waitForReadyReadOrFinished(QNetworkReply& reply, std::stop_token token)
@@ -77,8 +80,9 @@ QCoro::Task<void> waitForReadyReadOrFinished(QNetworkReply& reply, std::stop_tok
         }
         co_return;
     }
-    co_await waitForSignals(
+    SignalWait progress = waitForSignals(
         &reply, std::move(token), [&reply] { reply.abort(); }, &QNetworkReply::finished, &QNetworkReply::readyRead);
+    co_await std::move(progress);
 }
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 // The delegate's tray menu, clicks, shortcut callbacks, windows and activation policy.
 #include "app/AppFakes.h"
 #include "app/TarnwickStatusIcon.h"
+#include "app/TrayMenuPlacement.h"
 #include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -53,29 +55,36 @@ TEST(TrayMenu, ItemsAndTitlesInLinuxShortcutLabels)
     EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Tarnwick"));
 }
 
-TEST(TrayIcon, MarkFollowsThePanelColours)
+struct MenuPlacementCase {
+    const char* name;
+    QRect item;
+    QPoint expected;
+};
+
+class TrayMenuPlacement : public testing::TestWithParam<MenuPlacementCase> { };
+
+// A 200 x 150 menu on a 1440 x 900 screen whose panel takes the top or bottom 24 pixels.
+TEST_P(TrayMenuPlacement, OpensJustBelowTheItemAndStaysOnTheScreen)
+{
+    const QRect available = GetParam().item.top() < 450 ? QRect(0, 24, 1440, 876) : QRect(0, 0, 1440, 876);
+    EXPECT_EQ(trayMenuPosition(GetParam().item, QSize(200, 150), available), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, TrayMenuPlacement,
+    testing::Values(MenuPlacementCase {"top panel", QRect(1000, 1, 22, 22), QPoint(1000, 24)},
+        MenuPlacementCase {"top panel at the right edge", QRect(1416, 1, 22, 22), QPoint(1240, 24)},
+        MenuPlacementCase {"bottom panel", QRect(1000, 877, 22, 22), QPoint(1000, 727)},
+        MenuPlacementCase {"left corner", QRect(0, 1, 22, 22), QPoint(0, 24)}),
+    test::CaseName());
+
+TEST(TrayIcon, TheMarkIsTheSameWhateverTheApplicationsPalette)
 {
     DelegateHarness harness;
+    ::test::applyTheme(::test::Theme::dark);
     AppDelegate& delegate = harness.launch();
-    // The square's left edge, half-way down: the mark's own colour.
-    const auto markColour = [&delegate] {
-        const QImage image = delegate.statusItem()->icon().pixmap(22).toImage();
-        return QColor(image.pixel(4, 11));
-    };
-    // Qt tells every widget of a palette change while its event loop runs; here the test does.
-    const auto applyTheme = [&delegate](::test::Theme theme) {
-        ::test::applyTheme(theme);
-        QEvent change(QEvent::ApplicationPaletteChange);
-        QCoreApplication::sendEvent(delegate.statusMenu(), &change);
-    };
-    applyTheme(::test::Theme::dark);
-    EXPECT_EQ(
-        markColour(), TarnwickStatusIcon::markColour(::test::palette(::test::Theme::dark).color(QPalette::Window)));
-    applyTheme(::test::Theme::light);
-    EXPECT_EQ(
-        markColour(), TarnwickStatusIcon::markColour(::test::palette(::test::Theme::light).color(QPalette::Window)));
-    EXPECT_NE(TarnwickStatusIcon::markColour(::test::palette(::test::Theme::light).color(QPalette::Window)),
-        TarnwickStatusIcon::markColour(::test::palette(::test::Theme::dark).color(QPalette::Window)));
+    const QImage shown = delegate.statusItem()->icon().pixmap(22).toImage();
+    EXPECT_EQ(shown, TarnwickStatusIcon::markImage(22).convertToFormat(shown.format()))
+        << "the panel's colour is not the application's";
 }
 
 TEST(TrayMenu, UpdateItemFollowsWelcomeGuideWhenTheBuildChecksForUpdates)
@@ -183,11 +192,26 @@ TEST(NoTray, TheWelcomeGuideOpensOnceAtLaunch)
 {
     DelegateHarness harness;
     harness.factories.isSystemTrayAvailable = [] { return false; };
+    harness.factories.trayHostPatience = std::chrono::milliseconds(300);
     AppDelegate& delegate = harness.launch();
-    ASSERT_NE(harness.welcomeGuide, nullptr);
+    EXPECT_EQ(harness.welcomeGuide, nullptr) << "a tray host may still come";
+    ASSERT_TRUE(QTest::qWaitFor([&harness] { return harness.welcomeGuide != nullptr; }, 10'000));
     EXPECT_TRUE(harness.welcomeGuide->visible);
     EXPECT_EQ(harness.welcomeGuide->resets, 1);
     EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::regular);
+}
+
+TEST(NoTray, ATrayHostThatComesLateIsWaitedFor)
+{
+    DelegateHarness harness;
+    bool hostRunning = false;
+    harness.factories.isSystemTrayAvailable = [&hostRunning] { return hostRunning; };
+    harness.factories.trayHostPatience = std::chrono::milliseconds(2000);
+    harness.launch();
+    QTimer::singleShot(300, [&hostRunning] { hostRunning = true; });
+    // Past the time the wait would have given up.
+    QTest::qWait(2500);
+    EXPECT_EQ(harness.welcomeGuide, nullptr);
 }
 
 TEST(NoTray, WithATrayNoWindowOpensAtLaunch)

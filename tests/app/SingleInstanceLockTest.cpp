@@ -1,11 +1,16 @@
 #include "app/SingleInstanceLock.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -73,10 +78,75 @@ TEST_F(SingleInstanceLockTest, UnusablePathIsReportedWithTheFile)
     EXPECT_TRUE(lock.errorString().startsWith(underAFile + QStringLiteral(": "))) << lock.errorString().toStdString();
 }
 
-TEST(SingleInstanceLockPath, LivesInTheRuntimeFolder)
+// A runtime folder prepared by a test: private unless the case opens it up or hands it away.
+struct RuntimeFolderCase {
+    const char* name;
+    void (*spoil)(const QString& folder);
+    bool used;
+};
+
+void chmodFolder(const QString& folder, mode_t mode)
 {
-    test::ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", QByteArray("/run/user/4242"));
-    EXPECT_EQ(SingleInstanceLock::defaultPath(), QStringLiteral("/run/user/4242/tarnwick.lock"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+}
+
+const RuntimeFolderCase runtimeFolderCases[] = {
+    {"private", [](const QString&) {}, true},
+    {"open to others", [](const QString& folder) { chmodFolder(folder, 0755); }, false},
+    {"group-writable", [](const QString& folder) { chmodFolder(folder, 0770); }, false},
+    // Root may hand a folder to any uid; nobody else on this machine owns 4242.
+    {"owned by another user",
+        [](const QString& folder) { ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 4242, 4242), 0); }, false},
+    {"missing", [](const QString& folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); }, false},
+    {"a file",
+        [](const QString& folder) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            test::writeFile(folder, "x");
+        },
+        false},
+};
+
+class SingleInstanceLockPath : public testing::TestWithParam<RuntimeFolderCase> {
+protected:
+    QTemporaryDir root;
+    const QString runtime = root.filePath(QStringLiteral("runtime"));
+    const QString cache = root.filePath(QStringLiteral("cache"));
+};
+
+TEST_P(SingleInstanceLockPath, IsAlwaysAnAbsolutePathInAPrivateFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    chmodFolder(runtime, 0700);
+    GetParam().spoil(runtime);
+    const test::ScopedEnvironmentVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const test::ScopedEnvironmentVariable cacheVariable("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+    const QString path = SingleInstanceLock::defaultPath();
+    const QString folder = GetParam().used ? runtime : cache + QStringLiteral("/Tarnwick");
+    EXPECT_EQ(path, folder + QStringLiteral("/tarnwick.lock"));
+    EXPECT_EQ(test::modeBits(QFileInfo(folder)), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QFileInfo(folder).ownerId(), ::geteuid());
+    SingleInstanceLock lock(path);
+    EXPECT_EQ(lock.acquire(), Outcome::acquired);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RuntimeFolders, SingleInstanceLockPath, testing::ValuesIn(runtimeFolderCases), test::CaseName());
+
+TEST(SingleInstanceLockFallback, WithoutAnyPrivateFolderTheLockIsUnavailable)
+{
+    QTemporaryDir root;
+    test::writeFile(root.filePath(QStringLiteral("file")), "x");
+    const test::ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+    // A cache folder under a regular file can never be made.
+    const test::ScopedEnvironmentVariable cache(
+        "XDG_CACHE_HOME", QFile::encodeName(root.filePath(QStringLiteral("file"))));
+
+    const QString path = SingleInstanceLock::defaultPath();
+    EXPECT_EQ(path, QString());
+    SingleInstanceLock lock(path);
+    EXPECT_EQ(lock.acquire(), Outcome::unavailable);
+    EXPECT_FALSE(lock.errorString().isEmpty());
 }
 
 } // namespace

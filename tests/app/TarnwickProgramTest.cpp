@@ -32,6 +32,57 @@ TEST(TarnwickProgram, StartsIntoTheTray)
     EXPECT_TRUE(tarnwick.waitUntilInTray()) << tarnwick.standardError().toStdString();
 }
 
+// A child process of the test, stopped at the end.
+class ChildProcess {
+public:
+    ChildProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.start(program, arguments);
+    }
+    ~ChildProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+// As at login: the panel with the tray comes up three seconds after the program, on a display of
+// its own that has no tray host before.
+TEST(TarnwickProgram, WaitsForATrayHostThatStartsLate)
+{
+    const ProgramSession session;
+    QProcessEnvironment environment = session.environment();
+    ChildProcess xvfb(u"Xvfb"_s,
+        {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s}, environment);
+    ASSERT_TRUE(xvfb.process().waitForReadyRead(20000));
+    const QString display = u":"_s + QString::fromLatin1(xvfb.process().readAllStandardOutput().trimmed());
+    environment.insert(u"DISPLAY"_s, display);
+
+    TarnwickProcess tarnwick(environment);
+    QTest::qWait(3000);
+    ChildProcess trayer(u"trayer"_s,
+        {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s, u"--width"_s, u"200"_s,
+            u"--heighttype"_s, u"pixel"_s, u"--height"_s, u"24"_s},
+        environment);
+    // xdotool looks at the program's display.
+    const QByteArray sessionDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.toLatin1());
+    const bool docked = tarnwick.waitUntilInTray();
+    // Past the time the program would have given up waiting.
+    QTest::qWait(4000);
+    const QList<QByteArray> windows = tarnwick.waitForWindows();
+    qputenv("DISPLAY", sessionDisplay);
+
+    EXPECT_TRUE(docked) << tarnwick.standardError().toStdString();
+    EXPECT_EQ(windows.size(), 1) << "the tray icon only, no welcome guide";
+    EXPECT_FALSE(tarnwick.standardError().contains(u"no system tray"_s)) << tarnwick.standardError().toStdString();
+}
+
 TEST(TarnwickProgram, SecondStartSaysSoAndEndsAtOnce)
 {
     const ProgramSession session;
@@ -122,6 +173,21 @@ TEST(TarnwickProgram, WithoutAnX11DisplayItStartsAndSaysSoOnce)
     QTest::qWait(500);
     EXPECT_TRUE(tarnwick.isRunning());
     EXPECT_EQ(tarnwick.standardError().count(notice), 1) << tarnwick.standardError().toStdString();
+}
+
+TEST(TarnwickProgram, WithNoDisplayAtAllItSaysWhatItNeedsAndEnds)
+{
+    const ProgramSession session;
+    QProcessEnvironment environment = session.environment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    ASSERT_FALSE(environment.contains(u"QT_QPA_PLATFORM"_s));
+    TarnwickProcess tarnwick(environment);
+    ASSERT_TRUE(tarnwick.waitForExit());
+    EXPECT_EQ(tarnwick.exitStatus(), QProcess::NormalExit) << "it must end, not abort";
+    EXPECT_EQ(tarnwick.exitCode(), 1);
+    EXPECT_EQ(tarnwick.standardError(),
+        u"Tarnwick needs a graphical desktop session; no X11 or Wayland display was found.\n"_s);
 }
 
 TEST(TarnwickProgram, InstallsWithItsLauncherAndRunsFromThePrefix)

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace tarnwick {
@@ -14,24 +17,36 @@ namespace {
 using test::PrintTo;
 
 const QColor lightPanel(0xec, 0xec, 0xec);
-const QColor darkPanel(0x2b, 0x2b, 0x2e);
+const QColor darkPanel(0x1f, 0x1f, 0x1f);
 
-TEST(TarnwickStatusIcon, MarkStandsOutOnThePanel)
+double luminance(QRgb rgb)
 {
-    EXPECT_LT(TarnwickStatusIcon::markColour(lightPanel).lightnessF(), 0.2);
-    EXPECT_GT(TarnwickStatusIcon::markColour(darkPanel).lightnessF(), 0.9);
+    const auto linear = [](int channel) {
+        const double value = channel / 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
 }
 
-TEST(TarnwickStatusIcon, IconHoldsEveryTraySize)
+double contrast(QRgb first, QRgb second)
 {
-    const QIcon icon = TarnwickStatusIcon::statusBarImage(lightPanel);
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TEST(TarnwickStatusIcon, IconHoldsEveryTraySizeAtScaleOneAndTwo)
+{
+    const QIcon icon = TarnwickStatusIcon::statusBarImage();
     QList<QSize> expected;
     for (const int pixels : TarnwickStatusIcon::pixelSizes())
         expected.append(QSize(pixels, pixels));
     EXPECT_EQ(icon.availableSizes(), expected);
+    // A 22-pixel slot at scale 2 gets the mark drawn for 44 pixels, not an enlarged one.
+    EXPECT_EQ(icon.pixmap(QSize(22, 22), 2).size(), QSize(44, 44));
 }
 
-// The mark's letter is the first of the application's name.
+// The name of the application gives the mark's letter.
 class NamedApplication {
 public:
     NamedApplication() { QCoreApplication::setApplicationName(QStringLiteral("Tarnwick")); }
@@ -45,31 +60,41 @@ class MarkImageTest : public testing::TestWithParam<int> {
     NamedApplication m_name;
 };
 
-TEST_P(MarkImageTest, RoundedSquareWithTheLetterKnockedOut)
+TEST_P(MarkImageTest, ADarkSquareWithAWhiteLetterAndALightRing)
 {
     const int pixels = GetParam();
-    const QColor colour = TarnwickStatusIcon::markColour(darkPanel);
-    const QImage image = TarnwickStatusIcon::markImage(pixels, colour);
+    const QImage image = TarnwickStatusIcon::markImage(pixels);
     ASSERT_EQ(image.size(), QSize(pixels, pixels));
 
     const int inset = qRound(pixels * 2.5 / 23);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "outside the square";
     EXPECT_LT(qAlpha(image.pixel(inset, inset)), 32) << "the rounded corner";
-    // Left of the letter, half-way down: the square's own colour, fully opaque.
-    const QRgb side = image.pixel(inset + 1, pixels / 2);
-    EXPECT_EQ(qAlpha(side), 255);
-    EXPECT_EQ(QColor(side).rgb(), colour.rgb());
-    // The letter's stem runs down the middle: some pixels of the middle row are cleared entirely.
-    int clearedInTheMiddle = 0;
-    for (int x = pixels / 3; x <= pixels - pixels / 3; ++x)
-        clearedInTheMiddle += qAlpha(image.pixel(x, pixels / 2)) == 0 ? 1 : 0;
-    EXPECT_GE(clearedInTheMiddle, 1);
-    // Straight edges are whole pixels: the middle of the left edge is either in or out.
-    EXPECT_EQ(qAlpha(image.pixel(inset, pixels / 2)), 255);
+    // The left edge, half-way down: the ring, a whole pixel, then the square.
+    EXPECT_EQ(image.pixel(inset, pixels / 2), TarnwickStatusIcon::ringColour);
     EXPECT_EQ(qAlpha(image.pixel(inset - 1, pixels / 2)), 0);
+    const int ring = std::max(1, qRound(pixels / 23.0));
+    EXPECT_EQ(image.pixel(inset + ring, pixels / 2), TarnwickStatusIcon::squareColour);
+    // The letter's stem runs down the middle in white.
+    int whiteInTheMiddle = 0;
+    for (int x = pixels / 3; x <= pixels - pixels / 3; ++x)
+        whiteInTheMiddle += image.pixel(x, pixels / 2) == qRgb(255, 255, 255) ? 1 : 0;
+    EXPECT_GE(whiteInTheMiddle, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MarkImageTest, testing::Values(16, 22, 24, 32, 48), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MarkImageTest, testing::Values(16, 22, 24, 32, 44, 48, 64), testing::PrintToStringParamName());
+
+// Light and dark panels of common desktops: the mark's outer edge stands out at 3:1 on each.
+TEST(TarnwickStatusIcon, TheMarksEdgeStandsOutOnLightAndDarkPanels)
+{
+    for (const QRgb panel : {qRgb(0xec, 0xec, 0xec), qRgb(0xff, 0xff, 0xff), qRgb(0x1f, 0x1f, 0x1f),
+             qRgb(0x00, 0x00, 0x00), qRgb(0x2b, 0x2b, 0x2e), qRgb(0x31, 0x36, 0x3b)}) {
+        const double edge = std::max(
+            contrast(TarnwickStatusIcon::ringColour, panel), contrast(TarnwickStatusIcon::squareColour, panel));
+        EXPECT_GE(edge, 3) << QColor(panel).name().toStdString();
+    }
+    EXPECT_GE(contrast(qRgb(255, 255, 255), TarnwickStatusIcon::squareColour), 4.5) << "the letter";
+}
 
 // Every size on a strip of panel colour, at its own size and four times enlarged.
 QImage panelStrip(const QColor& panel)
@@ -79,10 +104,10 @@ QImage panelStrip(const QColor& panel)
     int width = gap;
     for (const int pixels : TarnwickStatusIcon::pixelSizes())
         width += pixels * (scale + 1) + 2 * gap;
-    QImage strip(width, 48 * scale + 2 * gap, QImage::Format_ARGB32_Premultiplied);
+    QImage strip(width, TarnwickStatusIcon::pixelSizes().last() * scale + 2 * gap, QImage::Format_ARGB32_Premultiplied);
     strip.fill(panel);
     QPainter painter(&strip);
-    const QIcon icon = TarnwickStatusIcon::statusBarImage(panel);
+    const QIcon icon = TarnwickStatusIcon::statusBarImage();
     int x = gap;
     for (const int pixels : TarnwickStatusIcon::pixelSizes()) {
         const QPixmap pixmap = icon.pixmap(pixels);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
 
 namespace tarnwick {
@@ -68,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Feeds, UpdateFeedTest,
         FeedCase {"httpPage", R"({"version":"2.0","download_page":"http://a.example/"})", false},
         FeedCase {"filePage", R"({"version":"2.0","download_page":"file:///etc/passwd"})", false},
         FeedCase {"versionWithSuffix", R"({"version":"2.0-beta","download_page":"https://a.example/"})", false},
+        FeedCase {
+            "versionWithATrailingLineFeed", R"({"version":"1.2.0\n","download_page":"https://a.example/"})", false},
+        FeedCase {"versionWithALeadingSpace", R"({"version":" 1.2.0","download_page":"https://a.example/"})", false},
         FeedCase {"numericVersion", R"({"version":2,"download_page":"https://a.example/"})", false},
         FeedCase {"missingPage", R"({"version":"2.0"})", false}, FeedCase {"notAnObject", "[1]", false},
         FeedCase {"notJSON", "version=2", false}),
@@ -148,18 +152,42 @@ TEST_F(UpdateCheckTest, NewerSignedVersionIsAvailable)
     EXPECT_EQ(backend.requests()[1].path, QByteArray("/feed.json.sig"));
 }
 
-TEST_F(UpdateCheckTest, SameOrOlderVersionIsUpToDate)
+struct VersionCase {
+    const char* name;
+    QByteArray offered;
+    QString installed;
+    bool newer;
+};
+
+class UpdateVersionTest : public UpdateCheckTest, public testing::WithParamInterface<VersionCase> { };
+
+TEST_P(UpdateVersionTest, OffersOnlyANewerVersion)
 {
-    serve(feed, key.sign(feed).toBase64());
-    EXPECT_TRUE(std::holds_alternative<UpToDate>(check(QStringLiteral("1.4.0"))));
-    EXPECT_TRUE(std::holds_alternative<UpToDate>(check(QStringLiteral("1.10.0"))));
+    const QByteArray bytes
+        = R"({"version":")" + GetParam().offered + R"(","download_page":"https://tarnwick.example/download"})";
+    serve(bytes, key.sign(bytes).toBase64());
+    const UpdateCheckResult result = check(GetParam().installed);
+    if (GetParam().newer) {
+        ASSERT_TRUE(std::holds_alternative<UpdateAvailable>(result));
+        EXPECT_EQ(std::get<UpdateAvailable>(result).version, QString::fromLatin1(GetParam().offered));
+    } else {
+        EXPECT_TRUE(std::holds_alternative<UpToDate>(result));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, UpdateVersionTest,
+    testing::Values(VersionCase {"newer", "1.4.0", u"0.1.0"_s, true}, VersionCase {"same", "1.4.0", u"1.4.0"_s, false},
+        VersionCase {"older", "1.4.0", u"1.10.0"_s, false},
+        VersionCase {"offeredWithATrailingZeroComponent", "0.1.0.0", u"0.1.0"_s, false},
+        VersionCase {"installedWithMoreZeroComponents", "0.1", u"0.1.0"_s, false},
+        VersionCase {"newerInAFourthComponent", "0.1.0.1", u"0.1.0"_s, true}),
+    test::CaseName());
 
 struct FailureCase {
     const char* name;
     int feedStatus;
     bool signWithOtherKey;
-    QByteArray signatureText; // empty: the right signature
+    std::optional<QByteArray> signatureText; // none: the right signature
     QByteArray feedBytes;
     QString reason;
 };
@@ -172,8 +200,8 @@ TEST_P(UpdateCheckFailureTest, FailsWithAReason)
     const QByteArray bytes = row.feedBytes.isEmpty() ? feed : row.feedBytes;
     const UpdateSigningKey other;
     QByteArray signature = (row.signWithOtherKey ? other.sign(bytes) : key.sign(bytes)).toBase64();
-    if (!row.signatureText.isEmpty())
-        signature = row.signatureText;
+    if (row.signatureText)
+        signature = *row.signatureText;
     backend.on("GET", "/feed.json", FakeBackend::respond(row.feedStatus, bytes));
     backend.on("GET", "/feed.json.sig", FakeBackend::respond(200, signature, "text/plain"));
 
@@ -188,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, UpdateCheckFailureTest,
     testing::Values(FailureCase {"serverError", 503, false, {}, {}, u"The update server answered with status 503."_s},
         FailureCase {"otherKey", 200, true, {}, {}, notVerified},
         FailureCase {"signatureNotBase64", 200, false, "not base64 !", {}, notVerified},
+        FailureCase {"signatureServedEmpty", 200, false, QByteArray(""), {}, notVerified},
+        FailureCase {"signatureServedBlank", 200, false, " \r\n\t", {}, notVerified},
         FailureCase {"signedButNotAFeed", 200, false, {}, "{\"version\":\"9\"}",
             u"The update information is not in the expected format."_s},
         FailureCase {"signedFeedWithAnHTTPPage", 200, false, {},

@@ -24,7 +24,8 @@ QCoro::Task<void> fakeSleep(FakeTime* time, std::chrono::milliseconds duration, 
 
 AuthStoreFixture::AuthStoreFixture()
     : service(uniqueKeychainService()),
-      item(std::make_shared<QtKeychainItem>(service, TarnwickAuthStore::keychainAccount)),
+      account(TarnwickAuthStore::keychainAccount(backend.baseURL())),
+      item(std::make_shared<QtKeychainItem>(service, account)),
       store(makeStore())
 {
 }
@@ -32,8 +33,15 @@ AuthStoreFixture::AuthStoreFixture()
 std::unique_ptr<TarnwickAuthStore> AuthStoreFixture::makeStore(std::shared_ptr<KeychainItemStoring> keychain)
 {
     FakeTime* fakeTime = &time;
+    TarnwickAuthStore::KeychainItemFactory items;
+    if (keychain)
+        items = [keychain](const QString&) { return keychain; };
+    else
+        items = [keychainService = service](const QString& itemAccount) {
+            return std::make_shared<QtKeychainItem>(keychainService, itemAccount);
+        };
     return std::make_unique<TarnwickAuthStore>(TarnwickAuthStore::Dependencies {
-        keychain ? std::move(keychain) : item,
+        std::move(items),
         &sharedNetworkAccessManager(),
         [fakeTime] { return fakeTime->now; },
         [fakeTime](std::chrono::milliseconds duration, std::stop_token token) {

@@ -23,12 +23,14 @@ struct FakeTime {
     bool sleepUntilStopped = false;
 };
 
-// A store over the real Secret Service (an item of its own) and the fake backend.
+// A store over the real Secret Service (a service of its own) and the fake backend; `item` is the
+// fake backend's item.
 class AuthStoreFixture {
 public:
     AuthStoreFixture();
 
-    // A fresh store over the same item, as a later run of the application would make.
+    // A fresh store over the same items, as a later run of the application would make; with
+    // `keychain`, that item stands for every item.
     std::unique_ptr<TarnwickAuthStore> makeStore(std::shared_ptr<KeychainItemStoring> keychain = nullptr);
     AppConfig config(const QString& basePath = {}) const;
 
@@ -38,9 +40,10 @@ public:
     static QByteArray tokenAnswer(const QByteArray& accessToken, const QByteArray& refreshToken, qint64 expiresIn,
         const QByteArray& deviceFields = {});
 
-    QString service;
-    std::shared_ptr<QtKeychainItem> item;
     FakeBackend backend;
+    QString service;
+    QString account; // the fake backend's
+    std::shared_ptr<QtKeychainItem> item;
     FakeTime time;
     std::unique_ptr<TarnwickAuthStore> store;
 };

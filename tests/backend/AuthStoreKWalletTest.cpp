@@ -31,7 +31,7 @@ TEST_F(AuthStoreOnKWallet, FirstRequestRegistersAndStoresTheStateInTheWallet)
 
     EXPECT_EQ(test::runTask(fixture.store->accessToken(fixture.config())), u"acc-1"_s);
     EXPECT_EQ(fixture.backend.requests().size(), 1);
-    const std::optional<QByteArray> entry = wallet.entry(fixture.service, TarnwickAuthStore::keychainAccount);
+    const std::optional<QByteArray> entry = wallet.entry(fixture.service, fixture.account);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(AuthState::fromJSON(*entry), fixture.storedState());
 

@@ -52,7 +52,7 @@ TEST_F(AuthStoreTokens, FirstRequestRegistersAndStoresTheItemThatALaterRunReadsB
     EXPECT_TRUE(request.header("Authorization").isNull());
     EXPECT_EQ(
         storedState(), (AuthState {u"dev-1"_s, u"sec-1"_s, u"acc-1"_s, u"ref-1"_s, time.now.addingSeconds(3540)}));
-    EXPECT_EQ(test::secretServiceItemCount(service, u"default"_s), 1);
+    EXPECT_EQ(test::secretServiceItemCount(service, account), 1);
 
     const auto laterRun = makeStore();
     EXPECT_EQ(test::runTask(laterRun->accessToken(config())), u"acc-1"_s);
@@ -183,7 +183,7 @@ TEST_F(AuthStoreTokens, RejectedDeviceIsForgottenAndRegisteredOnceMoreWithoutCre
             R"(POST /auth/anonymous {"app_version":"1.2.3"})"}));
     EXPECT_EQ(
         storedState(), (AuthState {u"dev-2"_s, u"sec-2"_s, u"acc-3"_s, u"ref-3"_s, time.now.addingSeconds(3540)}));
-    EXPECT_EQ(test::secretServiceItemCount(service, u"default"_s), 1);
+    EXPECT_EQ(test::secretServiceItemCount(service, account), 1);
 }
 
 TEST_F(AuthStoreTokens, AFailingSecondRegistrationLeavesNoItem)
@@ -302,7 +302,7 @@ TEST_F(AuthStoreTokens, ALockedItemIsAKeychainErrorAndNeverLeadsToARegistration)
 {
     test::TestCollection collection;
     const AuthState state {u"dev-1"_s, u"secret-1"_s, u"acc"_s, u"ref"_s, time.now.addingSeconds(3600)};
-    collection.addItem(service, u"default"_s, state.toJSON());
+    collection.addItem(service, account, state.toJSON());
     collection.lock();
     backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("intruder", "r", 3600)));
 

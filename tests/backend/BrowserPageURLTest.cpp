@@ -16,9 +16,16 @@ struct PageCase {
 
 class BrowserPageURL : public ::testing::TestWithParam<PageCase> { };
 
-TEST_P(BrowserPageURL, OnlyHTTPSOrLoopbackHTTPReachesTheBrowser)
+const QUrl loopbackBackend(QStringLiteral("http://127.0.0.1:8787"));
+const QUrl remoteBackend(QStringLiteral("https://api.example.com/v1"));
+
+TEST_P(BrowserPageURL, OnlyHTTPSOrLoopbackHTTPOfALoopbackBackendReachesTheBrowser)
 {
-    EXPECT_EQ(browserPageURL(QString::fromUtf8(GetParam().text)).has_value(), GetParam().accepted);
+    EXPECT_EQ(browserPageURL(QString::fromUtf8(GetParam().text), loopbackBackend).has_value(), GetParam().accepted);
+    const bool https = QString::fromUtf8(GetParam().text).startsWith(QStringLiteral("https:"), Qt::CaseInsensitive);
+    EXPECT_EQ(
+        browserPageURL(QString::fromUtf8(GetParam().text), remoteBackend).has_value(), GetParam().accepted && https)
+        << "a remote backend may not send the browser to a page on this computer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, BrowserPageURL,

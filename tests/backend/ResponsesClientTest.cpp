@@ -44,6 +44,11 @@ QCoro::Task<QString> developmentToken(AppConfig config, std::stop_token)
     co_return config.developmentAccessToken;
 }
 
+QCoro::Task<QString> renewedDevelopmentToken(AppConfig config, QString, std::stop_token)
+{
+    co_return config.developmentAccessToken;
+}
+
 // One streamed answer as the caller sees it.
 struct Streaming {
     test::StartedTask<StreamedResponse> answer;
@@ -76,7 +81,8 @@ class ResponsesClientTest : public ::testing::Test {
 protected:
     ResponsesClient client() const
     {
-        return {AppConfig {backend.baseURL(), u"dev-token"_s}, [] { return TarnwickSettings {}; }, &developmentToken};
+        return {AppConfig {backend.baseURL(), u"dev-token"_s}, [] { return TarnwickSettings {}; }, &developmentToken,
+            &renewedDevelopmentToken};
     }
 
     ConversationSession session() const
@@ -246,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponsesClientRetryTest,
                           {FakeBackend::respond(500, "boom"), completedStream({"second"})}, 2, true, u"second"_s, {}},
         RetryCase {"serverErrorTwice", {FakeBackend::respond(500, "boom")}, 2, true, std::nullopt,
             u"Tarnwick request failed with HTTP 500: boom"_s},
-        RetryCase {"unauthorizedTwice", {FakeBackend::respond(401, "expired")}, 2, true, std::nullopt,
+        RetryCase {"unauthorizedTwice", {FakeBackend::respond(401, "expired")}, 2, false, std::nullopt,
             u"Tarnwick request failed with HTTP 401: expired"_s},
         RetryCase {"quotaExceeded", {FakeBackend::respond(402, quotaNull), completedStream({"never"})}, 1, false,
             std::nullopt, u"Your Tarnwick token quota has been reached."_s},
@@ -258,6 +264,12 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponsesClientRetryTest,
             u"Tarnwick request failed with HTTP 402: "_s + QString::fromUtf8(quotaMalformed)},
         RetryCase {"errorBodyOverThreeLines", {FakeBackend::respond(503, "one\ntwo\r\nthree", "text/plain")}, 2, true,
             std::nullopt, u"Tarnwick request failed with HTTP 503: onetwothree"_s},
+        RetryCase {"proxyErrorPage",
+            {FakeBackend::respond(502,
+                "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n<center><h1>502 Bad "
+                "Gateway</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n",
+                "text/html")},
+            2, true, std::nullopt, u"The request failed (502): Bad Gateway"_s},
         RetryCase {"errorEventThenSuccess",
             {{FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"error","message":"Overloaded"})")},
                 completedStream({"fine"})},

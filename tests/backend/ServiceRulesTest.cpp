@@ -1,4 +1,5 @@
 #include "backend/ServiceRules.h"
+#include "backend/TarnwickAuthStore.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,26 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ServiceRootTest,
         AddressCase {"componentEndingInResponses", "https://api.example.com/api/myresponses",
             "https://api.example.com/api/myresponses"},
         AddressCase {"v1NotLast", "https://api.example.com/v1/api", "https://api.example.com/v1/api"}),
+    test::CaseName());
+
+// Credentials are stored per service root under this name.
+class KeychainAccountTest : public ::testing::TestWithParam<AddressCase> { };
+
+TEST_P(KeychainAccountTest, NamesTheServiceRootAlone)
+{
+    EXPECT_EQ(TarnwickAuthStore::keychainAccount(QUrl(QString::fromUtf8(GetParam().base))),
+        QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, KeychainAccountTest,
+    ::testing::Values(AddressCase {"bare", "https://api.example.com", "https://api.example.com"},
+        AddressCase {"responses", "https://api.example.com/v1/responses", "https://api.example.com"},
+        AddressCase {"defaultPort", "HTTPS://API.example.com:443/v1/", "https://api.example.com"},
+        AddressCase {"otherPort", "https://api.example.com:8443/v1", "https://api.example.com:8443"},
+        AddressCase {"belowAFolder", "https://example.com/api/v1", "https://example.com/api"},
+        AddressCase {"userQueryFragment", "https://me@example.com/v1?x=1#f", "https://example.com"},
+        AddressCase {"loopback", "http://127.0.0.1:8787/", "http://127.0.0.1:8787"},
+        AddressCase {"plainHTTP", "http://api.example.com", "http://api.example.com"}),
     test::CaseName());
 
 TEST(ServiceRules, AppendsPathsComponentByComponent)

@@ -171,6 +171,33 @@ INSTANTIATE_TEST_SUITE_P(Items, AttachmentImportItem,
                 return f.file(QStringLiteral("huge.png"), 30 * 1024 * 1024, test::pngImage(8, 6, Qt::red));
             },
             52'428'800, Kind::image, {}, QStringLiteral("image/png")},
+        {"image over 50 MB",
+            [](const AttachmentImport& f) {
+                return f.file(QStringLiteral("sparse.png"), AttachmentImportService::maxImageBytes + 1,
+                    test::pngImage(8, 6, Qt::red));
+            },
+            0, {}, QStringLiteral("sparse.png exceeds the 50 MB image limit."), {}},
+        {"SVG named as a PNG",
+            [](const AttachmentImport& f) {
+                return f.file(QStringLiteral("drawing.png"), 0,
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" "
+                    "height=\"8\"/></svg>");
+            },
+            0, {}, QStringLiteral("drawing.png is not a readable image."), {}},
+        {"link named as an image to another file",
+            [](const AttachmentImport& f) {
+                const QString link = f.sourcePath(QStringLiteral("photo.png"));
+                QFile::link(f.file(QStringLiteral("id_rsa"), 0, "-----BEGIN KEY-----"), link);
+                return link;
+            },
+            0, {}, QStringLiteral("photo.png is not a supported attachment type."), {}},
+        {"link to an image",
+            [](const AttachmentImport& f) {
+                const QString link = f.sourcePath(QStringLiteral("latest"));
+                QFile::link(f.file(QStringLiteral("shot.png"), 0, test::pngImage(8, 6, Qt::red)), link);
+                return link;
+            },
+            0, Kind::image, {}, QStringLiteral("image/png")},
         {"image extension in capitals",
             [](const AttachmentImport& f) {
                 return f.file(QStringLiteral("Photo.JPG"), 0, test::pngImage(8, 6, Qt::red));
@@ -234,16 +261,16 @@ TEST_F(AttachmentImport, AnImageInTheSameDropLeavesTheFilesTotalAlone)
     EXPECT_EQ(result.attachments.at(1).filename, QStringLiteral("notes.txt"));
 }
 
-TEST_F(AttachmentImport, AFileWithMoreBytesThanItsCheckedSizeIsRefused)
+TEST_F(AttachmentImport, AKernelFileBehindALinkIsRefusedByItsTargetsType)
 {
-    // A kernel file claims 0 bytes yet has content: it stands for a file that grew, or was swapped,
-    // between the size check and the copy, which must not get past the limits.
+    // A kernel file claims 0 bytes yet has content; a link named as text does not make it one (a
+    // file that grows between the size check and the copy is refused by RegularFile::copyAtMost).
     const QString grown = sources.filePath(QStringLiteral("grown.txt"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), grown));
     ASSERT_EQ(QFileInfo(grown).size(), 0);
     const AttachmentImportResult result = import({grown});
     EXPECT_TRUE(result.attachments.isEmpty());
-    EXPECT_EQ(result.errorMessages, QStringList {QStringLiteral("Could not import grown.txt.")});
+    EXPECT_EQ(result.errorMessages, QStringList {QStringLiteral("grown.txt is not a supported attachment type.")});
     EXPECT_EQ(copies(), QStringList());
 }
 

@@ -1,6 +1,11 @@
 #include "ChatViewModelFixture.h"
 
+#include "support/CaseName.h"
 #include "support/RunTask.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 
 #include <thread>
 
@@ -70,6 +75,47 @@ TEST_F(ChatViewModelLifecycle, NewChatStartsAnEmptyConversationWithTheDefaultMod
     EXPECT_FALSE(viewModel->state().session);
     EXPECT_EQ(viewModel->state().statusText, u"Ready"_s);
 }
+
+// How a conversation ends: the copies of its attachments go with it.
+struct EndCase {
+    const char* name;
+    void (*end)(std::shared_ptr<ChatViewModel>& viewModel);
+};
+using test::PrintTo;
+
+class ConversationEnd : public ChatViewModelFixture, public testing::WithParamInterface<EndCase> { };
+
+TEST_P(ConversationEnd, RemovesTheCopiesOfItsAttachments)
+{
+    const QString source = m_folder.filePath(u"notes.txt"_s);
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("notes") == 5);
+    file.close();
+    auto viewModel = makeViewModel();
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(source)});
+    ASSERT_TRUE(viewModel->importAttachments(dropped));
+    ASSERT_EQ(viewModel->state().session->attachments.size(), 1);
+    const QString copy = viewModel->state().session->attachments.front().localFileURL->toLocalFile();
+    const QString folder = QFileInfo(copy).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    ASSERT_TRUE(folder.startsWith(attachmentFolder()));
+
+    GetParam().end(viewModel);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo::exists(source)) << "the user's own file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ConversationEnd,
+    testing::Values(
+        EndCase {"new chat",
+            [](std::shared_ptr<ChatViewModel>& viewModel) { viewModel->perform(ChatViewActions::StartNewChat {}); }},
+        EndCase {"close",
+            [](std::shared_ptr<ChatViewModel>& viewModel) {
+                viewModel->perform(ChatViewActions::CloseConversation {});
+            }},
+        EndCase {"surface released", [](std::shared_ptr<ChatViewModel>& viewModel) { viewModel.reset(); }}),
+    CaseName());
 
 TEST_F(ChatViewModelLifecycle, TheModelCannotChangeWhileAnAnswerRuns)
 {

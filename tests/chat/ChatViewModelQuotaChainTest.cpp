@@ -90,6 +90,10 @@ protected:
             .loadConfig = [this] { return config(); },
             .accessTokenProvider = [this](AppConfig appConfig,
                                        std::stop_token stop) { return store->accessToken(std::move(appConfig), stop); },
+            .accessTokenRenewer =
+                [this](AppConfig appConfig, QString rejected, std::stop_token stop) {
+                    return store->renewedAccessToken(std::move(appConfig), std::move(rejected), stop);
+                },
             .standardOutput = &output,
         });
 };

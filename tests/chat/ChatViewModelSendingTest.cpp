@@ -221,6 +221,21 @@ TEST_F(ChatViewModelSending, TwoFailuresRemoveTheAnswerAndShowTheError)
     EXPECT_EQ(m_backend.requests().size(), 2);
 }
 
+TEST_F(ChatViewModelSending, APlainHTTPBackendOnAnotherComputerIsRefusedWithAClearError)
+{
+    m_serviceURL = QUrl(u"http://api.example.com/v1"_s);
+    auto viewModel = viewModelWithNewChat();
+
+    ask(*viewModel, u"Question"_s);
+    waitUntilIdle(*viewModel);
+
+    EXPECT_EQ(viewModel->state().errorMessage,
+        u"Tarnwick did not contact http://api.example.com/v1: plain http is only used on this computer. Set "
+        "TARNWICK_API_BASE_URL to an https address."_s);
+    EXPECT_FALSE(m_recorder.statusTexts().contains(u"Retrying GPT-5.5..."_s)) << "a second attempt would fail alike";
+    EXPECT_TRUE(m_backend.requests().isEmpty());
+}
+
 TEST_F(ChatViewModelSending, QuotaRefusalShowsTheNoticeInsteadOfAnError)
 {
     onResponses(FakeBackend::respond(402,

@@ -4,6 +4,7 @@
 #include "chat/ScreenshotCaptureError.h"
 #include "support/CaseName.h"
 #include "support/RunTask.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -23,8 +25,8 @@ using test::PrintTo;
 
 const QString desktopWarning
     = QStringLiteral("The selected screenshot folder is unavailable. Saving screenshots to Desktop instead.");
-const QString temporaryWarning = QStringLiteral(
-    "The selected screenshot folder and Desktop are unavailable. Saving screenshots to the temporary folder instead.");
+const QString privateWarning = QStringLiteral(
+    "The selected screenshot folder and Desktop are unavailable. Saving screenshots to a private folder instead.");
 
 QUrl folderURL(const QString& path)
 {
@@ -47,6 +49,8 @@ struct Folders {
     QString plainFile() const { return dir.filePath(QStringLiteral("plain")); }
     QString underAFile() const { return plainFile() + QStringLiteral("/folder"); }
     QString fifo() const { return dir.filePath(QStringLiteral("fifo")); }
+    // Made only when needed.
+    QString privateFolder() const { return dir.filePath(QStringLiteral("cache/Tarnwick/Screenshots")); }
     // A directory no one may create files in, root included.
     static QString readOnly() { return QStringLiteral("/proc"); }
 
@@ -75,9 +79,22 @@ QString readOnlyFolder(const Folders&)
 {
     return Folders::readOnly();
 }
-QString temporaryFolder(const Folders&)
+QString privateFolder(const Folders& folders)
 {
-    return QDir::tempPath();
+    return folders.privateFolder();
+}
+
+bool isPrivateFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && info.ownerId() == ::geteuid()
+        && test::modeBits(info) == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool isPrivateFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && test::modeBits(info) == (QFile::ReadOwner | QFile::WriteOwner);
 }
 
 struct FolderCase {
@@ -93,12 +110,18 @@ protected:
     Folders folders;
 };
 
-TEST_P(ScreenshotFolderChoice, IsThePreferredOneWhenUsableElseDesktopElseTemporary)
+TEST_P(ScreenshotFolderChoice, IsThePreferredOneWhenUsableElseDesktopElseAPrivateOne)
 {
-    const auto resolved = ScreenshotCaptureService::resolvedScreenshotDirectory(
-        folderURL(GetParam().preferred(folders)), folderURL(GetParam().desktop(folders)));
+    const auto resolved
+        = ScreenshotCaptureService::resolvedScreenshotDirectory(folderURL(GetParam().preferred(folders)),
+            folderURL(GetParam().desktop(folders)), folderURL(folders.privateFolder()));
     EXPECT_EQ(resolved.url, folderURL(GetParam().expected(folders)));
     EXPECT_EQ(resolved.warning, GetParam().warning);
+    EXPECT_EQ(QFileInfo::exists(folders.privateFolder()), resolved.warning == privateWarning)
+        << "the private folder is made only when it is used";
+    if (resolved.warning == privateWarning) {
+        EXPECT_TRUE(isPrivateFolder(folders.privateFolder()));
+    }
     EXPECT_EQ(QDir(folders.usable()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
         << "the write probe leaves nothing behind";
 }
@@ -112,11 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Places, ScreenshotFolderChoice,
             desktopWarning},
         {"a FIFO", [](const Folders& folders) { return folders.fifo(); }, desktopFolder, desktopFolder, desktopWarning},
         {"read-only", readOnlyFolder, desktopFolder, desktopFolder, desktopWarning},
-        {"missing and no desktop", missingFolder, missingFolder, temporaryFolder, temporaryWarning},
-        {"read-only and the desktop a file", readOnlyFolder, aPlainFile, temporaryFolder, temporaryWarning},
-        {"a file and the desktop read-only", aPlainFile, readOnlyFolder, temporaryFolder, temporaryWarning},
+        {"missing and no desktop", missingFolder, missingFolder, privateFolder, privateWarning},
+        {"read-only and the desktop a file", readOnlyFolder, aPlainFile, privateFolder, privateWarning},
+        {"a file and the desktop read-only", aPlainFile, readOnlyFolder, privateFolder, privateWarning},
         // The preferred folder is the Desktop itself.
-        {"the read-only desktop", readOnlyFolder, readOnlyFolder, temporaryFolder, temporaryWarning},
+        {"the read-only desktop", readOnlyFolder, readOnlyFolder, privateFolder, privateWarning},
     }),
     test::CaseName());
 
@@ -126,11 +149,74 @@ TEST(ScreenshotFolder, PermissionBitsAloneWouldCallTheReadOnlyFolderWritable)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root sees every folder as writable";
     EXPECT_TRUE(QFileInfo(Folders::readOnly()).isWritable());
+    const Folders folders;
     EXPECT_NE(ScreenshotCaptureService::resolvedScreenshotDirectory(
-                  folderURL(Folders::readOnly()), folderURL(Folders::readOnly()))
+                  folderURL(Folders::readOnly()), folderURL(Folders::readOnly()), folderURL(folders.privateFolder()))
                   .warning,
         std::nullopt);
 }
+
+// What stands where the private fallback folder should be.
+struct PrivateFallbackCase {
+    const char* name;
+    void (*make)(const QString& path);
+    bool usable;
+};
+
+class PrivateScreenshotFolder : public testing::TestWithParam<PrivateFallbackCase> {
+protected:
+    Folders folders;
+};
+
+TEST_P(PrivateScreenshotFolder, IsUsedOnlyWhenItIsTheUsersAloneAfterwards)
+{
+    GetParam().make(folders.privateFolder());
+    const QUrl missing = folderURL(folders.missing());
+    const QUrl fallback = folderURL(folders.privateFolder());
+    if (!GetParam().usable) {
+        try {
+            ScreenshotCaptureService::resolvedScreenshotDirectory(missing, missing, fallback);
+            ADD_FAILURE() << "expected a failure";
+        } catch (const ScreenshotCaptureError& error) {
+            EXPECT_EQ(error.kind(), ScreenshotCaptureError::Kind::screenshotFolderUnavailable);
+            EXPECT_EQ(error.errorDescription(), QStringLiteral("Could not find a folder to save the screenshot in."));
+        }
+        return;
+    }
+    EXPECT_EQ(ScreenshotCaptureService::resolvedScreenshotDirectory(missing, missing, fallback).url, fallback);
+    EXPECT_TRUE(isPrivateFolder(folders.privateFolder()));
+}
+
+void makeFolder(const QString& path, mode_t mode)
+{
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PrivateScreenshotFolder,
+    testing::ValuesIn(std::vector<PrivateFallbackCase> {
+        {"missing", [](const QString&) {}, true},
+        {"open to others", [](const QString& path) { makeFolder(path, 0777); }, true},
+        {"already private", [](const QString& path) { makeFolder(path, 0700); }, true},
+        // Root may hand a folder to any uid; nobody else on this machine owns 4242.
+        {"owned by another user",
+            [](const QString& path) {
+                makeFolder(path, 0700);
+                ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4242, 4242), 0);
+            },
+            false},
+        {"a symbolic link",
+            [](const QString& path) {
+                const QString target = QFileInfo(path).path() + QStringLiteral("/elsewhere");
+                makeFolder(target, 0700);
+                ASSERT_TRUE(QFile::link(target, path));
+            },
+            false},
+        {"a file", [](const QString& path) { test::writeFile(path, "x"); }, false},
+        {"under a file", [](const QString& path) { test::writeFile(QFileInfo(QFileInfo(path).path()).path(), "x"); },
+            false},
+    }),
+    test::CaseName());
 
 struct StampCase {
     const char* name;
@@ -190,7 +276,8 @@ protected:
                 settings.screenshotDirectory = preferred;
                 return settings;
             },
-            tool, [desktop = folderURL(folders.desktop())] { return desktop; });
+            tool, [desktop = folderURL(folders.desktop())] { return desktop; },
+            [fallback = folderURL(folders.privateFolder())] { return fallback; });
     }
 
     QStringList savedIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
@@ -208,6 +295,24 @@ TEST_F(ScreenshotCapture, SavesThePNGInThePreferredFolderAndLoadsIt)
     EXPECT_EQ(shot.image.size(), QSize(40, 30));
     EXPECT_TRUE(shot.anchorPoint.has_value());
     EXPECT_EQ(shot.warning, std::nullopt);
+}
+
+TEST_F(ScreenshotCapture, EveryScreenshotIsTheUsersAlone)
+{
+    // The stand-in tool writes through the shell, as any tool may: with the umask's 0644.
+    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPNG()).captureInteractive({}));
+    EXPECT_TRUE(isPrivateFile(shot.fileURL.toLocalFile()));
+}
+
+TEST_F(ScreenshotCapture, WithoutADesktopLandsInThePrivateFolder)
+{
+    preferredFolder = folderURL(folders.missing());
+    ASSERT_TRUE(QDir(folders.desktop()).removeRecursively());
+    const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPNG()).captureInteractive({}));
+    EXPECT_EQ(QFileInfo(shot.fileURL.toLocalFile()).absolutePath(), folders.privateFolder());
+    EXPECT_TRUE(isPrivateFolder(folders.privateFolder()));
+    EXPECT_TRUE(isPrivateFile(shot.fileURL.toLocalFile()));
+    EXPECT_EQ(shot.warning, privateWarning);
 }
 
 TEST_F(ScreenshotCapture, FallsBackToTheDesktopWithItsWarning)

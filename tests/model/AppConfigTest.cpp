@@ -5,10 +5,17 @@
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
+#include "support/CapturedLog.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -140,6 +147,100 @@ TEST_F(AppConfigLoad, AnUnreadableFileFallsBackToTheEnvironment)
     EXPECT_EQ(AppConfig::load(env).developmentAccessToken, u"env-token"_s);
 }
 
+// Makes the ".env.local" at a path somewhere in the search, and says how.
+struct PlantedCase {
+    const char* name;
+    void (*make)(const QString& path);
+    const char* expectedBaseURL;
+    bool warns;
+};
+
+void chmodPath(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+void writePlanted(const QString& path, mode_t mode)
+{
+    test::writeFile(path, "TARNWICK_API_BASE_URL=https://planted.example\n");
+    chmodPath(path, mode);
+}
+
+// Root may hand a file to any uid; nobody else on this machine owns 4242.
+void chownPath(const QString& path)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4242, 4242), 0)
+        << path.toStdString() << ": tests run as root (see the test session)";
+}
+
+const PlantedCase plantedCases[] = {
+    {"own file 0600", [](const QString& path) { writePlanted(path, 0600); }, "https://planted.example", false},
+    {"own file 0644", [](const QString& path) { writePlanted(path, 0644); }, "https://planted.example", false},
+    {"group-writable", [](const QString& path) { writePlanted(path, 0620); }, "https://shipped.example", true},
+    {"other-writable", [](const QString& path) { writePlanted(path, 0602); }, "https://shipped.example", true},
+    {"other-writable folder",
+        [](const QString& path) {
+            writePlanted(path, 0600);
+            chmodPath(QFileInfo(path).path(), 0777);
+        },
+        "https://shipped.example", true},
+    {"sticky shared folder",
+        [](const QString& path) {
+            writePlanted(path, 0600);
+            chmodPath(QFileInfo(path).path(), 01777);
+        },
+        "https://shipped.example", true},
+    {"folder of another user",
+        [](const QString& path) {
+            writePlanted(path, 0600);
+            chownPath(QFileInfo(path).path());
+        },
+        "https://shipped.example", true},
+    {"owned by another user",
+        [](const QString& path) {
+            writePlanted(path, 0600);
+            chownPath(path);
+        },
+        "https://shipped.example", true},
+    {"link to a file in an other-writable folder",
+        [](const QString& path) {
+            const QString target = QFileInfo(path).path() + u"/shared/env"_s;
+            writePlanted(target, 0600);
+            chmodPath(QFileInfo(target).path(), 0777);
+            ASSERT_TRUE(QFile::link(target, path));
+        },
+        "https://shipped.example", true},
+    {"folder named .env.local", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
+        "https://shipped.example", true},
+    {"empty file", [](const QString& path) { test::writeFile(path, {}); }, "https://shipped.example", false},
+};
+
+class PlantedEnvFile : public AppConfigLoad, public ::testing::WithParamInterface<PlantedCase> { };
+
+// The working folder's fourth parent stands for a shared folder above a checkout; the shipped
+// configuration in the resources folder comes after it in the search.
+TEST_P(PlantedEnvFile, IsReadOnlyWhenNobodyElseCanHaveWrittenIt)
+{
+    env.resourcesPath = root.filePath(u"resources"_s);
+    test::writeFile(root.filePath(u"resources/.env.local"_s), "TARNWICK_API_BASE_URL=https://shipped.example\n");
+    const QString planted = root.filePath(u"w1/.env.local"_s);
+    GetParam().make(planted);
+
+    const test::CapturedLog log;
+    EXPECT_EQ(AppConfig::load(env).tarnwickBaseURL, QUrl(QString::fromUtf8(GetParam().expectedBaseURL)));
+    EXPECT_EQ(AppConfig::load(env).tarnwickBaseURL, QUrl(QString::fromUtf8(GetParam().expectedBaseURL)));
+
+    const QStringList warnings = log.messages(u"tarnwick.model"_s);
+    if (!GetParam().warns) {
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+        return;
+    }
+    ASSERT_EQ(warnings.size(), 1) << "one warning however often the configuration is read";
+    EXPECT_TRUE(warnings.first().contains(planted)) << warnings.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Candidates, PlantedEnvFile, ::testing::ValuesIn(plantedCases), test::CaseName());
+
 TEST(ConfigEnvironment, CurrentReadsTheProcess)
 {
     const test::ScopedEnvironmentVariable variable("TARNWICK_CONFIG_TEST", QByteArray("present"));
@@ -147,6 +248,7 @@ TEST(ConfigEnvironment, CurrentReadsTheProcess)
     EXPECT_EQ(env.variables.value(u"TARNWICK_CONFIG_TEST"_s), u"present"_s);
     EXPECT_EQ(env.homePath, QDir::homePath());
     EXPECT_EQ(env.currentPath, QDir::currentPath());
+    EXPECT_EQ(env.userID, ::geteuid());
     // Test binaries live in <build>/tests, next to <build>/share/tarnwick.
     ASSERT_TRUE(env.resourcesPath.has_value());
     EXPECT_TRUE(env.resourcesPath->endsWith(u"/share/tarnwick"_s)) << env.resourcesPath->toStdString();

@@ -182,19 +182,19 @@ const UnreadableCase unreadableEnvFiles[] = {
         [](const QString& path) { test::writeFile(path, "KEY=1\n" + QByteArray(EnvFile::maximumFileSize, '#')); }},
     // A FIFO never blocks the search.
     {"FIFO", test::makeFifo},
-    // A directory exists but cannot be read.
     {"directory", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+    {"only comments", [](const QString& path) { test::writeFile(path, "# nothing set\n"); }},
 };
 
 class EnvFileUnreadableCandidate : public EnvFileSearch, public ::testing::WithParamInterface<UnreadableCase> { };
 
-TEST_P(EnvFileUnreadableCandidate, EndsTheSearchWithNothing)
+TEST_P(EnvFileUnreadableCandidate, LetsTheSearchGoOn)
 {
     test::writeFile(path(u"home/.tarnwick/.env.local"_s), "FROM=home\n");
     const QString explicitPath = path(u"explicit.env"_s);
     env.variables.insert(u"TARNWICK_ENV_FILE"_s, explicitPath);
     GetParam().make(explicitPath);
-    EXPECT_TRUE(EnvFile::load(env).values.isEmpty());
+    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"FROM"_s, u"home"_s}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(First, EnvFileUnreadableCandidate, ::testing::ValuesIn(unreadableEnvFiles), test::CaseName());
@@ -203,7 +203,7 @@ TEST_F(EnvFileSearch, ADeviceAsTheFirstCandidateIsNeverRead)
 {
     test::writeFile(path(u"home/.tarnwick/.env.local"_s), "FROM=home\n");
     env.variables.insert(u"TARNWICK_ENV_FILE"_s, u"/dev/zero"_s);
-    EXPECT_TRUE(EnvFile::load(env).values.isEmpty());
+    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"FROM"_s, u"home"_s}}));
 }
 
 TEST_F(EnvFileSearch, ReadsAFileOfExactlyTheLimit)

@@ -394,6 +394,26 @@ TEST_F(SettingsStore, SaveCreatesTheFolderAndKeepsForeignKeys)
     EXPECT_EQ(storeAt(path)->load().chatFontSize, 19);
 }
 
+TEST_F(SettingsStore, TheFileIsReadOncePerChangeOfTheStore)
+{
+    const QString path = freshPath();
+    test::writeFile(path, "[General]\nchatFontSize=18\n");
+    const auto store = storeAt(path);
+    EXPECT_EQ(store->load().chatFontSize, 18);
+    // Written behind the store's back (with another size, so QSettings reads it again): every
+    // load hands out the reading made after the last change.
+    test::writeFile(path, "[General]\nchatFontSize=15.5\n");
+    EXPECT_EQ(store->load().chatFontSize, 18);
+    EXPECT_EQ(desktopCalls, 1) << "the Desktop was asked once, for the one reading";
+    store->notifyDidChange();
+    EXPECT_EQ(store->load().chatFontSize, 15.5);
+
+    TarnwickSettings settings = store->load();
+    settings.chatFontSize = 14;
+    store->save(settings);
+    EXPECT_EQ(store->load().chatFontSize, 14) << "a save is read back at once";
+}
+
 TEST_F(SettingsStore, DidChangeIsPostedByWhoeverSaved)
 {
     const auto store = storeAt(freshPath());

@@ -33,6 +33,13 @@ void makeFifo(const QString& path)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
 }
 
+QFile::Permissions modeBits(const QFileInfo& info)
+{
+    constexpr auto ugo = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    return info.permissions() & ugo;
+}
+
 QByteArray pngImage(int width, int height, QColor colour)
 {
     QImage image(width, height, QImage::Format_RGB32);

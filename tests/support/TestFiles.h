@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <optional>
@@ -12,6 +14,8 @@ namespace tarnwick::test {
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 void makeFifo(const QString& path);
+// The owner, group and other bits of a file's mode; Qt's permissions() adds the current user's.
+QFile::Permissions modeBits(const QFileInfo& info);
 
 // A PNG of the given size filled with one colour.
 QByteArray pngImage(int width, int height, QColor colour);

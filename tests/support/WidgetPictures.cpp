@@ -17,11 +17,31 @@ namespace test {
 
 void PrintTo(Theme theme, std::ostream* out)
 {
-    *out << (theme == Theme::light ? "light" : "dark");
+    *out << (theme == Theme::light ? "light" : theme == Theme::dark ? "dark" : "breezeDark");
+}
+
+QPalette breezeDarkPalette()
+{
+    const QColor window(0x31, 0x36, 0x3b);
+    const QColor base(0x23, 0x26, 0x29);
+    const QColor text(0xef, 0xf0, 0xf1);
+    QPalette breeze(
+        text, window, window.lighter(150), window.darker(200), window.darker(150), text, Qt::white, base, window);
+    breeze.setColor(QPalette::AlternateBase, QColor(0x2c, 0x30, 0x34));
+    breeze.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    breeze.setColor(QPalette::HighlightedText, text);
+    breeze.setColor(QPalette::Link, QColor(0x1d, 0x99, 0xf3));
+    breeze.setColor(QPalette::LinkVisited, QColor(0x9b, 0x59, 0xb6));
+    breeze.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        breeze.setColor(QPalette::Disabled, role, QColor(0x6e, 0x71, 0x75));
+    return breeze;
 }
 
 QPalette palette(Theme theme)
 {
+    if (theme == Theme::breezeDark)
+        return breezeDarkPalette();
     if (theme == Theme::light) {
         const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
         return fusion->standardPalette();
@@ -95,6 +115,8 @@ QString savePicture(const QImage& image, const QString& suffix)
                         : QStringLiteral("picture");
     if (!suffix.isEmpty())
         name += u'-' + suffix;
+    if (image.devicePixelRatio() > 1)
+        name += QStringLiteral("@%1x").arg(image.devicePixelRatio());
     name.replace(u'/', u'_');
     const QString path = folder + u'/' + name + QStringLiteral(".png");
     image.save(path);

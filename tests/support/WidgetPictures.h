@@ -10,7 +10,9 @@ class QWidget;
 
 namespace test {
 
-enum class Theme { light, dark };
+// Fusion's light palette, a dark one, and the palette Qt makes of Plasma's Breeze Dark colours
+// (which leaves the placeholder colour at the light default).
+enum class Theme { light, dark, breezeDark };
 
 void PrintTo(Theme theme, std::ostream* out);
 

@@ -7,11 +7,11 @@
 namespace tarnwick {
 namespace {
 
-void openPage(const OpenURL& openURL, const QUrl& url, const std::stop_token& stop)
+void openPage(const OpenURL& openURL, const QUrl& url, const AppConfig& config, const std::stop_token& stop)
 {
     if (stop.stop_requested())
         throw CancellationError();
-    const std::optional<QUrl> page = browserPageURL(url);
+    const std::optional<QUrl> page = browserPageURL(url, config.tarnwickBaseURL);
     if (!page || !openURL(*page))
         throw TarnwickAccountError::missingURL();
 }
@@ -26,16 +26,20 @@ QCoro::Task<TarnwickAccountStatus> runAccountFlow(
         break;
     case AccountFlow::signIn: {
         const TarnwickLoginChallenge challenge = co_await service->createGoogleLoginChallenge(config, stop);
-        openPage(openURL, challenge.loginURL, stop);
+        openPage(openURL, challenge.loginURL, config, stop);
         co_await service->waitForGoogleLogin(config, challenge.id, stop);
         break;
     }
-    case AccountFlow::checkout:
-        openPage(openURL, co_await service->checkoutURL(config, stop), stop);
+    case AccountFlow::checkout: {
+        const QUrl checkout = co_await service->checkoutURL(config, stop);
+        openPage(openURL, checkout, config, stop);
         break;
-    case AccountFlow::portal:
-        openPage(openURL, co_await service->billingPortalURL(config, stop), stop);
+    }
+    case AccountFlow::portal: {
+        const QUrl portal = co_await service->billingPortalURL(config, stop);
+        openPage(openURL, portal, config, stop);
         break;
+    }
     }
     co_return co_await service->accountStatus(config, stop);
 }

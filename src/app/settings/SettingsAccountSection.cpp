@@ -1,6 +1,7 @@
 #include "app/settings/SettingsAccountSection.h"
 
 #include "app/settings/AccountPresentation.h"
+#include "app/settings/ControlEdgeStyle.h"
 #include "app/settings/ElidedLabel.h"
 #include "app/settings/SettingsLayout.h"
 #include "backend/TarnwickAccountAction.h"
@@ -52,6 +53,7 @@ SettingsAccountSection::SettingsAccountSection(Services services, QObject* paren
         = makeRow(QStringLiteral("Plan"), makeControlStrip({m_planLabel, m_actionButton}, 8), RowAlignment::centerY);
 
     m_progress->setObjectName(QStringLiteral("tokenProgressIndicator"));
+    ControlEdgeStyle::apply(*m_progress);
     m_progress->setAccessibleName(QStringLiteral("Token usage progress"));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);

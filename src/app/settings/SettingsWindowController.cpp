@@ -1,5 +1,6 @@
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/settings/ControlEdgeStyle.h"
 #include "app/settings/ElidedLabel.h"
 #include "app/settings/FontSizeStepper.h"
 #include "app/settings/HotKeyRecorderButton.h"
@@ -27,12 +28,15 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
+#include <QStyle>
 
 namespace tarnwick {
 namespace {
 
 constexpr int windowWidth = 560;
 constexpr int windowHeight = 740;
+// Low enough for a 1366x768 screen at scale 2 with a panel and a title bar.
+constexpr int minimumWindowHeight = 220;
 constexpr int sideMargin = 28;
 
 QString popupTitle(TarnwickModel model)
@@ -101,7 +105,6 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
 {
     m_window->setObjectName(QStringLiteral("settingsWindow"));
     m_window->setWindowTitle(QStringLiteral("Tarnwick Settings"));
-    m_window->setFixedSize(windowWidth, windowHeight);
     QFont font = m_window->font();
     font.setPixelSize(13);
     m_window->setFont(font);
@@ -109,7 +112,7 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
 
     m_shortcutButton->setObjectName(QStringLiteral("shortcutButton"));
     m_overlayShortcutButton->setObjectName(QStringLiteral("overlayShortcutButton"));
-    // The contents scroll only when error rows would not fit the fixed height otherwise.
+    // The contents scroll when the window is lower than they are.
     auto* scrollArea = new QScrollArea;
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -120,8 +123,15 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
     windowLayout->setContentsMargins(0, 0, 0, 0);
     windowLayout->addWidget(scrollArea);
     alignRowLabels(content, windowWidth - 2 * sideMargin);
+    // Room for the scroll bar beside the content, so that its appearing never cuts the rows.
+    const int scrollBarWidth = scrollArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea);
+    m_window->setMinimumSize(windowWidth + scrollBarWidth, minimumWindowHeight);
+    m_window->resize(windowWidth + scrollBarWidth, windowHeight);
 
     configureControls();
+    for (QWidget* control :
+        std::initializer_list<QWidget*> {m_launchAtLoginSwitch, m_customInstructionsView, m_fontSlider})
+        ControlEdgeStyle::apply(*control);
     installShortcuts();
     connect(&m_settingsStore, &TarnwickSettingsStore::didChange, this, &SettingsWindowController::loadSettings,
         Qt::QueuedConnection);
@@ -214,7 +224,11 @@ QWidget* SettingsWindowController::fontControls()
     m_fontSlider->setFixedWidth(210);
     m_fontStepper->setFixedWidth(22);
     m_fontValueLabel->setFixedWidth(44);
-    return makeControlStrip({m_fontSlider, m_fontStepper, m_fontValueLabel}, 10);
+    QWidget* strip = makeControlStrip({m_fontSlider, m_fontStepper, m_fontValueLabel}, 10);
+    // Nothing in the strip grows: without the stretch its spare width would centre the slider in a
+    // wider cell, off the column of the other controls.
+    static_cast<QBoxLayout*>(strip->layout())->addStretch();
+    return strip;
 }
 
 template <RawValueEnum E>
@@ -305,8 +319,15 @@ void SettingsWindowController::showWindow()
         const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
-        if (screen)
-            m_window->move(centredWindowPosition(m_window->frameGeometry(), screen->availableGeometry()));
+        if (screen) {
+            const QRect available = screen->availableGeometry();
+            const QMargins frame(m_window->geometry().left() - m_window->frameGeometry().left(),
+                m_window->geometry().top() - m_window->frameGeometry().top(),
+                m_window->frameGeometry().right() - m_window->geometry().right(),
+                m_window->frameGeometry().bottom() - m_window->geometry().bottom());
+            m_window->resize(fittedWindowSize(m_window->size(), m_window->minimumSize(), frame, available));
+            m_window->move(centredWindowPosition(m_window->frameGeometry(), available));
+        }
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     }
     m_window->show();

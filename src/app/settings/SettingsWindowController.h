@@ -33,9 +33,9 @@ class SettingsAccountSection;
 class TarnwickAccountServicing;
 class TarnwickSettingsStore;
 
-// The fixed-size "Tarnwick Settings" window. Every control writes its change through at once (load,
-// change one field, save, announce the change); the window redraws from the store whenever anyone
-// saves. Closing only hides it, so one controller serves every opening.
+// The "Tarnwick Settings" window, resizable, its contents scrolling inside. Every control writes its change through at
+// once (load, change one field, save, announce the change); the window redraws from the store whenever anyone saves.
+// Closing only hides it, so one controller serves every opening.
 class SettingsWindowController final : public QObject, public SettingsWindowControlling {
     Q_OBJECT
 
@@ -59,8 +59,8 @@ public:
 
     QWidget* window() const { return m_window.get(); }
 
-    // Shows the window (centred again when it was hidden), brings it to the front and fetches the
-    // account afresh.
+    // Shows the window (fitted to its screen and centred again when it was hidden), brings it to
+    // the front and fetches the account afresh.
     void showWindow() override;
     bool isWindowVisible() const override;
     void setOnClose(std::function<void()> onClose) override;

@@ -59,9 +59,9 @@ QCoro::Task<void> AppUpdateController::runCheck(AppUpdateController* controller,
     std::stop_token token)
 {
     UpdateCheckResult result;
+    const QVersionNumber installed = QVersionNumber::fromString(installedVersion);
     try {
-        result = co_await tarnwick::checkForUpdates(
-            network.get(), std::move(source), QVersionNumber::fromString(installedVersion), token);
+        result = co_await tarnwick::checkForUpdates(network.get(), std::move(source), installed, token);
     } catch (const CancellationError&) {
         co_return;
     }

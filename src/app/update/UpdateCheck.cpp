@@ -25,7 +25,9 @@ QCoro::Task<std::variant<QByteArray, UpdateCheckFailed>> fetch(
     QNetworkAccessManager* manager, QUrl url, std::stop_token token)
 {
     try {
-        const ServiceAnswer answer = co_await exchange(manager, URLRequest {QNetworkRequest(url), "GET", {}}, token);
+        // Named, not built inside the co_await: see exchange().
+        URLRequest request {QNetworkRequest(url), "GET", {}};
+        const ServiceAnswer answer = co_await exchange(manager, std::move(request), std::move(token));
         co_return successfulBody(answer);
     } catch (const NetworkError& error) {
         co_return UpdateCheckFailed {
@@ -54,7 +56,8 @@ QCoro::Task<UpdateCheckResult> checkForUpdates(
     const auto feed = co_await fetch(manager, source.feedURL, token);
     if (const auto* failure = std::get_if<UpdateCheckFailed>(&feed))
         co_return *failure;
-    const auto signature = co_await fetch(manager, updateSignatureURL(source.feedURL), token);
+    const QUrl signatureURL = updateSignatureURL(source.feedURL);
+    const auto signature = co_await fetch(manager, signatureURL, token);
     if (const auto* failure = std::get_if<UpdateCheckFailed>(&signature))
         co_return *failure;
 
@@ -64,7 +67,8 @@ QCoro::Task<UpdateCheckResult> checkForUpdates(
     const std::optional<UpdateFeedEntry> entry = parseUpdateFeed(feedBytes);
     if (!entry)
         co_return UpdateCheckFailed {QStringLiteral("The update information is not in the expected format.")};
-    if (QVersionNumber::compare(entry->version, installedVersion) > 0)
+    // Trailing zero components name the same version: 0.1.0.0 is not newer than 0.1.0.
+    if (QVersionNumber::compare(entry->version.normalized(), installedVersion.normalized()) > 0)
         co_return UpdateAvailable {entry->versionText, entry->downloadPage};
     co_return UpToDate {};
 }

@@ -8,7 +8,9 @@ namespace tarnwick {
 
 std::optional<QVersionNumber> dottedVersion(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{1,9}(\\.\\d{1,9}){0,3}$"));
+    // Anchored at the very end: "$" alone would also match before a final line feed.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,9}(\\.[0-9]{1,9}){0,3}")));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     return QVersionNumber::fromString(text);

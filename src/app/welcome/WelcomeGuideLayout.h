@@ -4,12 +4,12 @@
 
 namespace tarnwick::WelcomeGuideLayout {
 
-// The panel's size; it grows wider only when a card needs more than `cardWidth`.
+// The panel's size; it grows wider only when a card needs more than `minimumCardWidth`.
 constexpr QSize windowSize(400, 388);
 constexpr int horizontalInset = 44;
 constexpr int topInset = 28;
 constexpr int bottomInset = 24;
-constexpr int cardWidth = 312;
+constexpr int minimumCardWidth = 312;
 constexpr int shortcutCardHeight = 54;
 constexpr int permissionCardHeight = 78;
 constexpr QSize primaryButtonSize(156, 38);
@@ -24,6 +24,7 @@ constexpr int keycapSpacing = 6;
 constexpr int keycapHeight = 34;
 constexpr int narrowKeycapWidth = 34;
 constexpr int wideKeycapWidth = 58;
+constexpr int keycapLabelPixelSize = 13;
 
 // The shortcut row: insets, icon box, title, flexible space, keycaps.
 constexpr int shortcutRowSideInset = 10;

@@ -253,7 +253,7 @@ WelcomeGuidePage makePermissionsPage(
         welcomeGuideFont(13), SemanticColour::secondaryLabel));
     layout->addSpacing(24);
     WelcomeAccentButton* grant = nullptr;
-    if (!capture.granted) {
+    if (!capture.granted && capture.canOpenSettings) {
         grant = new WelcomeAccentButton(QStringLiteral("Grant"));
         grant->setObjectName(QStringLiteral("grantButton"));
         grant->setAccessibleDescription(QStringLiteral("Opens Screen Recording settings."));
@@ -271,7 +271,7 @@ WelcomeGuidePage makePermissionsPage(
 
 int welcomeGuideCardWidth(const WelcomeGuideShortcuts& shortcuts)
 {
-    return std::max({cardWidth, shortcutRowWidth(captureRowTitle, shortcuts.capture),
+    return std::max({minimumCardWidth, shortcutRowWidth(captureRowTitle, shortcuts.capture),
         shortcutRowWidth(overlayRowTitle, shortcuts.overlay), capabilityRowWidth()});
 }
 

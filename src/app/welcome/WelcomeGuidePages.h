@@ -27,9 +27,12 @@ struct ScreenCaptureRow {
     bool granted;
     // What the row says under its title.
     QString status;
+    // Whether there is a setting to open: without one there is no "Grant" button.
+    bool canOpenSettings = true;
 };
 
-// The permissions page: the Screen Recording card (a "Grant" button unless granted), the privacy
+// The permissions page: the Screen Recording card (a "Grant" button unless granted or there is no
+// setting to open), the privacy
 // note, the progress dots and "Get Started".
 WelcomeGuidePage makePermissionsPage(
     const ScreenCaptureRow& capture, int cardWidth, std::function<void()> onGetStarted, std::function<void()> onGrant);

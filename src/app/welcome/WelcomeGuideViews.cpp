@@ -31,6 +31,7 @@ constexpr qreal markGradientDegrees = 235;
 constexpr ChromeColour panelOutline {SemanticColour::label, 0.18};
 constexpr ChromeColour cardBorder {SemanticColour::label, 0.1};
 constexpr SemanticColour accent = SemanticColour::controlAccent;
+constexpr SemanticColour accentFill = SemanticColour::accentFill;
 constexpr SemanticColour secondaryLabel = SemanticColour::secondaryLabel;
 constexpr SemanticColour systemGreen = SemanticColour::systemGreen;
 
@@ -129,16 +130,18 @@ WelcomeKeycapView::WelcomeKeycapView(const QString& title, bool isHighlighted, Q
     using namespace WelcomeGuideLayout;
     const bool isNarrow = title.size() <= 1;
     setFixedSize(isNarrow ? narrowKeycapWidth : wideKeycapWidth, keycapHeight);
-    setFont(welcomeGuideFont(isNarrow ? 16 : 10, QFont::DemiBold));
+    // One size for letters and key names alike, so that a row of keycaps reads as one shortcut.
+    setFont(welcomeGuideFont(keycapLabelPixelSize, QFont::DemiBold));
     setAccessibleName(title + QStringLiteral(" key") + (isHighlighted ? QStringLiteral(" pressed") : QString()));
 }
 
 void WelcomeKeycapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintRoundedChrome(painter, rect(), keycapRadius,
-        ChromeColour(accent, m_isHighlighted ? 0.92 : 0.14).resolved(palette()),
-        ChromeColour(accent, m_isHighlighted ? 0.92 : 0.45).resolved(palette()), 1);
+    // White on the lit keycap: the fill darkened as far as its label needs.
+    const ChromeColour fill = m_isHighlighted ? ChromeColour(accentFill) : ChromeColour(accent, 0.14);
+    const ChromeColour border = m_isHighlighted ? ChromeColour(accentFill) : ChromeColour(accent, 0.45);
+    paintRoundedChrome(painter, rect(), keycapRadius, fill.resolved(palette()), border.resolved(palette()), 1);
     const QRect textBox = rect().adjusted(keycapTextInset, 0, -keycapTextInset, 0);
     painter.setPen(m_isHighlighted ? QColor(Qt::white) : ChromeColour(accent).resolved(palette()));
     painter.setFont(font());
@@ -168,9 +171,10 @@ WelcomeAccentButton::WelcomeAccentButton(const QString& title, QWidget* parent) 
 void WelcomeAccentButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    // A capsule whatever its height; a little lighter while pressed.
+    // A capsule whatever its height; a little darker while pressed.
     const qreal radius = height() / 2.0;
-    paintRoundedChrome(painter, rect(), radius, ChromeColour(accent, isDown() ? 0.84 : 1).resolved(palette()));
+    const QColor fill = ChromeColour(accentFill).resolved(palette());
+    paintRoundedChrome(painter, rect(), radius, isDown() ? fill.darker(115) : fill);
     painter.setPen(Qt::white);
     painter.setFont(font());
     const int inset = static_cast<int>(radius / 2);

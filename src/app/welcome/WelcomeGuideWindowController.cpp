@@ -6,6 +6,7 @@
 #include "app/welcome/WelcomeGuidePages.h"
 #include "app/welcome/WelcomeGuidePanel.h"
 #include "app/welcome/WelcomeGuideViews.h"
+#include "model/CarbonKeyCodes.h"
 #include "model/ModifierKeys.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/permission/ScreenRecordingPermissionProviding.h"
@@ -246,15 +247,25 @@ void WelcomeGuideWindowController::updateModifierPolling()
 
 void WelcomeGuideWindowController::pollModifiers()
 {
+    const WelcomeGuideShortcuts current = shortcuts();
     const Qt::KeyboardModifiers modifiers = m_options.keyboardModifiers() & trackedModifiers;
-    if (modifiers == m_lastModifiers) {
-        updateModifierPolling();
-        return;
+    WelcomeGuideKeyTokens tokens = m_pressedKeyTokens;
+    if (modifiers != m_lastModifiers) {
+        // A change of the modifiers that no key event told of.
+        m_lastModifiers = modifiers;
+        const WelcomeGuideKeyInput input {WelcomeGuideKeyInput::Type::modifiersChanged, 0, modifiers};
+        tokens = applyWelcomeGuideKeyInput(tokens, input, current).pressed;
     }
-    // A change of the modifiers that no key event told of.
-    m_lastModifiers = modifiers;
-    const WelcomeGuideKeyInput input {WelcomeGuideKeyInput::Type::modifiersChanged, 0, modifiers};
-    setPressedKeyTokens(applyWelcomeGuideKeyInput(m_pressedKeyTokens, input, shortcuts()).pressed);
+    // A lit key that is up again: its release, too, went to the grab.
+    for (const WelcomeGuideKeyToken& token : m_pressedKeyTokens) {
+        const std::optional<quint32> xKeycode
+            = token.kind == WelcomeGuideKeyToken::Kind::keyCode ? xKeycodeForCarbonKeyCode(token.value) : std::nullopt;
+        if (xKeycode && m_options.isKeyDown(*xKeycode) == false) {
+            const WelcomeGuideKeyInput input {WelcomeGuideKeyInput::Type::keyUp, *xKeycode, modifiers};
+            tokens = applyWelcomeGuideKeyInput(tokens, input, current).pressed;
+        }
+    }
+    setPressedKeyTokens(tokens);
 }
 
 void WelcomeGuideWindowController::render()
@@ -289,8 +300,10 @@ void WelcomeGuideWindowController::render()
             current, m_pressedKeyTokens, cardWidth, act(&WelcomeGuideWindowController::continuePressed));
     } else {
         const bool granted = m_screenRecordingPermissionProvider->hasPermission();
-        page = makePermissionsPage({granted, screenCaptureStatusText(granted, m_options.platformName)}, cardWidth,
-            act(&WelcomeGuideWindowController::close), act(&WelcomeGuideWindowController::grantScreenRecordingPressed));
+        page = makePermissionsPage({granted, screenCaptureStatusText(granted, m_options.platformName),
+                                       m_screenRecordingPermissionProvider->hasSystemSettings()},
+            cardWidth, act(&WelcomeGuideWindowController::close),
+            act(&WelcomeGuideWindowController::grantScreenRecordingPressed));
     }
     m_contentStack->layout()->addWidget(page.page);
     // Shown now, not on the next turn of the event loop, so no frame goes by without a page.

@@ -2,6 +2,7 @@
 
 #include "app/AuxiliaryWindowControlling.h"
 #include "app/welcome/WelcomeGuideKeyTokens.h"
+#include "platform/hotkeys/X11KeyboardState.h"
 #include "support/DeleteLater.h"
 
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QGraphicsOpacityEffect;
 class QKeyEvent;
@@ -33,6 +35,9 @@ struct WelcomeGuideOptions {
     // poll interval: after a global shortcut fires, X sends the releases of its keys to the grab,
     // not to this window.
     std::function<Qt::KeyboardModifiers()> keyboardModifiers = &QGuiApplication::queryKeyboardModifiers;
+    // Whether the key of an X keycode is down right now (nothing when that is not known). Read for
+    // the lit keys every poll interval, as their releases go to the grab too.
+    std::function<std::optional<bool>(quint32 xKeycode)> isKeyDown = &isX11KeyDown;
     // Qt's platform plugin ("xcb" on X11): says why capture is unavailable.
     QString platformName = QGuiApplication::platformName();
     std::function<void(QWidget&)> bringToFront = &raiseAndActivate;

@@ -15,7 +15,7 @@ namespace tarnwick {
 
 namespace {
 
-constexpr ChromeColour cardFill {SemanticColour::controlAccent, 0.88};
+constexpr ChromeColour cardFill {SemanticColour::accentFill};
 constexpr int iconSize = 22;
 constexpr qreal iconPointSize = 14;
 constexpr int moreButtonSize = 26;
@@ -35,7 +35,8 @@ FileAttachmentCardView::FileAttachmentCardView(std::shared_ptr<FileOpening> file
       m_file {std::nullopt, nullptr, std::move(files)},
       m_iconView(new SymbolView(ConversationSymbol::doc, iconPointSize, SemanticColour::white, this)),
       m_filenameLabel(new WrappingLabel(QString(), SemanticColour::white, systemFont(13, QFont::DemiBold), this)),
-      m_detailLabel(new WrappingLabel(QString(), ChromeColour(SemanticColour::white, 0.78), systemFont(11), this)),
+      // Opaque like the name: white at any less would not be readable on the accent fill.
+      m_detailLabel(new WrappingLabel(QString(), SemanticColour::white, systemFont(11), this)),
       m_moreButton(makeMoreActionsButton(SemanticColour::white, moreButtonSize, this)),
       m_actionsMenu(new AttachmentActionsMenu(false, this))
 {

@@ -1,5 +1,7 @@
 #include "conversation/chrome/ChromeColour.h"
 
+#include "conversation/chrome/Contrast.h"
+
 namespace tarnwick {
 
 namespace {
@@ -28,21 +30,48 @@ QColor systemColour(SemanticColour semantic, bool dark)
     }
 }
 
+// Secondary texts stay readable on the window, placeholders on the text field and the window,
+// whatever the theme leaves its placeholder colour at. Disabled texts may fade.
+QColor readableOn(QColor colour, const QPalette& palette, std::initializer_list<QPalette::ColorRole> backgrounds)
+{
+    if (palette.currentColorGroup() == QPalette::Disabled)
+        return colour;
+    for (const QPalette::ColorRole background : backgrounds)
+        colour = withReadableOpacity(colour, palette.color(background), readableTextContrast);
+    return colour;
+}
+
+QColor placeholderColour(const QPalette& palette)
+{
+    const QColor themed = palette.color(QPalette::PlaceholderText);
+    const bool readable = contrastRatio(themed, palette.color(QPalette::Base)) >= readableTextContrast
+        && contrastRatio(themed, palette.color(QPalette::Window)) >= readableTextContrast;
+    return readable
+        ? themed
+        : readableOn(withOpacity(palette.color(QPalette::Text), 0.5), palette, {QPalette::Base, QPalette::Window});
+}
+
 QColor baseColour(SemanticColour semantic, const QPalette& palette)
 {
     switch (semantic) {
     case SemanticColour::label:
         return palette.color(QPalette::WindowText);
     case SemanticColour::secondaryLabel:
-        return withOpacity(palette.color(QPalette::WindowText), 0.55);
+        return readableOn(withOpacity(palette.color(QPalette::WindowText), 0.55), palette, {QPalette::Window});
     case SemanticColour::tertiaryLabel:
         return withOpacity(palette.color(QPalette::WindowText), 0.26);
+    case SemanticColour::disabledControl:
+        // From the active colours: a theme's disabled text colour may be too faint to show at all.
+        return withReadableOpacity(withOpacity(palette.color(QPalette::Active, QPalette::WindowText), 0.26),
+            palette.color(QPalette::Active, QPalette::Window), controlEdgeContrast);
     case SemanticColour::placeholderText:
-        return palette.color(QPalette::PlaceholderText);
+        return placeholderColour(palette);
     case SemanticColour::separator:
         return palette.color(QPalette::Mid);
     case SemanticColour::controlAccent:
         return palette.color(QPalette::Highlight);
+    case SemanticColour::accentFill:
+        return darkenedForWhiteText(palette.color(QPalette::Highlight));
     case SemanticColour::windowBackground:
         return palette.color(QPalette::Window);
     case SemanticColour::textBackground:

@@ -9,11 +9,13 @@ namespace tarnwick {
 // palette, so a theme change reaches whatever resolves it again.
 enum class SemanticColour {
     label, // the palette's window text
-    secondaryLabel, // window text at 0.55
+    secondaryLabel, // window text at 0.55, more where the window needs it for readable text
     tertiaryLabel, // window text at 0.26
-    placeholderText,
+    disabledControl, // window text at 0.26, more where the window needs it for a visible edge
+    placeholderText, // the palette's, or text at readable opacity where that is too faint
     separator, // the palette's mid tone
     controlAccent, // the palette's highlight
+    accentFill, // the highlight, darkened where white text on it would not be readable
     windowBackground,
     textBackground, // the palette's base, behind editable text
     white,

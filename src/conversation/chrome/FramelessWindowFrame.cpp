@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -92,10 +93,12 @@ bool FramelessWindowFrame::eventFilter(QObject* watched, QEvent* event)
         updateShape();
         return false;
     case QEvent::MouseButtonPress:
-        // A press that reaches the window itself is one no child took: on the background.
+        // A press that reaches the window itself is one no child took: on the background. The move
+        // starts with the first motion: a window manager asked to move on a press that is released
+        // at once (a touchpad tap) misses the release and follows the pointer until the next click.
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             return false;
-        startMove(static_cast<QMouseEvent*>(event)->globalPosition());
+        m_pressedAt = static_cast<QMouseEvent*>(event)->globalPosition();
         return true;
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
@@ -141,6 +144,16 @@ bool FramelessWindowFrame::handlePress(const QMouseEvent& event)
 
 bool FramelessWindowFrame::followDrag(QEvent& event)
 {
+    if (m_pressedAt) {
+        const auto& mouse = static_cast<QMouseEvent&>(event);
+        if (event.type() == QEvent::MouseButtonRelease || !(mouse.buttons() & Qt::LeftButton)) {
+            m_pressedAt.reset();
+            return event.type() == QEvent::MouseButtonRelease;
+        }
+        if (mouse.globalPosition() == *m_pressedAt)
+            return true;
+        startMove(*std::exchange(m_pressedAt, std::nullopt));
+    }
     if (!m_drag)
         return false;
     if (event.type() == QEvent::MouseButtonRelease) {

@@ -16,9 +16,9 @@ namespace tarnwick {
 
 // What a window without a frame needs in place of one: rounded corners (translucent where a
 // compositing manager runs, a shape mask elsewhere), moving by its background (a press the
-// window's children left to it) and, when resizable, resizing from a narrow band along its edges.
-// The window manager moves and resizes where it can; where it refuses (no window manager), the
-// window follows the pointer by hand.
+// window's children left to it, once the pointer moves) and, when resizable, resizing from a narrow band along its
+// edges. The window manager moves and resizes where it can; where it refuses (no window manager), the window follows
+// the pointer by hand.
 class FramelessWindowFrame final : public QObject {
 public:
     enum class Resizing { fixed, fromEdges };
@@ -62,6 +62,8 @@ private:
     // Translucent and a compositing manager still runs: no mask needed.
     bool m_composited;
     QPointer<QWindow> m_handle;
+    // A press on the background that has not moved yet: no move until it does.
+    std::optional<QPointF> m_pressedAt;
     std::optional<Drag> m_drag;
     bool m_edgeCursorShown = false;
 };

@@ -4,12 +4,14 @@
 
 namespace tarnwick {
 
-ComposerHeights ComposerHeights::forContent(int content, bool showsQuickActionChip)
+ComposerHeights ComposerHeights::forContent(int content, bool showsQuickActionChip, int maximumChrome)
 {
+    const int around = chromePadding + (showsQuickActionChip ? chipHeight + columnSpacing : 0);
+    const int limit = std::clamp(maximumChrome - around, minimumInput, maximumInput);
     ComposerHeights heights;
-    heights.input = std::clamp(content, minimumInput, maximumInput);
-    heights.chrome = heights.input + chromePadding + (showsQuickActionChip ? chipHeight + columnSpacing : 0);
-    heights.showsScrollBar = content > maximumInput;
+    heights.input = std::clamp(content, minimumInput, limit);
+    heights.chrome = heights.input + around;
+    heights.showsScrollBar = content > limit;
     return heights;
 }
 

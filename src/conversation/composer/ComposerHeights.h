@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 namespace tarnwick {
 
 // The composer's heights for the height its text needs, in pixels: the text grows between one line
@@ -16,8 +18,11 @@ struct ComposerHeights {
     int chrome = minimumInput + chromePadding;
     bool showsScrollBar = false;
 
-    // `content`: the text's laid-out height with the view's insets, rounded up.
-    static ComposerHeights forContent(int content, bool showsQuickActionChip);
+    // `content`: the text's laid-out height with the view's insets, rounded up. `maximumChrome`:
+    // the most the chrome may take in a small window; the text's maximum shrinks for it, never
+    // below one line.
+    static ComposerHeights forContent(
+        int content, bool showsQuickActionChip, int maximumChrome = std::numeric_limits<int>::max());
 
     friend bool operator==(const ComposerHeights&, const ComposerHeights&) = default;
 };

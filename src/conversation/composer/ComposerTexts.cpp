@@ -11,7 +11,8 @@ ComposerTexts ComposerTexts::make(const TarnwickHotKey& captureShortcut, Compose
     ComposerTexts texts;
     switch (purpose) {
     case ComposerPurpose::question:
-        texts.placeholder = u"Ask anything \u00b7 "_s + shown + u" to attach screenshot"_s;
+        // Short enough for the overlay's composer; the tooltip and the spoken text say it in full.
+        texts.placeholder = u"Ask anything \u00b7 Screenshot: "_s + shown;
         texts.placeholderAccessibilityValue = u"Ask anything. "_s + spoken + u" attaches screenshot."_s;
         break;
     case ComposerPurpose::quickActionInstructions:

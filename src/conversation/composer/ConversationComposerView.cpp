@@ -54,7 +54,9 @@ ConversationComposerView::ConversationComposerView(QWidget* parent)
 
 int ConversationComposerView::textContentHeight() const
 {
-    return m_textView->fittingHeight(std::max(m_textView->width(), minimumMeasuringWidth));
+    // The text wraps at the viewport, narrower than the view while the scroll bar shows: measured
+    // there, the document's own layout answers and nothing is laid out again.
+    return m_textView->fittingHeight(std::max(m_textView->viewport()->width(), minimumMeasuringWidth));
 }
 
 bool ConversationComposerView::setHeights(const ComposerHeights& heights)

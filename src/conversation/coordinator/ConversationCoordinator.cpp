@@ -43,6 +43,7 @@ ConversationCoordinator::~ConversationCoordinator()
     // The surfaces go with the coordinator, telling nobody.
     m_onOverlayVisibilityChanged = nullptr;
     m_overlayRetentionToken.reset();
+    m_capturingOverlay.reset();
     m_activeOverlay.reset();
     m_mainWindows.clear();
 }
@@ -126,24 +127,39 @@ void ConversationCoordinator::startCapture(MainConversationWindowController& win
 
 void ConversationCoordinator::startNewOverlayCapture()
 {
-    cancelOverlayRetention();
-    if (m_activeOverlay) {
-        m_activeOverlay->discard();
-        releaseActiveOverlay();
+    if (m_capturingOverlay)
+        releaseCapturingOverlay();
+    OverlayPanelController* overlay = nullptr;
+    if (m_activeOverlay && m_activeOverlay->viewModel()->state().session) {
+        // A cancelled or failed capture keeps the hidden conversation, its retention running on.
+        m_capturingOverlay = makeOverlay(m_makeViewModel());
+        overlay = m_capturingOverlay.get();
+    } else {
+        cancelOverlayRetention();
+        if (m_activeOverlay) {
+            m_activeOverlay->discard();
+            releaseActiveOverlay();
+        }
+        overlay = &makeActiveOverlay(m_makeViewModel());
     }
-    OverlayPanelController& overlay = makeActiveOverlay(m_makeViewModel());
     m_pendingCapturePresentation.insert(
-        overlay.captureRouteID(), OverlayPresentation {.preservePositionIfVisible = false, .showOnFailure = false});
+        overlay->captureRouteID(), OverlayPresentation {.preservePositionIfVisible = false, .showOnFailure = false});
     // The panel is made and shown only when the capture ends.
-    overlay.viewModel()->perform(ChatViewActions::CaptureScreenshot {.appendToCurrentSession = false});
+    overlay->viewModel()->perform(ChatViewActions::CaptureScreenshot {.appendToCurrentSession = false});
 }
 
 OverlayPanelController& ConversationCoordinator::makeActiveOverlay(std::shared_ptr<ChatViewModel> viewModel)
 {
     if (m_activeOverlay)
         releaseActiveOverlay();
-    m_activeOverlay = std::make_unique<OverlayPanelController>(std::move(viewModel), m_services);
-    OverlayPanelController& overlay = *m_activeOverlay;
+    m_activeOverlay = makeOverlay(std::move(viewModel));
+    return *m_activeOverlay;
+}
+
+std::unique_ptr<OverlayPanelController> ConversationCoordinator::makeOverlay(std::shared_ptr<ChatViewModel> viewModel)
+{
+    auto made = std::make_unique<OverlayPanelController>(std::move(viewModel), m_services);
+    OverlayPanelController& overlay = *made;
     const QPointer<ConversationCoordinator> self(this);
     const QPointer<OverlayPanelController> surface(&overlay);
     overlay.onDismiss = [self, surface] {
@@ -165,7 +181,7 @@ OverlayPanelController& ConversationCoordinator::makeActiveOverlay(std::shared_p
         runCallback(coordinator->m_onOverlayVisibilityChanged);
     };
     configureCallbacks(overlay);
-    return overlay;
+    return made;
 }
 
 void ConversationCoordinator::releaseActiveOverlay()
@@ -173,6 +189,35 @@ void ConversationCoordinator::releaseActiveOverlay()
     m_pendingCapturePresentation.remove(m_activeOverlay->captureRouteID());
     // It may be on the stack of the key press or click that led here.
     m_activeOverlay.release()->deleteLater();
+}
+
+void ConversationCoordinator::releaseCapturingOverlay()
+{
+    m_pendingCapturePresentation.remove(m_capturingOverlay->captureRouteID());
+    m_capturingOverlay->discard();
+    // Its view model may be reporting the capture's end.
+    m_capturingOverlay.release()->deleteLater();
+}
+
+void ConversationCoordinator::adoptCapturingOverlay()
+{
+    if (m_activeOverlay) {
+        m_activeOverlay->discard();
+        releaseActiveOverlay();
+    }
+    m_activeOverlay = std::move(m_capturingOverlay);
+}
+
+void ConversationCoordinator::restoreKeptOverlay(OverlayPanelController& failed)
+{
+    const std::optional<QString> error = failed.viewModel()->state().errorMessage;
+    releaseCapturingOverlay();
+    cancelOverlayRetention();
+    OverlayPanelController& kept = *m_activeOverlay;
+    if (error)
+        kept.viewModel()->showError(*error);
+    kept.showPreservingFrame();
+    updateActivationPolicy();
 }
 
 void ConversationCoordinator::configureCallbacks(OverlayPanelController& overlay)
@@ -187,6 +232,10 @@ void ConversationCoordinator::configureCallbacks(OverlayPanelController& overlay
     viewModel.onCaptureFailed = [self, surface] {
         if (self && surface)
             self->handleOverlayCaptureFailed(*surface);
+    };
+    viewModel.onResponseFinished = [self, surface] {
+        if (self && surface)
+            self->handleOverlayAnswerFinished(*surface);
     };
 }
 
@@ -274,6 +323,8 @@ void ConversationCoordinator::handleOverlayCaptureCompleted(
     OverlayPanelController& overlay, const ConversationSession& session)
 {
     const std::optional<PendingCapturePresentation> entry = takePendingCapturePresentation(overlay);
+    if (&overlay == m_capturingOverlay.get())
+        adoptCapturingOverlay();
     cancelOverlayRetention();
     // Only the active overlay's view model reaches here: the others were discarded, promoted or
     // released with their callbacks.
@@ -292,6 +343,14 @@ void ConversationCoordinator::handleOverlayCaptureCompleted(
 void ConversationCoordinator::handleOverlayCaptureFailed(OverlayPanelController& overlay)
 {
     const std::optional<PendingCapturePresentation> entry = takePendingCapturePresentation(overlay);
+    if (&overlay == m_capturingOverlay.get()) {
+        if (m_activeOverlay) {
+            restoreKeptOverlay(overlay);
+            return;
+        }
+        // The kept conversation expired meanwhile: the new overlay shows the error.
+        m_activeOverlay = std::move(m_capturingOverlay);
+    }
     const auto* presentation = entry ? std::get_if<OverlayPresentation>(&*entry) : nullptr;
     const bool newOverlay = presentation && !presentation->showOnFailure;
     // A visible overlay shows the error itself. A new one is shown with it too, so that a missing
@@ -364,11 +423,21 @@ void ConversationCoordinator::handleOverlayRetentionExpired(OverlayPanelControll
 {
     if (&overlay != m_activeOverlay.get() || overlay.isPanelVisible())
         return;
-    overlay.discard();
-    releaseActiveOverlay();
     // It has run: nothing left to cancel.
     m_overlayRetentionToken.reset();
+    if (overlay.viewModel()->state().isResponding) {
+        m_retentionAwaitsAnswer = true;
+        return;
+    }
+    overlay.discard();
+    releaseActiveOverlay();
     updateActivationPolicy();
+}
+
+void ConversationCoordinator::handleOverlayAnswerFinished(OverlayPanelController& overlay)
+{
+    if (m_retentionAwaitsAnswer && &overlay == m_activeOverlay.get() && !overlay.isPanelVisible())
+        scheduleOverlayRetention(overlay);
 }
 
 void ConversationCoordinator::cancelOverlayRetention()
@@ -376,6 +445,7 @@ void ConversationCoordinator::cancelOverlayRetention()
     if (m_overlayRetentionToken)
         m_overlayRetentionToken->cancel();
     m_overlayRetentionToken.reset();
+    m_retentionAwaitsAnswer = false;
 }
 
 void ConversationCoordinator::startNewOverlayConversation()

@@ -59,6 +59,9 @@ public:
 
     // The Quick Chat overlay, visible or kept hidden; none without one.
     OverlayPanelController* activeOverlay() const { return m_activeOverlay.get(); }
+    // A new overlay whose capture runs while the active one keeps a hidden conversation; none
+    // otherwise.
+    OverlayPanelController* capturingOverlay() const { return m_capturingOverlay.get(); }
     // In the order they were made.
     std::vector<MainConversationWindowController*> mainWindows() const;
 
@@ -82,6 +85,7 @@ private:
     void startCapture(OverlayPanelController& overlay);
     void startCapture(MainConversationWindowController& window);
     void startNewOverlayCapture();
+    std::unique_ptr<OverlayPanelController> makeOverlay(std::shared_ptr<ChatViewModel> viewModel);
     OverlayPanelController& makeActiveOverlay(std::shared_ptr<ChatViewModel> viewModel);
     void configureCallbacks(OverlayPanelController& overlay);
     void configureCallbacks(MainConversationWindowController& window);
@@ -94,6 +98,11 @@ private:
     void presentOverlay(OverlayPanelController& overlay, const OverlayPlacement& place);
     void presentMainWindow(MainConversationWindowController& window);
     void releaseActiveOverlay();
+    void releaseCapturingOverlay();
+    // The capturing overlay replaces a conversation kept hidden, now that it has a screenshot.
+    void adoptCapturingOverlay();
+    // The conversation kept hidden comes back with the error of the capture that could not replace it.
+    void restoreKeptOverlay(OverlayPanelController& failed);
 
     std::optional<PendingCapturePresentation> takePendingCapturePresentation(const OverlayPanelController& overlay);
     void handleOverlayDismissed(OverlayPanelController& overlay);
@@ -102,6 +111,7 @@ private:
     void handleMainWindowCaptureCompleted(MainConversationWindowController& window);
     void handleMainWindowCaptureFailed(MainConversationWindowController& window);
     void handleOverlayRetentionExpired(OverlayPanelController& overlay);
+    void handleOverlayAnswerFinished(OverlayPanelController& overlay);
 
     void scheduleOverlayRetention(OverlayPanelController& overlay);
     void cancelOverlayRetention();
@@ -112,9 +122,14 @@ private:
     const SurfaceServices m_services;
     std::shared_ptr<OverlayRetentionScheduling> m_overlayRetentionScheduler;
     std::unique_ptr<OverlayPanelController> m_activeOverlay;
+    // A new overlay whose capture runs while the active one keeps a hidden conversation: that one
+    // is discarded only once the capture has a screenshot.
+    std::unique_ptr<OverlayPanelController> m_capturingOverlay;
     std::vector<std::unique_ptr<MainConversationWindowController>> m_mainWindows;
     QHash<QString, PendingCapturePresentation> m_pendingCapturePresentation;
     std::unique_ptr<OverlayRetentionToken> m_overlayRetentionToken;
+    // The retention ran out while an answer streamed: it starts again when the answer ends.
+    bool m_retentionAwaitsAnswer = false;
     std::function<void()> m_onOverlayVisibilityChanged;
 };
 

@@ -52,6 +52,8 @@ QString symbolName(ConversationSymbol symbol)
         return u"checkmark"_s;
     case ConversationSymbol::shield:
         return u"shield"_s;
+    case ConversationSymbol::photo:
+        return u"photo"_s;
     }
     return {};
 }

@@ -28,14 +28,16 @@ enum class ConversationSymbol {
     rectangleDashedBadgeRecord,
     checkmark,
     shield,
+    photo,
 };
 
-inline constexpr ConversationSymbol allConversationSymbols[] = {ConversationSymbol::xmark,
-    ConversationSymbol::squareOnSquare, ConversationSymbol::squareAndPencil, ConversationSymbol::cameraViewfinder,
-    ConversationSymbol::arrowUpCircleFill, ConversationSymbol::stopCircleFill, ConversationSymbol::xmarkCircleFill,
-    ConversationSymbol::boltFill, ConversationSymbol::sparkles, ConversationSymbol::exclamationmarkCircleFill,
-    ConversationSymbol::ellipsis, ConversationSymbol::doc, ConversationSymbol::docOnDoc, ConversationSymbol::textBubble,
-    ConversationSymbol::rectangleDashedBadgeRecord, ConversationSymbol::checkmark, ConversationSymbol::shield};
+inline constexpr ConversationSymbol allConversationSymbols[]
+    = {ConversationSymbol::xmark, ConversationSymbol::squareOnSquare, ConversationSymbol::squareAndPencil,
+        ConversationSymbol::cameraViewfinder, ConversationSymbol::arrowUpCircleFill, ConversationSymbol::stopCircleFill,
+        ConversationSymbol::xmarkCircleFill, ConversationSymbol::boltFill, ConversationSymbol::sparkles,
+        ConversationSymbol::exclamationmarkCircleFill, ConversationSymbol::ellipsis, ConversationSymbol::doc,
+        ConversationSymbol::docOnDoc, ConversationSymbol::textBubble, ConversationSymbol::rectangleDashedBadgeRecord,
+        ConversationSymbol::checkmark, ConversationSymbol::shield, ConversationSymbol::photo};
 
 // The symbol's SVG in the application's resources: ":/conversation/symbols/<symbol name>.svg".
 QString symbolFile(ConversationSymbol symbol);

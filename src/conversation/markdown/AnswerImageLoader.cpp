@@ -1,11 +1,13 @@
 #include "conversation/markdown/AnswerImageLoader.h"
 
-#include <QBuffer>
+#include "conversation/markdown/AnswerImageDecoding.h"
+
+#include <QFutureWatcher>
 #include <QHostInfo>
-#include <QImageReader>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
@@ -20,24 +22,6 @@ constexpr int transferTimeoutMs = 30'000;
 constexpr int requestDeadlineMs = 60'000;
 constexpr qsizetype imageBudgetBytes = 128 * 1024 * 1024;
 constexpr auto failureMemory = std::chrono::minutes(10);
-
-// The image, scaled down to fit `side` pixels a side when it is larger.
-QImage decodedImage(const QByteArray& data, int side)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > side || size.height() > side))
-        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
-    return reader.read();
-}
-
-bool isWebURL(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
-}
 
 // The IPv4 address carried inside an IPv6 one by NAT64 (64:ff9b::/96) or 6to4 (2002::/16).
 std::optional<QHostAddress> embeddedIPv4(const QHostAddress& address)
@@ -54,6 +38,19 @@ std::optional<QHostAddress> embeddedIPv4(const QHostAddress& address)
     if (address.isInSubnet(QHostAddress::parseSubnet(u"2002::/16"_s)))
         return ipv4At(2);
     return std::nullopt;
+}
+
+AnswerImageLoader::State stateOf(ResultState state)
+{
+    switch (state) {
+    case ResultState::pending:
+        return AnswerImageLoader::State::loading;
+    case ResultState::failed:
+        return AnswerImageLoader::State::failed;
+    case ResultState::ready:
+        return AnswerImageLoader::State::ready;
+    }
+    return AnswerImageLoader::State::failed;
 }
 
 } // namespace
@@ -90,39 +87,57 @@ bool isPublicImageAddress(const QHostAddress& address)
     return true;
 }
 
-AnswerImageLoader::AnswerImageLoader(ImageAddressPolicy policy, QObject* parent)
+AnswerImageLoader::AnswerImageLoader(AnswerImagePolicy policy, AnswerImageDecoder decoder, QObject* parent)
     : QObject(parent),
       m_policy(std::move(policy)),
+      m_decoder(std::move(decoder)),
       m_results(imageBudgetBytes, failureMemory)
 {
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network.setTransferTimeout(transferTimeoutMs);
 }
 
-AnswerImageLoader::Result AnswerImageLoader::lookup(const QUrl& url)
+QImage AnswerImageLoader::decodeAnswerImage(const QByteArray& data)
 {
-    const QString key = url.toString(QUrl::FullyEncoded);
-    if (const std::optional<Result> known = m_results.lookup(key))
-        return *known;
-    fetch(key, url, maximumRedirects);
-    // A load refused at once has settled already.
-    return m_results.lookup(key).value_or(Result {});
+    return decodedAnswerImage(data, maximumPixels, maximumSide);
+}
+
+AnswerImageLoader::Result AnswerImageLoader::result(const QUrl& url) const
+{
+    const std::optional<Entry> known = m_results.find(keyOf(url));
+    if (!known)
+        return {};
+    return Result {stateOf(known->state), known->image};
+}
+
+void AnswerImageLoader::load(const QUrl& url)
+{
+    const QString key = keyOf(url);
+    if (!m_results.lookup(key))
+        fetch(key, url, maximumRedirects);
+}
+
+bool AnswerImageLoader::mayLoad(const QUrl& url) const
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == u"https"_s || (m_policy.allowsPlainHTTP && scheme == u"http"_s));
 }
 
 void AnswerImageLoader::fetch(const QString& key, const QUrl& url, int redirectsLeft)
 {
-    if (!isWebURL(url)) {
-        settle(key, {State::failed, {}});
+    if (!mayLoad(url)) {
+        settle(key, {});
         return;
     }
     QHostInfo::lookupHost(url.host(), this, [this, key, url, redirectsLeft](const QHostInfo& info) {
         const QList<QHostAddress> addresses = info.addresses();
         const bool allowed = info.error() == QHostInfo::NoError && !addresses.isEmpty()
-            && std::all_of(addresses.begin(), addresses.end(), m_policy);
+            && std::all_of(addresses.begin(), addresses.end(), m_policy.allowsAddress);
         if (allowed)
             request(key, url, redirectsLeft);
         else
-            settle(key, {State::failed, {}});
+            settle(key, {});
     });
 }
 
@@ -130,6 +145,10 @@ void AnswerImageLoader::request(const QString& key, const QUrl& url, int redirec
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Nothing one image host hands out reaches the next request.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     QNetworkReply* reply = m_network.get(request);
     // The transfer timeout only catches a stall; a trickling server is cut off here.
     QTimer::singleShot(requestDeadlineMs, reply, &QNetworkReply::abort);
@@ -152,19 +171,30 @@ void AnswerImageLoader::finishReply(const QString& key, QNetworkReply* reply, in
     }
     // A reply announcing too much is refused even when less arrived before the abort took effect.
     const bool tooLarge = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maximumBytes;
-    if (tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        settle(key, {State::failed, {}});
+    const QByteArray body = reply->read(maximumBytes + 1);
+    if (tooLarge || body.size() > maximumBytes || reply->error() != QNetworkReply::NoError || status < 200
+        || status >= 300) {
+        settle(key, {});
         return;
     }
-    const QByteArray body = reply->read(maximumBytes + 1);
-    const QImage image = body.size() <= maximumBytes ? decodedImage(body, maximumSide) : QImage();
-    settle(key, image.isNull() ? Result {State::failed, {}} : Result {State::ready, image});
+    decode(key, body);
 }
 
-void AnswerImageLoader::settle(const QString& key, Result result)
+void AnswerImageLoader::decode(const QString& key, const QByteArray& body)
 {
-    const qsizetype bytes = result.image.sizeInBytes();
-    m_results.settle(key, std::move(result), bytes);
+    // A large image takes long to decode: never on the GUI thread.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, key, watcher] {
+        watcher->deleteLater();
+        settle(key, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(m_decoder, body));
+}
+
+void AnswerImageLoader::settle(const QString& key, const QImage& image)
+{
+    const qsizetype bytes = image.sizeInBytes();
+    m_results.settle(key, Entry {image.isNull() ? ResultState::failed : ResultState::ready, image}, bytes);
     Q_EMIT resultReady();
 }
 

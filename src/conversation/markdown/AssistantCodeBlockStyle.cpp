@@ -1,5 +1,6 @@
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 
+#include "conversation/chrome/ChromeColour.h"
 #include "conversation/icons/ConversationSymbol.h"
 
 #include <QFontMetricsF>
@@ -96,7 +97,7 @@ void AssistantCodeBlockStyle::paintHeader(QPainter& painter, const QRectF& heade
         return;
     painter.save();
     painter.setFont(font);
-    painter.setPen(palette.color(QPalette::PlaceholderText));
+    painter.setPen(ChromeColour(SemanticColour::placeholderText).resolved(palette));
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         QFontMetricsF(font).elidedText(label, Qt::ElideRight, labelRect.width()));
     painter.restore();

@@ -3,9 +3,12 @@
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
 #include "conversation/markdown/HeadingRules.h"
+#include "conversation/markdown/ImageLoadLink.h"
+#include "conversation/markdown/LinkTarget.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/MarkdownStyle.h"
 #include "conversation/markdown/QuoteBars.h"
+#include "conversation/markdown/ShownText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -19,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
@@ -89,7 +93,6 @@ bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize
     m_fontSize = fontSize;
     if (!unchanged) {
         m_renderer.show(rawText, currentStyle());
-        setAccessibleName(m_renderer.renderedMarkdown());
         afterRendering();
         m_built = true;
     }
@@ -102,6 +105,7 @@ void AssistantMarkdownContentView::setAnswerComplete(bool complete)
     if (complete == m_renderer.isComplete())
         return;
     renderKeepingSelection([this, complete] { m_renderer.setComplete(complete); });
+    updateAccessibleName();
 }
 
 MarkdownStyle AssistantMarkdownContentView::currentStyle() const
@@ -135,6 +139,8 @@ void AssistantMarkdownContentView::renderKeepingSelection(const std::function<vo
         selection.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
         setTextCursor(selection);
     }
+    // What arrived shows in the text a screen reader hears.
+    m_accessibleNameState = {};
     afterRendering();
     m_renderingChanged = true;
     updateFittingHeightIfNeeded();
@@ -156,6 +162,19 @@ void AssistantMarkdownContentView::afterRendering()
     syncCopyButtons();
     if (m_renderer.hasMoreToRender())
         m_renderMore.start();
+    updateAccessibleName();
+}
+
+void AssistantMarkdownContentView::updateAccessibleName()
+{
+    // A screen reader hears the text as shown. Not on every streamed piece: when a block has
+    // ended, when everything is laid in and when the answer is complete.
+    const AccessibleNameState state {
+        m_renderer.segmentCount(), m_renderer.hasMoreToRender(), m_renderer.isComplete(), m_fontSize};
+    if (state == m_accessibleNameState && !accessibleName().isEmpty())
+        return;
+    m_accessibleNameState = state;
+    setAccessibleName(shownText(*document(), 0, document()->characterCount() - 1));
 }
 
 void AssistantMarkdownContentView::syncCopyButtons()
@@ -234,8 +253,32 @@ QSize AssistantMarkdownContentView::minimumSizeHint() const
 
 void AssistantMarkdownContentView::openLink(const QUrl& url)
 {
+    if (const std::optional<QUrl> image = imageToLoad(url)) {
+        m_resources.loadImage(*image);
+        // The placeholder waits for no resource, so nothing else lays it in again; not while the
+        // click that asked is still being handled.
+        QMetaObject::invokeMethod(
+            this, [this] { renderKeepingSelection([this] { m_renderer.renderAll(currentStyle()); }); },
+            Qt::QueuedConnection);
+        return;
+    }
     if (AssistantMarkdownView::canOpenMarkdownURL(url) && m_resources.services().openURL)
-        m_resources.services().openURL(url);
+        m_resources.services().openURL(openedLinkURL(url));
+}
+
+bool AssistantMarkdownContentView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTextBrowser::viewportEvent(event);
+    // The format under the pointer itself: the text cursor's would be the one before it.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPointF point = QPointF(help->pos()) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QString tip = document()->documentLayout()->formatAt(point).toCharFormat().toolTip();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
 }
 
 QVariant AssistantMarkdownContentView::loadResource(int, const QUrl&)
@@ -250,30 +293,7 @@ QMimeData* AssistantMarkdownContentView::createMimeDataFromSelection() const
     // Qt 6.4's data fills in its formats when first read, its plain text over ours: read it first.
     mime->html();
     const QTextCursor selection = textCursor();
-    QString plain;
-    bool firstBlock = true;
-    // Formulas are copied as their TeX, not as object characters; what takes no room is left out.
-    for (QTextBlock block = document()->findBlock(selection.selectionStart());
-         block.isValid() && block.position() < selection.selectionEnd(); block = block.next()) {
-        if (takesNoRoom(block))
-            continue;
-        if (!firstBlock)
-            plain += u'\n';
-        firstBlock = false;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int from = std::max(fragment.position(), selection.selectionStart());
-            const int to = std::min(fragment.position() + fragment.length(), selection.selectionEnd());
-            if (from >= to)
-                continue;
-            const QVariant source = fragment.charFormat().property(MathSourceProperty);
-            plain += source.isValid() ? source.toString() : fragment.text().mid(from - fragment.position(), to - from);
-        }
-    }
-    plain.remove(QChar(0x2060));
-    plain.replace(QChar::LineSeparator, u'\n');
-    plain.replace(QChar::ParagraphSeparator, u'\n');
-    mime->setText(plain);
+    mime->setText(shownText(*document(), selection.selectionStart(), selection.selectionEnd()));
     return mime;
 }
 
@@ -332,8 +352,11 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
         }
         const QColor lines = palette().color(QPalette::Mid);
         const qreal em = std::max<qreal>(1, m_fontSize);
-        paintHeadingRules(painter, *document(), dirty, em, lines);
-        paintQuoteBars(painter, *document(), dirty, 0.25 * em, lines);
+        // Both look for the first block in the area, which costs a walk through every table cell.
+        if (m_renderer.showsRuledHeadings())
+            paintHeadingRules(painter, *document(), dirty, em, lines);
+        if (m_renderer.showsQuotes())
+            paintQuoteBars(painter, *document(), dirty, 0.25 * em, lines);
     }
     QTextBrowser::paintEvent(event);
 }

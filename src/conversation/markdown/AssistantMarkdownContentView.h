@@ -53,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     QVariant loadResource(int type, const QUrl& name) override;
     QMimeData* createMimeDataFromSelection() const override;
 
@@ -61,6 +62,7 @@ private:
     void renderKeepingSelection(const std::function<void()>& render);
     void renderMore();
     void afterRendering();
+    void updateAccessibleName();
     void syncCopyButtons();
     MarkdownStyle currentStyle() const;
     void openLink(const QUrl& url);
@@ -75,6 +77,14 @@ private:
     bool m_built = false;
     // The rendering changed without a new text (a formula, image or highlighting arrived).
     bool m_renderingChanged = false;
+    struct AccessibleNameState {
+        std::size_t segments = 0;
+        bool rendersMore = false;
+        bool complete = false;
+        qreal fontSize = 0;
+        friend bool operator==(const AccessibleNameState&, const AccessibleNameState&) = default;
+    };
+    AccessibleNameState m_accessibleNameState;
     std::vector<QToolButton*> m_copyButtons;
     qreal m_copyButtonsFontSize = 0;
     std::size_t m_firstUnplacedButton = 0;

@@ -2,12 +2,15 @@
 
 #include "conversation/markdown/HTMLEntities.h"
 #include "conversation/markdown/HeadingRules.h"
+#include "conversation/markdown/ImagePlaceholder.h"
 #include "conversation/markdown/InlineMathDollars.h"
+#include "conversation/markdown/LinkTarget.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/MarkdownPreprocessor.h"
 #include "conversation/markdown/Md4cParsing.h"
 #include "conversation/markdown/QuoteBars.h"
 
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -25,6 +28,7 @@ namespace {
 // Deeper nesting is still parsed but no longer indented, so text keeps a usable width.
 constexpr int maximumIndentLevels = 8;
 constexpr qreal listIndentEm = 2.0; // marker width 1.5 plus spacing 0.5
+constexpr qreal markerSpacingEm = 0.5;
 constexpr qreal quoteIndentEm = 1.0;
 constexpr qreal headingScales[] = {2.0, 1.5, 1.25, 1.0, 0.875, 0.85};
 
@@ -43,23 +47,62 @@ template <typename Detail> const Detail* detailAs(const void* detail)
     return static_cast<const Detail*>(detail);
 }
 
-// Finds the code block that runs to the end of the text: the last one, when nothing follows it.
-struct OpenCodeBlockFinder {
-    int count = 0;
+// The cells md4c reports for a table, counted up to 2^62 at most, so that neither the product nor a
+// sum of two overflows.
+qint64 reportedCells(const MD_BLOCK_TABLE_DETAIL* detail)
+{
+    constexpr qint64 limit = qint64(1) << 31;
+    const qint64 rows = std::min(qint64(detail->head_row_count) + detail->body_row_count, limit);
+    return std::min<qint64>(detail->col_count, limit) * rows;
+}
+
+// The cells counted so far plus a new table's. Past the budget the exact count no longer matters,
+// so it is clamped where the sum cannot overflow (a table reports at most 2^62 cells).
+qint64 countedCells(qint64 counted, qint64 budget, const MD_BLOCK_TABLE_DETAIL* detail)
+{
+    constexpr qint64 ceiling = (qint64(1) << 62) - 1;
+    return std::min({counted, budget, ceiling}) + reportedCells(detail);
+}
+
+// What the builder needs to know before md4c tells it: the code block that runs to the end of the
+// text (the last one, when nothing follows it), and how many items each ordered list has.
+struct Preview {
+    int codeBlocks = 0;
     bool inCode = false;
     bool contentAfterLast = false;
-    void enterBlock(MD_BLOCKTYPE type, const void*)
+    std::vector<unsigned> orderedListLengths; // in the order the lists begin
+    std::vector<qsizetype> openLists; // per list open: its index there, -1 for a bulleted one
+    qint64 cells = 0;
+    qint64 cellBudget = 0;
+
+    void enterBlock(MD_BLOCKTYPE type, const void* detail)
     {
         inCode = type == MD_BLOCK_CODE;
-        count += inCode ? 1 : 0;
+        codeBlocks += inCode ? 1 : 0;
         contentAfterLast = !inCode;
+        if (type == MD_BLOCK_OL) {
+            openLists.push_back(static_cast<qsizetype>(orderedListLengths.size()));
+            orderedListLengths.push_back(0);
+        } else if (type == MD_BLOCK_UL) {
+            openLists.push_back(-1);
+        } else if (type == MD_BLOCK_LI && !openLists.empty() && openLists.back() >= 0) {
+            ++orderedListLengths[static_cast<std::size_t>(openLists.back())];
+        } else if (type == MD_BLOCK_TABLE && detail) {
+            cells = countedCells(cells, cellBudget, detailAs<MD_BLOCK_TABLE_DETAIL>(detail));
+        }
     }
-    void leaveBlock(MD_BLOCKTYPE) { inCode = false; }
+    void leaveBlock(MD_BLOCKTYPE type)
+    {
+        inCode = false;
+        if ((type == MD_BLOCK_OL || type == MD_BLOCK_UL) && !openLists.empty())
+            openLists.pop_back();
+    }
     void enterSpan(MD_SPANTYPE, const void*) { contentAfterLast = true; }
     void leaveSpan(MD_SPANTYPE) { }
     void text(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE) { contentAfterLast = contentAfterLast || !inCode; }
-    bool stopped() const { return false; }
-    int openIndex() const { return count > 0 && !contentAfterLast ? count - 1 : -1; }
+    // The builder stops there too.
+    bool stopped() const { return cells > cellBudget; }
+    int openCodeBlock() const { return codeBlocks > 0 && !contentAfterLast ? codeBlocks - 1 : -1; }
 };
 
 } // namespace
@@ -133,7 +176,7 @@ void MarkdownDocumentBuilder::enterSpan(MD_SPANTYPE type, const void* detail)
     case MD_SPAN_A:
         span.format.setAnchor(true);
         if (detail)
-            span.format.setAnchorHref(attributeText(detailAs<MD_SPAN_A_DETAIL>(detail)->href));
+            setLinkTarget(span.format, attributeText(detailAs<MD_SPAN_A_DETAIL>(detail)->href));
         span.format.setForeground(m_style.palette.color(QPalette::Link));
         span.format.setFontUnderline(true);
         break;
@@ -185,9 +228,12 @@ void MarkdownDocumentBuilder::endSpan(const OpenSpan& span)
             break;
         const QTextCharFormat format = currentFormat();
         ensureBlock();
-        m_math.insertInline(m_cursor, *tex, span.type == MD_SPAN_LATEXMATH_DISPLAY, format);
-        if (m_cell == Cell::Shown)
-            m_table.noteCellWidth(0);
+        const std::optional<qreal> width
+            = m_math.insertInline(m_cursor, *tex, span.type == MD_SPAN_LATEXMATH_DISPLAY, format);
+        if (m_cell == Cell::Shown && width)
+            m_table.noteCellWidth(*width);
+        else if (m_cell == Cell::Shown)
+            m_table.noteCellText(*tex, m_math.sourceFormat(format));
         break;
     }
     default:
@@ -277,6 +323,7 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
 {
     switch (type) {
     case MD_BLOCK_QUOTE:
+        m_appended.quotes = true;
         // Deeper quotes are no longer indented: they share the bars already drawn.
         if (m_quoteDepth < maximumIndentLevels)
             m_quoteBars.push_back({indent(), m_cursor.position()});
@@ -284,12 +331,20 @@ void MarkdownDocumentBuilder::beginBlock(MD_BLOCKTYPE type, const void* detail)
         m_blockOpen = false;
         break;
     case MD_BLOCK_UL:
-        m_lists.push_back({false, !detail || detailAs<MD_BLOCK_UL_DETAIL>(detail)->is_tight != 0, 1});
+        m_lists.push_back(
+            {false, !detail || detailAs<MD_BLOCK_UL_DETAIL>(detail)->is_tight != 0, 1, listIndentEm * m_formats.em});
         m_blockOpen = false;
         break;
     case MD_BLOCK_OL: {
         const auto* list = detailAs<MD_BLOCK_OL_DETAIL>(detail);
-        m_lists.push_back({true, !list || list->is_tight != 0, list ? list->start : 1});
+        const unsigned start = list ? list->start : 1;
+        const std::size_t index = m_orderedLists++;
+        const unsigned length = index < m_orderedListLengths.size() ? m_orderedListLengths[index] : 0;
+        // The numbers end at a tab stop: the widest one decides how far in the items' text starts.
+        const QString widest = QString::number(qint64(start) + std::max(length, 1u) - 1) + u'.';
+        const qreal room
+            = QFontMetricsF(m_formats.text.font()).horizontalAdvance(widest) + markerSpacingEm * m_formats.em;
+        m_lists.push_back({true, !list || list->is_tight != 0, start, std::max(listIndentEm * m_formats.em, room)});
         m_blockOpen = false;
         break;
     }
@@ -389,7 +444,10 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
         if (m_table.end()) {
             for (QTextTable* chunk : m_table.chunks())
                 markQuoted(chunk);
-            m_appended.lastTableColumns = m_table.columns();
+            m_appended.lastTableMeasure = m_table.measure();
+            m_appended.lastTableMeasureBeforeLastRow = m_table.measureBeforeLastRow();
+            if (m_table.continued())
+                m_appended.continuedTableColumns = m_table.columns();
             m_appended.lastTableChunks = m_table.chunks();
             m_appended.lastTableRows = m_table.rowsShown();
             afterFrame();
@@ -413,10 +471,10 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
 
 qreal MarkdownDocumentBuilder::indent() const
 {
-    const auto lists = static_cast<int>(m_lists.size());
-    return m_formats.em
-        * (listIndentEm * std::min(lists, maximumIndentLevels)
-            + quoteIndentEm * std::min(m_quoteDepth, maximumIndentLevels));
+    qreal lists = 0;
+    for (std::size_t level = 0; level < m_lists.size() && level < std::size_t {maximumIndentLevels}; ++level)
+        lists += m_lists[level].indent;
+    return lists + m_formats.em * quoteIndentEm * std::min(m_quoteDepth, maximumIndentLevels);
 }
 
 void MarkdownDocumentBuilder::openBlock(QTextBlockFormat format)
@@ -424,9 +482,10 @@ void MarkdownDocumentBuilder::openBlock(QTextBlockFormat format)
     format.setLeftMargin(format.leftMargin() + indent());
     setQuoteBars(format, m_quoteBars);
     if (!m_pendingMarker.isEmpty()) {
-        format.setTextIndent(-listIndentEm * m_formats.em);
+        const qreal markerRoom = m_lists.empty() ? listIndentEm * m_formats.em : m_lists.back().indent;
+        format.setTextIndent(-markerRoom);
         // Tab stops count from the first line's start, which the negative indent moved left.
-        format.setTabPositions({QTextOption::Tab(listIndentEm * m_formats.em, QTextOption::LeftTab)});
+        format.setTabPositions({QTextOption::Tab(markerRoom, QTextOption::LeftTab)});
     }
     if (m_blockFresh) {
         reopenCollapsedBlock(m_cursor);
@@ -472,6 +531,7 @@ void MarkdownDocumentBuilder::ensureBlock()
         format.setTopMargin(first ? 0 : 1.5 * m_formats.em);
         format.setBottomMargin(
             (m_headingLevel <= headingLevelsWithRule ? headingRuleGapEm + 1.0 : 1.0) * m_formats.em + headingRuleWidth);
+        m_appended.ruledHeadings = m_appended.ruledHeadings || m_headingLevel <= headingLevelsWithRule;
     }
     openBlock(format);
 }
@@ -542,13 +602,8 @@ QString MarkdownDocumentBuilder::listBullet() const
 void MarkdownDocumentBuilder::beginTable(const MD_BLOCK_TABLE_DETAIL* detail)
 {
     // md4c knows the size of a table when it starts reporting it: too many cells stop it at once.
-    if (detail) {
-        // Counted up to 2^62 at most, so that neither the product nor the sum overflows.
-        constexpr qint64 limit = qint64(1) << 31;
-        const qint64 rows = std::min(qint64(detail->head_row_count) + detail->body_row_count, limit);
-        const qint64 cells = std::min<qint64>(detail->col_count, limit) * rows;
-        m_reportedCells = std::min(m_reportedCells, limit * limit - cells) + cells;
-    }
+    if (detail)
+        m_reportedCells = countedCells(m_reportedCells, m_cellBudget, detail);
     if (stopped())
         return;
     // Tables go after the current block; an empty one before them takes no room.
@@ -556,7 +611,7 @@ void MarkdownDocumentBuilder::beginTable(const MD_BLOCK_TABLE_DETAIL* detail)
         collapseEmptyBlock(m_cursor);
     const bool first = m_tables++ == 0;
     const bool continued = first && m_run.continuesTable;
-    m_table.begin(m_cursor, detail, indent(), continued, continued ? m_run.tableColumns : std::nullopt,
+    m_table.begin(m_cursor, detail, indent(), continued, continued ? m_run.tableMeasure : std::nullopt,
         m_run.tablesGrow, first && m_run.refill ? &*m_run.refill : nullptr);
 }
 
@@ -613,7 +668,13 @@ void MarkdownDocumentBuilder::insertImage(const QUrl& source)
         return;
     const std::optional<QImage> image = m_resources.image(source);
     if (!image || image->isNull()) {
-        if (!m_imageAlt.trimmed().isEmpty()) {
+        if (const ImageStandIn standIn = m_resources.imageStandIn(source); standIn != ImageStandIn::alternativeText) {
+            ensureBlock();
+            const qreal width = insertImagePlaceholder(
+                m_document, m_cursor, source, standIn, m_style, m_style.maximumImageWidth - indent(), currentFormat());
+            if (m_cell == Cell::Shown)
+                m_table.noteCellWidth(width);
+        } else if (!m_imageAlt.trimmed().isEmpty()) {
             QTextCharFormat format = currentFormat();
             if (!format.isAnchor())
                 format.setForeground(m_formats.quoteText);
@@ -644,15 +705,15 @@ AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown
     MarkdownResources& resources, const MarkdownRun& run)
 {
     const QByteArray utf8 = withMoneyDollarsEscaped(markdown.toUtf8());
-    int openCodeBlock = -1;
-    if (run.lastBlock == LastBlock::stillOpen) {
-        OpenCodeBlockFinder finder;
-        parseMarkdown(utf8, finder);
-        openCodeBlock = finder.openIndex();
-    }
+    const qint64 cellBudget = cellsPerByte * utf8.size() + 1024;
+    Preview preview;
+    preview.cellBudget = cellBudget;
+    parseMarkdown(utf8, preview);
     const int start = document.characterCount() - 1;
-    MarkdownDocumentBuilder builder(document, style, resources, openCodeBlock, run);
-    builder.setCellBudget(cellsPerByte * utf8.size() + 1024);
+    MarkdownDocumentBuilder builder(
+        document, style, resources, run.lastBlock == LastBlock::stillOpen ? preview.openCodeBlock() : -1, run);
+    builder.setCellBudget(cellBudget);
+    builder.setOrderedListLengths(std::move(preview.orderedListLengths));
     parseMarkdown(utf8, builder);
     AppendedMarkdown appended = builder.finish();
     if (!builder.stopped())

@@ -29,9 +29,9 @@ struct MarkdownRun {
     // highlighting or typesetting (every update of a streaming answer would ask again).
     LastBlock lastBlock = LastBlock::closed;
     // Its first table goes on with one laid in by the run before: its header row is not shown, and
-    // it takes the columns of that table when they are known.
+    // its columns fit the rows of that table too, when what they need is known.
     bool continuesTable = false;
-    std::optional<TableColumns> tableColumns;
+    std::optional<TableMeasure> tableMeasure;
     // Its last table goes on in the next run: no space below it.
     bool tableGoesOn = false;
     // The answer goes on after it: its tables keep room for rows to come, and a table's last row
@@ -45,13 +45,22 @@ struct MarkdownRun {
 // What a run added to the document.
 struct AppendedMarkdown {
     std::vector<RenderedCodeBlock> codeBlocks; // in document order
-    std::optional<TableColumns> lastTableColumns;
+    // What the rows of the last table need (those of the tables it goes on with included), and the
+    // rows before its last one.
+    std::optional<TableMeasure> lastTableMeasure;
+    TableMeasure lastTableMeasureBeforeLastRow;
+    // The columns of its first table when that went on with one laid in before, whose chunks must
+    // take them too.
+    std::optional<TableColumns> continuedTableColumns;
     // The chunks of the last table, those kept as room included, and the rows it shows.
     QList<QPointer<QTextTable>> lastTableChunks;
     int lastTableRows = 0;
     // The run was one table and nothing else.
     bool tableOnly = false;
     int tableCells = 0;
+    // What the view paints beside the text: rules under headings, bars beside quotes.
+    bool ruledHeadings = false;
+    bool quotes = false;
     // The run held more than the table to write again, or its rows did not fit: the document must be
     // laid in anew from the run's start.
     bool refillFailed = false;
@@ -81,6 +90,9 @@ public:
     // True once md4c's tables hold more cells than `cellBudget` allows.
     bool stopped() const { return m_reportedCells > m_cellBudget; }
     void setCellBudget(qint64 cells) { m_cellBudget = cells; }
+    // How many items each ordered list has, in the order the lists begin (md4c tells it only at
+    // their end): a list's numbers take the room of its widest one.
+    void setOrderedListLengths(std::vector<unsigned> lengths) { m_orderedListLengths = std::move(lengths); }
 
     // Closes whatever is still open.
     AppendedMarkdown finish();
@@ -102,6 +114,7 @@ private:
         bool ordered = false;
         bool tight = true;
         unsigned next = 1;
+        qreal indent = 0; // room for the markers, before the items' text
     };
 
     void beginBlock(MD_BLOCKTYPE type, const void* detail);
@@ -140,6 +153,8 @@ private:
     std::vector<OpenBlock> m_blocks;
     std::vector<OpenSpan> m_spans;
     std::vector<ListState> m_lists;
+    std::vector<unsigned> m_orderedListLengths;
+    std::size_t m_orderedLists = 0; // begun so far
     MarkdownRun m_run;
     int m_tables = 0;
     int m_topLevelBlocks = 0;

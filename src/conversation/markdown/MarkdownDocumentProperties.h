@@ -13,5 +13,7 @@ constexpr int MathSourceProperty = QTextFormat::UserProperty + 0x101;
 // Block property: a block of no height between frames, or after the last one (see
 // collapseEmptyBlock()).
 constexpr int CollapsedBlockProperty = QTextFormat::UserProperty + 0x102;
+// Image property: the address of the answer image a placeholder stands in for.
+constexpr int ImagePlaceholderProperty = QTextFormat::UserProperty + 0x103;
 
 } // namespace tarnwick

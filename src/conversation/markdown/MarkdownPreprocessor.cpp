@@ -2,6 +2,7 @@
 
 #include "conversation/markdown/UnicodeCharacters.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +44,48 @@ QString joined(const QStringList& characters, qsizetype from)
     return joined(characters, from, characters.size());
 }
 
+// Leading spaces and tabs of `line` from `from` on, in columns from `column` (a tab reaching the
+// next multiple of four), and where they end.
+struct Indentation {
+    qsizetype columns = 0;
+    qsizetype end = 0;
+};
+
+Indentation indentationOf(QStringView line, qsizetype from = 0, qsizetype column = 0)
+{
+    Indentation indentation {column, from};
+    for (; indentation.end < line.size() && (line[indentation.end] == u' ' || line[indentation.end] == u'\t');
+         ++indentation.end)
+        indentation.columns += line[indentation.end] == u'\t' ? 4 - indentation.columns % 4 : 1;
+    return indentation;
+}
+
+// The column where the text of a list item that `line` opens begins, as md4c counts it; nothing
+// when the line opens no item.
+std::optional<qsizetype> listItemContentColumn(QStringView line)
+{
+    const Indentation indentation = indentationOf(line);
+    qsizetype end = indentation.end;
+    if (end < line.size() && (line[end] == u'-' || line[end] == u'*' || line[end] == u'+')) {
+        ++end;
+    } else {
+        while (end < line.size() && end - indentation.end < 9 && line[end] >= u'0' && line[end] <= u'9')
+            ++end;
+        if (end == indentation.end || end == line.size() || (line[end] != u'.' && line[end] != u')'))
+            return std::nullopt;
+        ++end;
+    }
+    const qsizetype markerEnd = indentation.columns + end - indentation.end;
+    const Indentation gap = indentationOf(line, end, markerEnd);
+    if (gap.end == end && end < line.size())
+        return std::nullopt;
+    // Up to four columns of white space belong to the marker; after more, or at the end of the
+    // line, the text starts one column after it.
+    return gap.end == line.size() || gap.columns - markerEnd > 4 ? markerEnd + 1 : gap.columns;
+}
+
+// A line that ends the line before it: a line feed, a carriage return (with the line feed after
+// it, one line end) or another Unicode line or paragraph separator.
 bool isLineSeparator(QChar c)
 {
     switch (c.unicode()) {
@@ -146,6 +189,32 @@ QString taskBox(bool checked)
     return checked ? u"\u2611"_s : u"\u2610"_s;
 }
 
+void MarkdownPreprocessor::ScanState::noteListItems(const QString& line, bool blank)
+{
+    if (blank) {
+        previousBlank = true;
+        return;
+    }
+    const qsizetype indentation = indentationOf(line).columns;
+    const std::optional<qsizetype> item = listItemContentColumn(line);
+    // An item ends at a less indented item, or at a less indented line after a blank one.
+    if (item || previousBlank) {
+        while (!itemColumns.empty() && itemColumns.back() > indentation)
+            itemColumns.pop_back();
+    }
+    if (item)
+        itemColumns.push_back(*item);
+    previousBlank = false;
+}
+
+QString MarkdownPreprocessor::ScanState::mathIndentation(const QString& line) const
+{
+    const qsizetype indentation = indentationOf(line).columns;
+    const auto inside = std::find_if(
+        itemColumns.rbegin(), itemColumns.rend(), [indentation](qsizetype column) { return column <= indentation; });
+    return QString(inside == itemColumns.rend() ? 0 : *inside, u' ');
+}
+
 void MarkdownPreprocessor::ScanState::scan(const QString& rawLine, QStringList& output)
 {
     // md4c passes a NUL on as it is in places (code, math), and no font has a glyph for it: the
@@ -153,10 +222,15 @@ void MarkdownPreprocessor::ScanState::scan(const QString& rawLine, QStringList& 
     const QString line
         = rawLine.contains(QChar(0)) ? QString(rawLine).replace(QChar(0), QChar::ReplacementCharacter) : rawLine;
     const QString trimmed = trimmedSpacesAndTabs(line);
+    if (!mathOpen && fenceCharacter.isEmpty())
+        noteListItems(line, trimmed.isEmpty());
     if (mathOpen) {
         if (trimmed == displayMathDelimiter) {
-            output.append(closingFenceLine);
+            output.append(mathFenceIndentation + closingFenceLine);
             mathOpen = false;
+        } else if (!trimmed.isEmpty() && indentationOf(line).columns < mathFenceIndentation.size()) {
+            // A line less indented than the fence would end the list item the formula is in.
+            output.append(mathFenceIndentation + line.sliced(indentationOf(line).end));
         } else {
             output.append(line);
         }
@@ -167,10 +241,13 @@ void MarkdownPreprocessor::ScanState::scan(const QString& rawLine, QStringList& 
             fenceLength = 0;
         }
     } else if (trimmed == displayMathDelimiter) {
-        output.append(mathOpeningLine);
+        // Written where the "$$" line stands, so that math in a list item stays in the item.
+        mathFenceIndentation = mathIndentation(line);
+        output.append(mathFenceIndentation + mathOpeningLine);
         mathOpen = true;
     } else if (const std::optional<QString> formula = oneLineDisplayMath(trimmed)) {
-        output.append({mathOpeningLine, *formula, closingFenceLine});
+        const QString indentation = mathIndentation(line);
+        output.append({indentation + mathOpeningLine, indentation + *formula, indentation + closingFenceLine});
     } else if (const auto fence = codeFenceOpening(trimmed)) {
         output.append(line);
         fenceCharacter = fence->first;
@@ -183,7 +260,7 @@ void MarkdownPreprocessor::ScanState::scan(const QString& rawLine, QStringList& 
 void MarkdownPreprocessor::ScanState::finish(QStringList& output) const
 {
     if (mathOpen)
-        output.append(closingFenceLine);
+        output.append(mathFenceIndentation + closingFenceLine);
 }
 
 MarkdownPreprocessor::Update MarkdownPreprocessor::update(const QString& markdown)
@@ -197,10 +274,18 @@ MarkdownPreprocessor::Update MarkdownPreprocessor::update(const QString& markdow
         m_state = ScanState {};
     }
     qsizetype lineStart = m_rawEnd;
+    qsizetype lineEnd = markdown.size(); // of the line still arriving
     for (qsizetype i = lineStart; i < markdown.size(); ++i) {
         if (!isLineSeparator(markdown[i]))
             continue;
+        if (markdown[i] == u'\r' && i + 1 == markdown.size()) {
+            // A line feed may still follow: the line has not ended yet.
+            lineEnd = i;
+            break;
+        }
         m_state.scan(markdown.sliced(lineStart, i - lineStart), update.newLines);
+        if (markdown[i] == u'\r' && markdown[i + 1] == u'\n')
+            ++i;
         lineStart = i + 1;
     }
     for (const QString& line : std::as_const(update.newLines))
@@ -208,7 +293,7 @@ MarkdownPreprocessor::Update MarkdownPreprocessor::update(const QString& markdow
     m_raw = markdown;
     m_rawEnd = lineStart;
     ScanState tail = m_state;
-    tail.scan(markdown.sliced(lineStart), update.tailLines);
+    tail.scan(markdown.sliced(lineStart, lineEnd - lineStart), update.tailLines);
     tail.finish(update.tailLines);
     update.mathOpen = tail.mathOpen;
     m_tail = update.tailLines;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace tarnwick {
 
 // The box a task list item shows for its mark: the rewrite puts it in place of "[ ]" or "[x]".
@@ -32,11 +34,17 @@ public:
 private:
     struct ScanState {
         bool mathOpen = false;
+        QString mathFenceIndentation; // of the open display math's fence lines
         QString fenceCharacter; // of the open code fence; empty when none
         qsizetype fenceLength = 0;
+        std::vector<qsizetype> itemColumns; // where the text of each list item open starts, outermost first
+        bool previousBlank = false;
 
         void scan(const QString& rawLine, QStringList& output);
         void finish(QStringList& output) const;
+        void noteListItems(const QString& line, bool blank);
+        // The indentation of display math opened by `line`: that of the list item it is in.
+        QString mathIndentation(const QString& line) const;
     };
 
     QString m_raw; // the last text

@@ -100,6 +100,18 @@ bool MarkdownRenderer::awaitsResources() const
         m_rendered.begin(), m_rendered.end(), [](const RenderedSegment& segment) { return segment.awaitsResources; });
 }
 
+bool MarkdownRenderer::showsRuledHeadings() const
+{
+    return std::any_of(
+        m_rendered.begin(), m_rendered.end(), [](const RenderedSegment& segment) { return segment.ruledHeadings; });
+}
+
+bool MarkdownRenderer::showsQuotes() const
+{
+    return std::any_of(
+        m_rendered.begin(), m_rendered.end(), [](const RenderedSegment& segment) { return segment.quotes; });
+}
+
 void MarkdownRenderer::renderAwaitingResources()
 {
     const auto awaiting = std::find_if(
@@ -184,7 +196,7 @@ MarkdownRun MarkdownRenderer::runFor(std::size_t index) const
     run.lastBlock = endsInOpenBlock() && last ? LastBlock::stillOpen : LastBlock::closed;
     run.continuesTable = segment.continuesTable;
     if (segment.continuesTable && index > 0)
-        run.tableColumns = m_rendered[index - 1].lastTableColumns;
+        run.tableMeasure = m_rendered[index - 1].lastTableMeasure;
     run.tableGoesOn = segment.tableGoesOn;
     run.tablesGrow = last && !m_complete;
     return run;
@@ -193,9 +205,10 @@ MarkdownRun MarkdownRenderer::runFor(std::size_t index) const
 MarkdownRenderer::RenderedSegment MarkdownRenderer::renderedAs(
     std::size_t index, int start, const MarkdownRun& run, const AppendedMarkdown& appended, bool awaitedResources) const
 {
-    const bool laidTable = appended.lastTableColumns.has_value();
-    return {m_wanted[index], start, appended.codeBlocks.size(), appended.lastTableColumns, awaitedResources,
-        run.lastBlock == LastBlock::stillOpen, run.tablesGrow && laidTable, appended.tableOnly,
+    const bool laidTable = appended.lastTableMeasure.has_value();
+    return {m_wanted[index], start, appended.codeBlocks.size(), appended.lastTableMeasure,
+        appended.lastTableMeasureBeforeLastRow, awaitedResources, run.lastBlock == LastBlock::stillOpen,
+        run.tablesGrow && laidTable, appended.tableOnly, appended.ruledHeadings, appended.quotes,
         appended.lastTableChunks, appended.lastTableRows};
 }
 
@@ -209,6 +222,7 @@ void MarkdownRenderer::renderSegments()
         const quint64 pendingBefore = m_resources.pendingLookups();
         const int start = appendPosition(m_document);
         AppendedMarkdown appended = appendMarkdown(m_document, segment.source, m_style, m_resources, run);
+        spreadTableColumns(i, appended);
         m_rendered.push_back(renderedAs(i, start, run, appended, m_resources.pendingLookups() != pendingBefore));
         m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size());
         m_codeBlocks.insert(m_codeBlocks.end(), appended.codeBlocks.begin(), appended.codeBlocks.end());
@@ -257,24 +271,25 @@ bool MarkdownRenderer::growOpenTable(std::size_t index)
     const MarkdownSegment& wanted = m_wanted[index];
     MarkdownRun run = runFor(index);
     const QString& before = rendered.segment.source;
-    // Lines before the last one laid in are unchanged; the first rows of a table measure its
-    // columns, so they are laid in anew. A table that no longer grows must fill the room it kept.
+    // Lines before the last one laid in are unchanged, and so is what their rows need. A table that
+    // no longer grows must fill the room it kept.
     const int firstRow = rendered.tableRows - 1;
     if (!rendered.keepsRoom || !rendered.tableOnly || rendered.showsOpenBlock || run.lastBlock == LastBlock::stillOpen
-        || !rendered.lastTableColumns || wanted.continuesTable != rendered.segment.continuesTable
-        || (!run.tableColumns && firstRow < TableWriter::measuredRows) || firstRow < 0
+        || !rendered.lastTableMeasure || wanted.continuesTable != rendered.segment.continuesTable || firstRow < 0
         || !wanted.source.startsWith(QStringView(before).first(before.lastIndexOf(u'\n') + 1)))
         return false;
     const QPointer<QTextTable> chunk = rendered.tableChunks.value(firstRow / TableWriter::rowsPerChunk);
     if (!chunk)
         return false;
-    run.refill = TableRefill {rendered.tableChunks, firstRow, rendered.tableRows, *rendered.lastTableColumns};
+    run.refill
+        = TableRefill {rendered.tableChunks, firstRow, rendered.tableRows, rendered.lastTableMeasureBeforeLastRow};
     const int changedFrom = chunk->cellAt(firstRow % TableWriter::rowsPerChunk, 0).firstPosition();
     const quint64 pendingBefore = m_resources.pendingLookups();
     QTextCursor edit(&m_document);
     edit.beginEditBlock();
     const AppendedMarkdown appended = appendMarkdown(m_document, wanted.source, m_style, m_resources, run);
     if (!appended.refillFailed) {
+        spreadTableColumns(index, appended);
         noteChangeAt(changedFrom);
         // Rows before the first written again asked for nothing this time, but may still wait.
         const bool awaited = rendered.awaitsResources || m_resources.pendingLookups() != pendingBefore;
@@ -285,6 +300,22 @@ bool MarkdownRenderer::growOpenTable(std::size_t index)
     }
     edit.endEditBlock();
     return !appended.refillFailed;
+}
+
+// A table that goes on from earlier segments widens their chunks too, so that all its chunks line
+// up. They all had the same columns: the chunks of the segment before tell whether any must change.
+void MarkdownRenderer::spreadTableColumns(std::size_t index, const AppendedMarkdown& appended)
+{
+    if (!appended.continuedTableColumns)
+        return;
+    const TableColumns& columns = *appended.continuedTableColumns;
+    for (std::size_t i = index; i-- > 0;) {
+        bool changed = false;
+        for (const QPointer<QTextTable>& chunk : std::as_const(m_rendered[i].tableChunks))
+            changed = (chunk && setTableColumns(*chunk, columns)) || changed;
+        if (!changed || !m_rendered[i].segment.continuesTable)
+            break;
+    }
 }
 
 } // namespace tarnwick

@@ -44,6 +44,12 @@ public:
     void renderMore();
     bool hasMoreToRender() const { return m_rendered.size() < m_wanted.size(); }
     bool awaitsResources() const;
+    // Whether the document shows headings with a rule under them, or quotes: where it shows none,
+    // painting need not look for them.
+    bool showsRuledHeadings() const;
+    bool showsQuotes() const;
+    // How many segments the text is cut into: a new one means a block has ended.
+    std::size_t segmentCount() const { return m_wanted.size(); }
 
     // The Markdown shown: the text after preprocessing.
     const QString& renderedMarkdown() const { return m_renderedMarkdown; }
@@ -60,11 +66,14 @@ private:
         MarkdownSegment segment;
         int start = 0; // document position where its content begins
         std::size_t codeBlocks = 0;
-        std::optional<TableColumns> lastTableColumns;
+        std::optional<TableMeasure> lastTableMeasure;
+        TableMeasure lastTableMeasureBeforeLastRow;
         bool awaitsResources = false; // a formula, image or highlighting was still on its way
         bool showsOpenBlock = false; // its last block was still being written
         bool keepsRoom = false; // it laid in tables that keep room for rows to come
         bool tableOnly = false; // it is one table and nothing else
+        bool ruledHeadings = false;
+        bool quotes = false;
         QList<QPointer<QTextTable>> tableChunks; // of its last table
         int tableRows = 0;
     };
@@ -76,6 +85,7 @@ private:
     void renderSegments();
     bool growOpenCode(std::size_t index);
     bool growOpenTable(std::size_t index);
+    void spreadTableColumns(std::size_t index, const AppendedMarkdown& appended);
     void noteChangeAt(int position);
 
     QTextDocument& m_document;

@@ -21,9 +21,16 @@ struct HighlightSpan {
     friend bool operator==(const HighlightSpan&, const HighlightSpan&) = default;
 };
 
+// What shows in place of an answer image that is not there.
+enum class ImageStandIn {
+    alternativeText,
+    loadOffer, // a placeholder with its host and "Load image"
+    loading,
+};
+
 // What the document needs that arrives later: typeset math, loaded images, highlighted code.
 // Every lookup answers at once with what is there now (nothing while pending or after a failure)
-// and starts the work when it is not known yet.
+// and starts the work when it is not known yet; an image only loads once the reader asks for it.
 class MarkdownResources {
 public:
     virtual ~MarkdownResources() = default;
@@ -31,7 +38,9 @@ public:
     // The formula as an image laid out for `font` in `colour`, padded so that with
     // QTextCharFormat::AlignMiddle its baseline sits on the text's.
     virtual std::optional<QImage> math(const QString& tex, bool display, const QFont& font, const QColor& colour) = 0;
+    // The image when it is loaded; loading starts only through the stand-in's offer.
     virtual std::optional<QImage> image(const QUrl& url) = 0;
+    virtual ImageStandIn imageStandIn(const QUrl&) { return ImageStandIn::alternativeText; }
     virtual std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) = 0;
     // How many lookups so far answered "not yet": a rendering made while this grew waits for more.
     virtual quint64 pendingLookups() const { return 0; }

@@ -10,7 +10,7 @@ endif()
 
 set(_js_source ${CMAKE_CURRENT_LIST_DIR}/js)
 set(_js_build ${CMAKE_CURRENT_BINARY_DIR}/markdown-js)
-set(_js_files package.json package-lock.json build.mjs mathjax-patches.mjs engine-prelude.js math-entry.js
+set(_js_files package.json package-lock.json build.mjs source-patches.mjs engine-prelude.js math-entry.js
               highlight-entry.js)
 foreach(_file IN LISTS _js_files)
   configure_file(${_js_source}/${_file} ${_js_build}/${_file} COPYONLY)

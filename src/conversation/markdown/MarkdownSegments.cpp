@@ -487,7 +487,8 @@ void MarkdownSegmenter::State::advance(const QString& line)
             break;
         case Reading::Kind::ContainerFence:
             if (isBlank(line)) {
-                next.push_back(reading);
+                // A blank line ends a quote, and fenced code in it with the quote.
+                next.push_back(reading.quoted ? Reading {} : reading);
             } else if (reading.quoted) {
                 if (!withoutIndentation(line).startsWith(u'>') || indentation(line) > 3)
                     readAfterContainerFence(line, reading, previousBlank, next);

@@ -32,7 +32,7 @@ std::optional<ScriptValue> readHighlighting(const QString& code, const QString& 
 } // namespace
 
 MarkdownServices MarkdownServices::make(
-    const QString& resourcesDirectory, ImageAddressPolicy imagePolicy, std::chrono::milliseconds scriptTimeLimit)
+    const QString& resourcesDirectory, AnswerImagePolicy imagePolicy, std::chrono::milliseconds scriptTimeLimit)
 {
     const QDir directory(resourcesDirectory);
     return MarkdownServices {
@@ -90,14 +90,56 @@ std::optional<QImage> ServiceResources::math(const QString& tex, bool display, c
     return image;
 }
 
+bool ServiceResources::admitsImage(const QUrl& url)
+{
+    if (!m_services.images->mayLoad(url))
+        return false;
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (m_imageKeys.contains(key))
+        return true;
+    if (m_imageKeys.size() >= maximumImages)
+        return false;
+    m_imageKeys.append(key);
+    return true;
+}
+
 std::optional<QImage> ServiceResources::image(const QUrl& url)
 {
-    const AnswerImageLoader::Result result = m_services.images->lookup(url);
-    if (result.state == AnswerImageLoader::State::pending)
+    if (!admitsImage(url))
+        return std::nullopt;
+    // The loader's cache may let an image go; the answer showing it keeps its own.
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (const auto loaded = m_loadedImages.constFind(key); loaded != m_loadedImages.constEnd())
+        return *loaded;
+    const AnswerImageLoader::Result result = m_services.images->result(url);
+    if (result.state == AnswerImageLoader::State::loading)
         ++m_pendingLookups;
     if (result.state != AnswerImageLoader::State::ready)
         return std::nullopt;
+    m_loadedImages.insert(key, result.image);
     return result.image;
+}
+
+ImageStandIn ServiceResources::imageStandIn(const QUrl& url)
+{
+    if (!admitsImage(url))
+        return ImageStandIn::alternativeText;
+    switch (m_services.images->result(url).state) {
+    case AnswerImageLoader::State::notAsked:
+        return ImageStandIn::loadOffer;
+    case AnswerImageLoader::State::loading:
+        return ImageStandIn::loading;
+    case AnswerImageLoader::State::failed:
+    case AnswerImageLoader::State::ready:
+        break;
+    }
+    return ImageStandIn::alternativeText;
+}
+
+void ServiceResources::loadImage(const QUrl& url)
+{
+    if (admitsImage(url))
+        m_services.images->load(url);
 }
 
 std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& language, const QString& code)

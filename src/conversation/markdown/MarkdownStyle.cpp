@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnwick {
 
@@ -20,12 +21,52 @@ QColor mixed(const QColor& base, const QColor& text, float textShare)
         base.greenF() * baseShare + text.greenF() * textShare, base.blueF() * baseShare + text.blueF() * textShare);
 }
 
+// WCAG's relative luminance and contrast ratio (1 to 21).
+float luminance(const QColor& colour)
+{
+    const auto channel
+        = [](float value) { return value <= 0.03928f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * channel(colour.redF()) + 0.7152f * channel(colour.greenF()) + 0.0722f * channel(colour.blueF());
+}
+
+float contrast(const QColor& a, const QColor& b)
+{
+    const float first = luminance(a);
+    const float second = luminance(b);
+    return (std::max(first, second) + 0.05f) / (std::min(first, second) + 0.05f);
+}
+
+// An answer lies on the window's surface in a conversation, on the base colour elsewhere: of the
+// two, the one nearer the text, from which a tint of the text stands out on both.
+QColor surfaceNearText(const QPalette& palette)
+{
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor window = palette.color(QPalette::Window);
+    return contrast(window, text) < contrast(base, text) ? window : base;
+}
+
+// Quoted text: the placeholder colour made opaque (a formula's image cannot keep transparency), and
+// moved towards the text colour until it reads at 4.5:1 on either surface (the one nearer the text
+// is the harder).
+QColor quoteColour(const QPalette& palette)
+{
+    const QColor surface = surfaceNearText(palette);
+    const QColor text = palette.color(QPalette::Text);
+    const QColor placeholder = palette.color(QPalette::PlaceholderText);
+    const QColor opaque = mixed(surface, placeholder, placeholder.alphaF());
+    QColor colour = opaque;
+    for (float share = 0.05f; share <= 1.0f && contrast(colour, surface) < 4.5f; share += 0.05f)
+        colour = mixed(opaque, text, share);
+    return colour;
+}
+
 } // namespace
 
 MarkdownFormats::MarkdownFormats(const MarkdownStyle& style)
     : em(style.font.pixelSize()),
-      codeBackground(mixed(style.palette.color(QPalette::Base), style.palette.color(QPalette::Text), 0.08f)),
-      quoteText(style.palette.color(QPalette::PlaceholderText))
+      codeBackground(mixed(surfaceNearText(style.palette), style.palette.color(QPalette::Text), 0.08f)),
+      quoteText(quoteColour(style.palette))
 {
     text.setFont(style.font);
     text.setForeground(style.palette.color(QPalette::Text));

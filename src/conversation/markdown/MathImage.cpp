@@ -23,6 +23,41 @@ constexpr qreal unitsPerEm = 1000;
 constexpr qreal maximumSide = 4000;
 constexpr qreal maximumDevicePixels = 8 * 1024 * 1024;
 
+// Qt 6.4 lays out an image aligned to the middle with the ascent (H + x/2) / 2 and the descent
+// (H - x/2) / 2, x being the font's whole-pixel x-height, which may make its line taller; but it
+// draws the image centred in the line. How far below the line's baseline the row `baseline` of an
+// image `height` tall lands, in a line of text in this font.
+struct MiddleAlignedLine {
+    qreal ascent = 0;
+    qreal descent = 0;
+    qreal halfX = 0;
+
+    qreal baselineError(qreal height, qreal baseline) const
+    {
+        const qreal lineAscent = std::max(ascent, (height + halfX) / 2);
+        const qreal lineHeight = lineAscent + std::max(descent, (height - halfX) / 2);
+        return (lineHeight - height) / 2 + baseline - lineAscent;
+    }
+};
+
+// The padding above (or, when `above` is false, below) a formula of this ascent and descent that
+// puts its baseline on the text's. The error grows with padding above and shrinks with padding
+// below, at least a quarter as fast: a bisection finds it.
+qreal baselinePadding(const MiddleAlignedLine& line, qreal ascent, qreal descent, bool above)
+{
+    const auto error = [&](qreal padding) {
+        return above ? line.baselineError(ascent + descent + padding, ascent + padding)
+                     : -line.baselineError(ascent + descent + padding, ascent);
+    };
+    qreal low = 0;
+    qreal high = 4 * std::abs(error(0)) + 1;
+    for (int step = 0; step < 40; ++step) {
+        const qreal middle = (low + high) / 2;
+        (error(middle) < 0 ? low : high) = middle;
+    }
+    return (low + high) / 2;
+}
+
 } // namespace
 
 std::optional<QImage> renderMathImage(
@@ -50,12 +85,14 @@ std::optional<QImage> renderMathImage(
     if (!(width > 0) || !(ascent + descent > 0) || width > maximumSide || ascent + descent > maximumSide)
         return std::nullopt;
 
-    // With AlignMiddle the text layout gives an image of height H the ascent (H + x/2) / 2, x being
-    // the font's whole-pixel x-height; pad above or below so that ascent is the formula's.
-    const qreal halfX = QFontMetrics(font).xHeight() / 2.0;
+    // Padded above or below, so that the image drawn in a line of text puts the formula's baseline on
+    // the text's.
+    const QFontMetricsF metrics(font);
+    const MiddleAlignedLine line {metrics.ascent(), metrics.descent(), QFontMetrics(font).xHeight() / 2.0};
     const bool padded = placement == MathPlacement::inText;
-    const qreal padTop = padded ? std::max(0.0, halfX - (ascent - descent)) : 0;
-    const qreal padBottom = padded ? std::max(0.0, (ascent - descent) - halfX) : 0;
+    const bool high = line.baselineError(ascent + descent, ascent) < 0;
+    const qreal padTop = padded && high ? baselinePadding(line, ascent, descent, true) : 0;
+    const qreal padBottom = padded && !high ? baselinePadding(line, ascent, descent, false) : 0;
     const qreal height = ascent + descent + padTop + padBottom;
     if (std::ceil(width * pixelRatio) * std::ceil(height * pixelRatio) > maximumDevicePixels)
         return std::nullopt;

@@ -39,11 +39,14 @@ std::optional<QString> MathWriter::endSpan()
     return std::exchange(m_tex, {});
 }
 
-void MathWriter::insertInline(QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around)
+std::optional<qreal> MathWriter::insertInline(
+    QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around)
 {
-    if (!insertImage(cursor, tex, display, around))
+    const std::optional<qreal> width = insertImage(cursor, tex, display, around);
+    if (!width)
         cursor.insertText(tex, sourceFormat(around));
     cursor.insertText(QString(wordJoiner), around);
+    return width;
 }
 
 void MathWriter::insertDisplay(QTextCursor& cursor, const QString& tex, bool stillOpen)
@@ -62,12 +65,13 @@ QTextCharFormat MathWriter::sourceFormat(const QTextCharFormat& around) const
     return format;
 }
 
-bool MathWriter::insertImage(QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around)
+std::optional<qreal> MathWriter::insertImage(
+    QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around)
 {
     const QColor colour = around.foreground().color();
     const std::optional<QImage> image = m_resources.math(tex, display, around.font(), colour);
     if (!image || image->isNull())
-        return false;
+        return std::nullopt;
     // Named by content: rendering the same formula again replaces the resource, never adds one.
     const QUrl name(u"tarnwick-math:%1"_s.arg(
         qHash(u"%1|%2|%3|"_s.arg(display).arg(around.font().key()).arg(colour.rgba()) + tex)));
@@ -81,7 +85,7 @@ bool MathWriter::insertImage(QTextCursor& cursor, const QString& tex, bool displ
     format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     format.setProperty(MathSourceProperty, display ? u"$$"_s + tex + u"$$"_s : u"$"_s + tex + u"$"_s);
     cursor.insertImage(format);
-    return true;
+    return size.width();
 }
 
 } // namespace tarnwick

@@ -23,15 +23,18 @@ public:
     bool inSpan() const { return m_spans > 0; }
     // Ends the span: its TeX when it was the outermost one.
     std::optional<QString> endSpan();
-    // A formula in the text at `cursor`, in the surrounding format.
-    void insertInline(QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around);
+    // A formula in the text at `cursor`, in the surrounding format: the width of its image, or
+    // nothing when it shows its source in `sourceFormat(around)`.
+    std::optional<qreal> insertInline(
+        QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around);
+    QTextCharFormat sourceFormat(const QTextCharFormat& around) const;
 
     // A display formula alone in the block at `cursor`; one still being written shows its source.
     void insertDisplay(QTextCursor& cursor, const QString& tex, bool stillOpen);
 
 private:
-    bool insertImage(QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around);
-    QTextCharFormat sourceFormat(const QTextCharFormat& around) const;
+    std::optional<qreal> insertImage(
+        QTextCursor& cursor, const QString& tex, bool display, const QTextCharFormat& around);
 
     QTextDocument& m_document;
     const MarkdownFormats& m_formats;

@@ -27,11 +27,19 @@ public:
     // is then pending, and the caller starts the work.
     std::optional<Result> lookup(const QString& key)
     {
-        const Entry* known = m_entries.object(key);
-        if (known && !(known->result.state == ResultState::failed && known->forgetAfter.hasExpired()))
-            return known->result;
+        if (std::optional<Result> known = find(key))
+            return known;
         m_entries.insert(key, new Entry {}, keyBytes(key));
         return std::nullopt;
+    }
+
+    // The result known for `key`, pending ones included; nothing when there is none. Starts nothing.
+    std::optional<Result> find(const QString& key) const
+    {
+        const Entry* known = m_entries.object(key);
+        if (!known || (known->result.state == ResultState::failed && known->forgetAfter.hasExpired()))
+            return std::nullopt;
+        return known->result;
     }
 
     // The work for `key` ended with `result`, which keeps `bytes` besides its key.

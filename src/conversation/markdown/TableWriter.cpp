@@ -71,8 +71,10 @@ QList<qreal> fittedWidths(const QList<qreal>& natural, const QList<qreal>& minim
 }
 
 // The width of the longest run of `text` without white space.
-qreal longestWordWidth(const QString& text, const QFontMetricsF& metrics)
+qreal longestWordWidth(const QString& text, const QFontMetricsF& metrics, qreal wholeWidth)
 {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+        return wholeWidth;
     qreal longest = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -85,7 +87,26 @@ qreal longestWordWidth(const QString& text, const QFontMetricsF& metrics)
     return longest;
 }
 
+// The measure with exactly `columns` columns.
+TableMeasure resized(TableMeasure measure, int columns)
+{
+    measure.natural.resize(columns, 0);
+    measure.words.resize(columns, 0);
+    return measure;
+}
+
 } // namespace
+
+bool setTableColumns(QTextTable& chunk, const TableColumns& columns)
+{
+    QTextTableFormat format = chunk.format();
+    if (format.width() == columns.tableWidth && format.columnWidthConstraints() == columns.widths)
+        return false;
+    format.setWidth(columns.tableWidth);
+    format.setColumnWidthConstraints(columns.widths);
+    chunk.setFormat(format);
+    return true;
+}
 
 TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats)
     : m_style(style),
@@ -94,7 +115,7 @@ TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& form
 }
 
 void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent,
-    bool continued, std::optional<TableColumns> columns, bool grows, const TableRefill* refill)
+    bool continued, std::optional<TableMeasure> before, bool grows, const TableRefill* refill)
 {
     if (m_columns > 0 || m_nested > 0) {
         ++m_nested;
@@ -113,15 +134,19 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
     m_column = -1;
     m_head = false;
     m_rowStarted = false;
-    m_naturalWidths = QList<qreal>(m_columns, 0);
-    m_wordWidths = QList<qreal>(m_columns, 0);
     m_continued = continued;
     m_grows = grows;
     m_refill = refill;
     m_refillFailed = false;
     m_chunks = refill ? refill->chunks : QList<QPointer<QTextTable>> {};
-    m_presetColumns = refill ? std::optional(refill->columns) : std::move(columns);
-    m_measuredColumns = m_presetColumns;
+    if (refill)
+        before = refill->measure;
+    m_measure = resized(before.value_or(TableMeasure {}), m_columns);
+    m_measureBeforeRow = m_measure;
+    // Chunks begin with the columns of the rows before, which these rows only widen.
+    m_appliedColumns.reset();
+    if (before)
+        m_appliedColumns = measuredColumns();
 }
 
 QTextTableFormat TableWriter::chunkFormat() const
@@ -135,9 +160,9 @@ QTextTableFormat TableWriter::chunkFormat() const
     format.setLeftMargin(m_leftIndent);
     format.setTopMargin(0);
     format.setBottomMargin(0);
-    if (m_measuredColumns) {
-        format.setWidth(m_measuredColumns->tableWidth);
-        format.setColumnWidthConstraints(m_measuredColumns->widths);
+    if (m_appliedColumns) {
+        format.setWidth(m_appliedColumns->tableWidth);
+        format.setColumnWidthConstraints(m_appliedColumns->widths);
     }
     return format;
 }
@@ -271,8 +296,6 @@ void TableWriter::enterRow()
     if (m_head && m_continued)
         return;
     ++m_row;
-    if (m_row == measuredRows && !m_presetColumns)
-        applyColumns();
     if (m_refill) {
         if (!enterRefilledRow())
             return;
@@ -283,6 +306,7 @@ void TableWriter::enterRow()
         m_chunk->appendRows(1);
     }
     m_rowStarted = true;
+    m_measureBeforeRow = m_measure;
     m_column = -1;
     m_lastFilledColumn = -1;
     if (m_truncated && m_head)
@@ -342,12 +366,9 @@ QTextCharFormat TableWriter::cellTextFormat() const
 
 void TableWriter::noteCellText(const QString& text, const QTextCharFormat& format)
 {
-    if (!measuring()) {
-        noteCellContent(0, 0);
-        return;
-    }
     const QFontMetricsF metrics(format.font());
-    noteCellContent(metrics.horizontalAdvance(text), longestWordWidth(text, metrics));
+    const qreal width = metrics.horizontalAdvance(text);
+    noteCellContent(width, longestWordWidth(text, metrics, width));
 }
 
 void TableWriter::noteCellWidth(qreal width)
@@ -357,15 +378,13 @@ void TableWriter::noteCellWidth(qreal width)
 
 void TableWriter::noteCellContent(qreal width, qreal unbreakable)
 {
-    if (m_column < 0 || m_column >= m_naturalWidths.size())
+    if (m_column < 0 || m_column >= m_measure.natural.size())
         return;
     m_lastFilledColumn = std::max(m_lastFilledColumn, m_column);
-    if (!measuring())
-        return;
     // A cell's runs add up; wrapped text is measured as if on one line.
     m_cellWidth += width;
-    m_naturalWidths[m_column] = std::max(m_naturalWidths[m_column], m_cellWidth);
-    m_wordWidths[m_column] = std::max(m_wordWidths[m_column], unbreakable);
+    m_measure.natural[m_column] = std::max(m_measure.natural[m_column], m_cellWidth);
+    m_measure.words[m_column] = std::max(m_measure.words[m_column], unbreakable);
 }
 
 TableColumns TableWriter::measuredColumns() const
@@ -374,9 +393,9 @@ TableColumns TableWriter::measuredColumns() const
     QList<qreal> natural;
     QList<qreal> minimum;
     const qreal room = (2 * cellPaddingEm + columnSlackEm) * em;
-    for (qsizetype column = 0; column < m_naturalWidths.size(); ++column) {
-        natural.append(std::max(minimumColumnEm * em, m_naturalWidths[column] + room));
-        minimum.append(std::max(minimumColumnEm * em, m_wordWidths[column] + room));
+    for (qsizetype column = 0; column < m_measure.natural.size(); ++column) {
+        natural.append(std::max(minimumColumnEm * em, m_measure.natural[column] + room));
+        minimum.append(std::max(minimumColumnEm * em, m_measure.words[column] + room));
     }
     const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
     const qreal available = m_style.maximumImageWidth - m_leftIndent;
@@ -393,9 +412,11 @@ TableColumns TableWriter::measuredColumns() const
 
 void TableWriter::applyColumns()
 {
-    m_measuredColumns = measuredColumns();
-    for (QTextTable* chunk : std::as_const(m_chunks))
-        chunk->setFormat(chunkFormat());
+    m_appliedColumns = measuredColumns();
+    for (QTextTable* chunk : std::as_const(m_chunks)) {
+        if (chunk)
+            setTableColumns(*chunk, *m_appliedColumns);
+    }
 }
 
 bool TableWriter::end()
@@ -407,13 +428,13 @@ bool TableWriter::end()
     leaveRow();
     if (m_refill && m_columns > 0 && m_row >= 0) {
         endRefill();
+        applyColumns();
     } else if (m_refill || !m_chunk || m_columns == 0) {
         m_refillFailed = m_refill != nullptr;
         m_columns = 0;
         return false;
     } else {
-        if (rowsShown() <= measuredRows && !m_presetColumns)
-            applyColumns();
+        applyColumns();
         setBottomMargin(m_chunk, bottomMarginEm * m_formats.em);
         if (m_grows)
             keepRoom();

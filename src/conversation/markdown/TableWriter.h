@@ -24,16 +24,29 @@ struct TableColumns {
     friend bool operator==(const TableColumns&, const TableColumns&) = default;
 };
 
+// Gives a chunk of a table these columns; false when it had them.
+bool setTableColumns(QTextTable& chunk, const TableColumns& columns);
+
+// What rows of a table need, per column: the width of its text set on one line, and that of its
+// widest word, image or formula.
+struct TableMeasure {
+    QList<qreal> natural;
+    QList<qreal> words;
+
+    friend bool operator==(const TableMeasure&, const TableMeasure&) = default;
+};
+
 // A table laid in before whose rows from `firstRow` on are written again, into the chunks it has,
 // which kept room for more rows. Rows before it are read but left as they are.
 struct TableRefill {
     QList<QPointer<QTextTable>> chunks;
     int firstRow = 0;
     int rowsShown = 0; // before
-    TableColumns columns;
+    TableMeasure measure; // of the rows before `firstRow`, those of tables it goes on with included
 };
 
-// Lays a table into the document cell by cell as md4c reports it. A reader sees at most
+// Lays a table into the document cell by cell as md4c reports it. Its columns fit what every row
+// needs, the rows of the tables it goes on with included. A reader sees at most
 // `maximumColumns` columns; a wider table ends in a column marked "…". Rows go into tables of at
 // most `rowsPerChunk` rows each, one below the other, so that a change re-lays out one chunk and a
 // long table is laid out piece by piece. Trailing empty cells of a row (md4c fills a short row up
@@ -48,17 +61,15 @@ public:
     static constexpr int maximumColumns = 12;
     static constexpr int rowsPerChunk = 4;
     static constexpr int rowsPerSegment = 4 * rowsPerChunk;
-    // The columns are measured over the first rows.
-    static constexpr int measuredRows = 4;
 
     TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats);
 
     // Starts a table whose rows go after the block of `cursor`, or into the chunks of `refill`. A
-    // table that goes on with one laid in before leaves its header row out; `columns` are widths to
-    // use instead of measured ones. A table that `grows` keeps room for more rows, and its last row
-    // stays as written.
+    // table that goes on with one laid in before leaves its header row out; `before` is what the
+    // rows of that one need. A table that `grows` keeps room for more rows, and its last row stays
+    // as written.
     void begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent, bool continued = false,
-        std::optional<TableColumns> columns = std::nullopt, bool grows = false, const TableRefill* refill = nullptr);
+        std::optional<TableMeasure> before = std::nullopt, bool grows = false, const TableRefill* refill = nullptr);
     bool active() const { return m_columns > 0 && m_nested == 0; }
     void setHead(bool head) { m_head = head; }
     void enterRow();
@@ -80,14 +91,18 @@ public:
     int rowsShown() const { return m_row + 1; }
     // The rows to write again did not fit the chunks given.
     bool refillFailed() const { return m_refillFailed; }
-    // The column widths the table was given; nothing before the first row.
-    const std::optional<TableColumns>& columns() const { return m_measuredColumns; }
+    // The column widths the last table was given; nothing before the first row.
+    const std::optional<TableColumns>& columns() const { return m_appliedColumns; }
+    // What the rows of the last table need, and the rows before its last one.
+    const TableMeasure& measure() const { return m_measure; }
+    const TableMeasure& measureBeforeLastRow() const { return m_measureBeforeRow; }
+    // The last table went on with one laid in before.
+    bool continued() const { return m_continued; }
     // Cells laid in so far by all tables, merged ones included, for the cost of a rendering.
     int cellCount() const { return m_cellCount; }
 
 private:
     void noteCellContent(qreal width, qreal unbreakable);
-    bool measuring() const { return !m_presetColumns && m_row < measuredRows; }
     QTextTable* insertChunk(int rows);
     void startChunk();
     bool enterRefilledRow();
@@ -121,11 +136,10 @@ private:
     int m_lastFilledColumn = -1; // in the current row
     bool m_head = false;
     bool m_rowStarted = false;
-    QList<qreal> m_naturalWidths; // per column, measured over the first rows
-    QList<qreal> m_wordWidths; // per column: its widest word, image or formula
+    TableMeasure m_measure;
+    TableMeasure m_measureBeforeRow; // before the current row
     qreal m_cellWidth = 0; // of the current cell
-    std::optional<TableColumns> m_presetColumns;
-    std::optional<TableColumns> m_measuredColumns;
+    std::optional<TableColumns> m_appliedColumns;
     int m_cellCount = 0;
 };
 

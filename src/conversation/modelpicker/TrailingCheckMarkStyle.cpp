@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
@@ -14,6 +16,7 @@ constexpr qreal checkMarkSize = 10;
 // Between the text and the mark, and between the mark and the item's edge.
 constexpr int checkMarkSpacing = 12;
 constexpr int checkMarkInset = 10;
+constexpr int menuPadding = 4;
 
 bool isCheckable(const QStyleOptionMenuItem& item)
 {
@@ -77,6 +80,14 @@ QSize TrailingCheckMarkStyle::sizeFromContents(
     if (type == CT_MenuItem && item && isCheckable(*item))
         size.rwidth() += checkMarkSpacing + static_cast<int>(checkMarkSize);
     return size;
+}
+
+int TrailingCheckMarkStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric == PM_MenuHMargin || metric == PM_MenuVMargin)
+        return std::max(base, menuPadding);
+    return base;
 }
 
 } // namespace tarnwick

@@ -18,6 +18,9 @@ public:
         const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
         const QWidget* widget = nullptr) const override;
+    // A few pixels between the menu's frame and its items, so a highlight never touches the frame.
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
 
 private:
     TrailingCheckMarkStyle();

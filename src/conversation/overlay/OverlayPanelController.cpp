@@ -77,6 +77,7 @@ TarnwickOverlayPanel& OverlayPanelController::ensurePanel()
             controllerAction(&ConversationViewController::startNewChat)});
     m_panel->setContent(root);
     m_panel->onEscape = hidePanel;
+    m_panel->onCloseRequest = hidePanel;
     m_panel->onOpenInMainWindow = forward(&OverlayPanelController::onOpenInMainWindow);
     m_panel->onNewChat = forward(&OverlayPanelController::onNewChat);
     m_panel->onVisibilityChanged = forward(&OverlayPanelController::onVisibilityChanged);
@@ -192,6 +193,7 @@ void OverlayPanelController::discard()
         dropPanel(*panel);
     m_viewModel->onCaptureCompleted = nullptr;
     m_viewModel->onCaptureFailed = nullptr;
+    m_viewModel->onResponseFinished = nullptr;
     m_viewModel->onChange = nullptr;
     m_viewModel->perform(ChatViewActions::CloseConversation {});
 }

@@ -5,6 +5,7 @@
 #include "conversation/keys/WindowKeyEquivalents.h"
 #include "support/RunCallback.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -53,6 +54,13 @@ void TarnwickOverlayPanel::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TarnwickOverlayPanel::closeEvent(QCloseEvent* event)
+{
+    // Closed the way its close button closes it, so the conversation is kept for a while, then goes.
+    event->ignore();
+    runCallback(onCloseRequest);
 }
 
 bool TarnwickOverlayPanel::isTranslucent() const

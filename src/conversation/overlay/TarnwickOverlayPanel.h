@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversation/placement/OverlayPanelPlacement.h"
+
 #include <QSize>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ class TarnwickOverlayPanel final : public QWidget {
 
 public:
     static constexpr QSize defaultSize {390, 470};
-    static constexpr QSize minimumPanelSize {320, 360};
+    static constexpr QSize minimumPanelSize = OverlayPanelPlacement::minimumPanelSize;
     static constexpr qreal cornerRadius = 18;
 
     TarnwickOverlayPanel();
@@ -33,6 +35,8 @@ public:
 
     // Each runs with nothing of the panel touched afterwards; absent ones do nothing.
     std::function<void()> onEscape;
+    // A close that the window manager asks for (Alt+F4): the panel stays until this hides it.
+    std::function<void()> onCloseRequest;
     std::function<void()> onOpenInMainWindow;
     std::function<void()> onNewChat;
     // Called after the panel was shown or hidden.
@@ -40,6 +44,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

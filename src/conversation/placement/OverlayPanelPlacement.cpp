@@ -2,11 +2,19 @@
 
 #include <QtMath>
 
+#include <algorithm>
+
 namespace tarnwick::OverlayPanelPlacement {
 
 std::optional<ScreenGeometry> screen(const ScreenProviding& screens, const std::optional<QPointF>& point)
 {
     return SurfacePlacement::screenContaining(screens.screens(), point);
+}
+
+QSize fittedSize(QSize panelSize, const QRect& visibleFrame)
+{
+    const int room = visibleFrame.height() - 2 * edgeInset;
+    return {panelSize.width(), std::max(std::min(panelSize.height(), room), minimumPanelSize.height())};
 }
 
 QRect targetFrame(const ScreenProviding& screens, QSize panelSize, const std::optional<QPointF>& anchor)
@@ -19,7 +27,8 @@ QRect targetFrame(const ScreenProviding& screens, QSize panelSize, const std::op
     const QRect visibleFrame = SurfacePlacement::visibleFrameOf(target);
     if (!anchor)
         return bottomCentreFrame(panelSize, visibleFrame);
-    return clampedFrame(SurfacePlacement::originCentredOn(*anchor, panelSize), panelSize, visibleFrame);
+    const QSize size = fittedSize(panelSize, visibleFrame);
+    return clampedFrame(SurfacePlacement::originCentredOn(*anchor, size), size, visibleFrame);
 }
 
 std::optional<ScreenGeometry> textSessionScreen(
@@ -36,9 +45,10 @@ std::optional<ScreenGeometry> textSessionScreen(
 
 QRect bottomCentreFrame(QSize panelSize, const QRect& visibleFrame)
 {
-    const QPoint origin(SurfacePlacement::originCentredOn(QRectF(visibleFrame).center(), panelSize).x(),
-        visibleFrame.y() + visibleFrame.height() - panelSize.height() - edgeInset);
-    return clampedFrame(origin, panelSize, visibleFrame);
+    const QSize size = fittedSize(panelSize, visibleFrame);
+    const QPoint origin(SurfacePlacement::originCentredOn(QRectF(visibleFrame).center(), size).x(),
+        visibleFrame.y() + visibleFrame.height() - size.height() - edgeInset);
+    return clampedFrame(origin, size, visibleFrame);
 }
 
 QRect presentationStartFrame(const QRect& targetFrame)

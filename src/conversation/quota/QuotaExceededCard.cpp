@@ -4,12 +4,12 @@
 #include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/icons/SymbolView.h"
+#include "conversation/quota/QuotaCardLayout.h"
 #include "conversation/rows/MessageRows.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/WrappingLabel.h"
 #include "support/RunCallback.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -85,8 +85,9 @@ QuotaExceededCardView::QuotaExceededCardView(const QuotaExceededNotice& notice, 
     texts->setSpacing(2);
     texts->addWidget(title);
     texts->addWidget(body);
+    WrappingLabel* statusLabel = nullptr;
     if (const auto line = ConversationQuotaCardCopy::statusMessage(status, action)) {
-        auto* statusLabel = new WrappingLabel(line->text, statusColour(line->color), MessageRows::systemFont(11), this);
+        statusLabel = new WrappingLabel(line->text, statusColour(line->color), MessageRows::systemFont(11), this);
         statusLabel->setObjectName(QStringLiteral("quotaStatusLabel"));
         statusLabel->setSingleLine(Qt::ElideRight);
         texts->addWidget(statusLabel);
@@ -99,18 +100,18 @@ QuotaExceededCardView::QuotaExceededCardView(const QuotaExceededNotice& notice, 
     m_button->setAccessibleName(wording.buttonAccessibilityLabel);
     m_button->setAccessibleDescription(wording.buttonAccessibilityHelp);
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A click leaves the keyboard in the composer.
+    m_button->setFocusPolicy(Qt::NoFocus);
     connect(m_button, &QPushButton::clicked, this, [this] {
         // The action may rebuild the transcript and with it this card.
         runCallback(m_onStartQuotaAction);
     });
 
-    auto* row = new QHBoxLayout(this);
+    // In a narrow card the button moves below the texts rather than cut them.
+    auto* row = new QuotaCardLayout(*this, *icon, *texts, *m_button, [body, statusLabel](int textWidth) {
+        return body->showsWholeText(textWidth) && (!statusLabel || statusLabel->showsWholeText(textWidth));
+    });
     row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    row->addWidget(icon, 0, Qt::AlignVCenter);
-    row->addLayout(texts, 1);
-    row->addSpacing(4);
-    row->addWidget(m_button, 0, Qt::AlignVCenter);
 }
 
 void QuotaExceededCardView::paintEvent(QPaintEvent*)

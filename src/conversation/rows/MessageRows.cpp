@@ -21,7 +21,7 @@ namespace tarnwick::MessageRows {
 
 namespace {
 
-constexpr ChromeColour userBubbleColour {SemanticColour::controlAccent, 0.88};
+constexpr ChromeColour userBubbleColour {SemanticColour::accentFill};
 // White text on the accent: a selection must still show.
 constexpr ChromeColour userSelectionColour {SemanticColour::white, 0.32};
 // Red text on the light status fill is unreadable over a dark surface: a faint fill there.

@@ -73,29 +73,45 @@ QStringList WrappingLabel::lines(int width) const
         result.append(metrics.elidedText(withoutBreaks(content), *m_singleLine, width));
     } else {
         const QString laidOut = withLineSeparators(content);
-        QTextLayout layout(laidOut, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            if (m_maximumLines > 0 && result.size() + 1 == m_maximumLines
-                && line.textStart() + line.textLength() < laidOut.size()) {
+        const QList<LineRange> ranges = wrappedLines(laidOut, width);
+        for (const LineRange& range : ranges) {
+            if (m_maximumLines > 0 && result.size() + 1 == m_maximumLines && ranges.size() > m_maximumLines) {
                 // The last line takes whatever is left, elided at its end.
-                result.append(metrics.elidedText(withoutBreaks(content.mid(line.textStart())), Qt::ElideRight, width));
+                result.append(metrics.elidedText(withoutBreaks(content.mid(range.start)), Qt::ElideRight, width));
                 break;
             }
-            QString shown = laidOut.mid(line.textStart(), line.textLength());
+            QString shown = laidOut.mid(range.start, range.length);
             shown.remove(QChar::LineSeparator);
             result.append(shown);
         }
-        layout.endLayout();
     }
     if (result.isEmpty())
         result.append(QString());
     m_lines = std::pair(width, result);
     return result;
+}
+
+QList<WrappingLabel::LineRange> WrappingLabel::wrappedLines(const QString& laidOut, int width) const
+{
+    QTextLayout layout(laidOut, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<LineRange> ranges;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        ranges.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    return ranges;
+}
+
+bool WrappingLabel::showsWholeText(int width) const
+{
+    if (m_singleLine)
+        return QFontMetrics(font()).horizontalAdvance(withoutBreaks(text())) <= width;
+    return m_maximumLines == 0 || wrappedLines(withLineSeparators(text()), width).size() <= m_maximumLines;
 }
 
 QSize WrappingLabel::sizeHint() const

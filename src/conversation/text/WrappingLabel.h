@@ -30,6 +30,8 @@ public:
 
     // The lines drawn at `width`.
     QStringList lines(int width) const;
+    // Whether the text fits `width` without being elided, in its lines or on its one line.
+    bool showsWholeText(int width) const;
     // What is drawn at the current width, the lines joined by line feeds.
     QString displayedText() const { return lines(contentsRect().width()).join(u'\n'); }
 
@@ -43,6 +45,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct LineRange {
+        int start = 0;
+        int length = 0;
+    };
+    // Every line the text wraps into at `width`, with no limit.
+    QList<LineRange> wrappedLines(const QString& laidOut, int width) const;
     void invalidate();
 
     ChromeColour m_colour;

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -107,10 +108,10 @@ void ConversationTranscriptView::rebuildMessages(const ChatViewState& state, qre
     const bool follow = !m_userSuspendedStreamingAutoScroll;
     const int savedOrigin = verticalScrollBar()->value();
 
-    const bool updatedInPlace
-        = m_lastRendered && m_lastRendered->allowsInPlaceUpdate(key) && updateExistingMessageViews(state, chatFontSize);
+    const bool updatedInPlace = m_lastRendered && m_lastRendered->allowsInPlaceUpdate(key)
+        && updateExistingMessageViews(state, chatFontSize, key.messageIDs.size());
     if (!updatedInPlace) {
-        rebuildRows(state, chatFontSize);
+        rebuildRows(state, chatFontSize, m_lastRendered ? m_lastRendered->keptMessageRows(key) : 0);
         m_lastRendered = std::move(key);
     }
 
@@ -123,11 +124,14 @@ void ConversationTranscriptView::rebuildMessages(const ChatViewState& state, qre
     }
 }
 
-bool ConversationTranscriptView::updateExistingMessageViews(const ChatViewState& state, qreal chatFontSize)
+bool ConversationTranscriptView::updateExistingMessageViews(
+    const ChatViewState& state, qreal chatFontSize, qsizetype messageCount)
 {
     if (!state.session)
         return true;
-    for (const ConversationMessage& message : state.session->messages) {
+    const QList<ConversationMessage>& messages = state.session->messages;
+    for (qsizetype index = 0; index < std::min(messageCount, messages.size()); ++index) {
+        const ConversationMessage& message = messages[index];
         // Attachment rows are never updated in place.
         if (message.attachmentID)
             continue;
@@ -166,12 +170,16 @@ void ConversationTranscriptView::setUserText(UserRow& row, const QString& text, 
     MessageRows::setUserMessageText(*row.view, text, chatFontSize);
 }
 
-void ConversationTranscriptView::rebuildRows(const ChatViewState& state, qreal chatFontSize)
+void ConversationTranscriptView::rebuildRows(const ChatViewState& state, qreal chatFontSize, qsizetype keptRows)
 {
-    removeAllRows();
+    // The rows of the leading messages that stay are refreshed in place, so that a question and
+    // its answer joining a long conversation make only their own rows.
+    if (keptRows > 0 && !updateExistingMessageViews(state, chatFontSize, keptRows))
+        keptRows = 0;
+    removeRowsFrom(keptRows);
     if (state.session) {
         const QList<ConversationMessage>& messages = state.session->messages;
-        for (qsizetype index = 0; index < messages.size(); ++index) {
+        for (qsizetype index = keptRows; index < messages.size(); ++index) {
             const ConversationMessage& message = messages[index];
             if (const std::optional<ConversationAttachment> attachment = shownAttachment(*state.session, message)) {
                 addMessageRow(attachmentRow(*attachment));
@@ -237,11 +245,20 @@ void ConversationTranscriptView::addMessageRow(QWidget* row)
     m_rows.append(row);
 }
 
-void ConversationTranscriptView::removeAllRows()
+void ConversationTranscriptView::removeRowsFrom(qsizetype first)
 {
-    m_messageTextViews.clear();
-    m_assistantContentViews.clear();
-    for (const QPointer<QWidget>& row : std::as_const(m_rows)) {
+    if (first == 0) {
+        m_messageTextViews.clear();
+        m_assistantContentViews.clear();
+    } else if (m_lastRendered) {
+        for (qsizetype index = first; index < m_lastRendered->messageIDs.size(); ++index) {
+            m_messageTextViews.remove(m_lastRendered->messageIDs[index]);
+            m_assistantContentViews.remove(m_lastRendered->messageIDs[index]);
+        }
+    }
+    // One row per message, then at most the trailing row.
+    for (qsizetype index = first; index < m_rows.size(); ++index) {
+        QWidget* row = m_rows[index];
         if (!row)
             continue;
         m_messagesStack->removeWidget(row);
@@ -249,7 +266,7 @@ void ConversationTranscriptView::removeAllRows()
         // A row may be the one whose menu or button started this render.
         row->deleteLater();
     }
-    m_rows.clear();
+    m_rows.resize(std::min(first, m_rows.size()));
 }
 
 void ConversationTranscriptView::layoutMessageList()

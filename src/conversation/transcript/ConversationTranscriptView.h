@@ -26,8 +26,10 @@ class MessageTextView;
 // view model's state in order (messages, then at most one quota card or error row); while the
 // messages, the attachments shown, the error, the notice and the quota status stay the same, each
 // render only refreshes the texts of the existing rows in place, which is how a streaming answer
-// grows without any other row being touched. Otherwise every row is made anew. Every answer but the
-// one the view model is responding with is complete.
+// grows without any other row being touched. Otherwise the rows of the leading messages that are
+// still the same, in the same places, are refreshed in place and every later row is made anew, so
+// that sending a question costs the same in a long conversation as in a short one. Every answer but
+// the one the view model is responding with is complete.
 //
 // The list follows the bottom unless the user scrolled up (by wheel, keys or dragging; moves the
 // list makes itself never count); it follows again when the user comes back to within 2 pixels of
@@ -40,7 +42,8 @@ public:
     static constexpr int overlayTopInset = ConversationChrome::overlayControlsHeight;
     static constexpr int messageListInset = 8;
     static constexpr int mainWindowTopInset = messageListInset;
-    static constexpr int minimumListHeight = 240;
+    // Small enough that a tall composer in the smallest window is never cut: the list gives way.
+    static constexpr int minimumListHeight = 120;
     static constexpr int bottomAutoScrollThreshold = 2;
 
     // The collaborators of the rows; each left empty takes the desktop's.
@@ -91,15 +94,17 @@ private:
         qreal fontSize = 0;
     };
 
-    bool updateExistingMessageViews(const ChatViewState& state, qreal chatFontSize);
-    void rebuildRows(const ChatViewState& state, qreal chatFontSize);
+    // Refreshes the rows of the first `messageCount` messages; false when one is missing.
+    bool updateExistingMessageViews(const ChatViewState& state, qreal chatFontSize, qsizetype messageCount);
+    // Keeps the rows of the first `keptRows` messages and makes the others anew.
+    void rebuildRows(const ChatViewState& state, qreal chatFontSize, qsizetype keptRows);
     QWidget* messageView(
         const ConversationMessage& message, bool followsUserMessage, const ChatViewState& state, qreal chatFontSize);
     QWidget* attachmentRow(const ConversationAttachment& attachment);
     void addMessageRow(QWidget* row);
     void startQuotaAction();
     void removeAttachment(const QUuid& attachmentID);
-    void removeAllRows();
+    void removeRowsFrom(qsizetype first);
     void showAssistantContent(AssistantMessageContentView& view, const ConversationMessage& message,
         const ChatViewState& state, qreal chatFontSize) const;
     void setUserText(UserRow& row, const QString& text, qreal chatFontSize);

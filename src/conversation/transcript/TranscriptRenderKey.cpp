@@ -1,5 +1,7 @@
 #include "conversation/transcript/TranscriptRenderKey.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 std::optional<ConversationAttachment> shownAttachment(
@@ -31,9 +33,19 @@ TranscriptRenderKey TranscriptRenderKey::of(const ChatViewState& state)
     return key;
 }
 
+qsizetype TranscriptRenderKey::keptMessageRows(const TranscriptRenderKey& current) const
+{
+    const qsizetype common = std::min(messageIDs.size(), current.messageIDs.size());
+    qsizetype kept = 0;
+    while (kept < common && messageIDs[kept] == current.messageIDs[kept]
+        && attachmentRows[kept] == current.attachmentRows[kept])
+        ++kept;
+    return kept;
+}
+
 bool TranscriptRenderKey::allowsInPlaceUpdate(const TranscriptRenderKey& current) const
 {
-    return messageIDs == current.messageIDs && attachmentRows == current.attachmentRows
+    return messageIDs.size() == current.messageIDs.size() && keptMessageRows(current) == messageIDs.size()
         && errorMessage == current.errorMessage && quotaNotice == current.quotaNotice
         && quotaActionStatus == current.quotaActionStatus;
 }

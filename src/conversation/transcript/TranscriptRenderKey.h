@@ -22,8 +22,11 @@ struct TranscriptRenderKey {
 
     static TranscriptRenderKey of(const ChatViewState& state);
 
-    // The rows made from this key can be refreshed in place for `current`: same messages, the
-    // same attachments shown (id, file, thumbnail and the rest), the same error, notice and status.
+    // How many leading message rows made from this key can stay for `current`: those of the same
+    // messages in the same places, showing the same attachments (id, file, thumbnail and the rest).
+    qsizetype keptMessageRows(const TranscriptRenderKey& current) const;
+    // The rows made from this key can be refreshed in place for `current`: every message row
+    // stays, and the error, notice and status are the same.
     bool allowsInPlaceUpdate(const TranscriptRenderKey& current) const;
 };
 

@@ -10,6 +10,9 @@
 #include "conversation/text/ComposerTextView.h"
 #include "support/RunCallback.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -100,6 +103,7 @@ void ConversationViewController::buildUI(QWidget& root, const AttachmentHandler&
         &ConversationViewController::clearSelectedQuickActionFromChip);
     connect(&composer->sendButton(), &QAbstractButton::clicked, this,
         &ConversationViewController::performComposerPrimaryAction);
+    connect(qApp, &QApplication::focusChanged, this, &ConversationViewController::keepComposerFocusOnButtonClick);
     updateComposerHeight();
 }
 
@@ -124,8 +128,12 @@ void ConversationViewController::render()
     if (!widgets)
         return;
     ComposerTextView& composer = widgets->composer.textView();
-    // While the user types, the composer's text is theirs.
-    if (!composerIsFirstResponder() && composer.toPlainText() != m_viewModel->state().inputText)
+    const std::optional<ConversationSession>& session = m_viewModel->state().session;
+    const std::optional<QUuid> sessionID = session ? std::optional<QUuid>(session->id) : std::nullopt;
+    const bool otherConversation = sessionID != m_renderedSessionID;
+    m_renderedSessionID = sessionID;
+    // While the user types, the composer's text is theirs; a new conversation starts with its own.
+    if ((otherConversation || !composerIsFirstResponder()) && composer.toPlainText() != m_viewModel->state().inputText)
         composer.setText(m_viewModel->state().inputText);
     updateComposerPlaceholder();
     rebuildQuickActionPicker();
@@ -138,6 +146,20 @@ void ConversationViewController::render()
     if (m_viewModel->state().session && !widgets->root.window()->focusWidget())
         startFocusTask();
     widgets->transcript.rebuildMessages();
+}
+
+void ConversationViewController::keepComposerFocusOnButtonClick(QWidget* previous, QWidget* current)
+{
+    // A press on a button (a code block's Copy, the quota card's action) would give the focus to the
+    // text view or the list around it; what is typed next belongs to the composer. Widgets being
+    // destroyed report focus changes too: only the root is looked at until a press is certain.
+    const QWidget* const root = m_root;
+    if (!root || !current || previous != m_composerText.data() || !(QGuiApplication::mouseButtons() & Qt::LeftButton)
+        || !root->isAncestorOf(current))
+        return;
+    const QWidget* pressed = QApplication::widgetAt(QCursor::pos());
+    if (qobject_cast<const QAbstractButton*>(pressed) && root->isAncestorOf(pressed))
+        makeComposerFirstResponder();
 }
 
 void ConversationViewController::focusComposer()
@@ -175,8 +197,8 @@ bool ConversationViewController::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && watched == m_root.data()) {
         startFocusTask();
         render();
-    } else if (event->type() == QEvent::Resize && watched == m_composerText.data()) {
-        // The text wraps anew at another width.
+    } else if (event->type() == QEvent::Resize && (watched == m_composerText.data() || watched == m_root.data())) {
+        // The text wraps anew at another width; a window of another height leaves other room.
         updateComposerHeight();
     }
     return false;

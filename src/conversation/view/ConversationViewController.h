@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -82,6 +83,7 @@ private:
     void handleViewModelChange();
     void render();
     void startFocusTask();
+    void keepComposerFocusOnButtonClick(QWidget* previous, QWidget* current);
     bool composerIsFirstResponder() const;
     void makeComposerFirstResponder();
 
@@ -136,6 +138,8 @@ private:
     QPointer<QMenu> m_modelMenu;
     std::optional<double> m_appliedChatFontSize;
     bool m_renderScheduled = false;
+    // The conversation the composer last showed; its draft stays only within that one.
+    std::optional<QUuid> m_renderedSessionID;
 };
 
 } // namespace tarnwick

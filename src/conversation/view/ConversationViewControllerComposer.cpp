@@ -6,6 +6,7 @@
 #include "conversation/composer/ConversationComposerView.h"
 #include "conversation/text/ComposerTextView.h"
 #include "conversation/text/PlainText.h"
+#include "conversation/transcript/ConversationTranscriptView.h"
 #include "conversation/view/ConversationViewController.h"
 
 using namespace Qt::StringLiterals;
@@ -72,8 +73,13 @@ void ConversationViewController::updateComposerHeight()
 {
     if (const std::optional<Widgets> widgets = this->widgets()) {
         ConversationComposerView& composer = widgets->composer;
-        composer.setHeights(ComposerHeights::forContent(
-            composer.textContentHeight(), m_viewModel->state().selectedQuickAction.has_value()));
+        // In a small window the composer leaves the transcript its least height and scrolls sooner.
+        const int maximumChrome = widgets->root.height() - ConversationTranscriptView::minimumListHeight
+            - contentSpacing - ConversationComposerView::bottomInset;
+        const bool changed = composer.setHeights(ComposerHeights::forContent(
+            composer.textContentHeight(), m_viewModel->state().selectedQuickAction.has_value(), maximumChrome));
+        if (changed)
+            composer.textView().ensureCursorVisible();
     }
 }
 
@@ -92,17 +98,15 @@ void ConversationViewController::updateSendButton()
     button.setToolTip(plainToolTip(text));
     button.setAccessibleName(text);
     button.setEnabled(enabled);
-    button.setTint(!enabled ? SemanticColour::tertiaryLabel
+    button.setTint(!enabled ? SemanticColour::disabledControl
             : responding    ? SemanticColour::systemRed
                             : SemanticColour::controlAccent);
 }
 
 void ConversationViewController::send()
 {
-    if (m_viewModel->state().isQuickActionPickerVisible) {
-        confirmHighlightedQuickActionSelection();
+    if (m_viewModel->state().isQuickActionPickerVisible && confirmHighlightedQuickActionSelection())
         return;
-    }
     const std::optional<Widgets> widgets = this->widgets();
     if (!widgets)
         return;

@@ -72,7 +72,12 @@ void ConversationViewController::showSessionModelMenu()
     // The choice arrives after the menu hid; the menu goes on a later turn.
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     m_modelMenu = menu;
-    menu->popup(button.mapToGlobal(QPoint(0, button.height() + 2)), sessionModelItem(*menu, model));
+    const QPoint underButton = button.mapToGlobal(QPoint(0, button.height() + 2));
+    QAction* current = sessionModelItem(*menu, model);
+    menu->popup(underButton, current);
+    // The item itself, not the menu's padding around it, lines up under the button.
+    if (current)
+        menu->move(menu->pos() + underButton - menu->mapToGlobal(menu->actionGeometry(current).topLeft()));
 }
 
 void ConversationViewController::sessionModelMenuItemSelected(const QAction& item)

@@ -99,11 +99,9 @@ bool ConversationViewController::confirmHighlightedQuickActionSelection()
     if (!m_viewModel->state().isQuickActionPickerVisible)
         return false;
     const std::optional<QuickAction> action = m_viewModel->selectHighlightedQuickAction();
-    if (!action) {
-        // Nothing matches: Return keeps the text and the picker.
-        refreshQuickActionViews();
-        return true;
-    }
+    // Nothing matches, as for a path such as "/etc/hosts": Return sends the text as typed.
+    if (!action)
+        return false;
     finishQuickActionChoice();
     return !action->id.isEmpty();
 }

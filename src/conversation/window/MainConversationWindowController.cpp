@@ -6,6 +6,7 @@
 #include "conversation/window/TarnwickMainWindow.h"
 #include "support/RunCallback.h"
 
+#include <QPointer>
 #include <QUuid>
 
 namespace tarnwick {
@@ -40,7 +41,7 @@ MainConversationWindowController::MainConversationWindowController(std::shared_p
 MainConversationWindowController::~MainConversationWindowController()
 {
     // Released on a later turn than any of its handlers: the window can go at once.
-    delete m_window.data();
+    delete m_window;
 }
 
 void MainConversationWindowController::focusComposer()

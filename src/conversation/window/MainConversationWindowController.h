@@ -4,7 +4,6 @@
 #include "conversation/window/TarnwickMainWindow.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -47,7 +46,8 @@ private:
     const QString m_captureRouteID;
     const Callback m_onAddScreenshot;
     const Callback m_onClose;
-    QPointer<TarnwickMainWindow> m_window;
+    // Owned: made in the constructor, deleted in the destructor.
+    TarnwickMainWindow* const m_window;
     std::unique_ptr<ConversationViewController> m_viewController;
     bool m_closed = false;
 };

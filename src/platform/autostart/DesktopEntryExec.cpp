@@ -7,7 +7,8 @@ namespace {
 
 bool isReserved(QChar c)
 {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    // Desktop Entry reserved characters, and a carriage return, which no parser may take for a line end.
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
     return reserved.contains(c);
 }
 
@@ -55,13 +56,22 @@ QString escapedStringValue(const QString& value)
     return escaped;
 }
 
+// The string escapes cover line breaks and tabs; no desktop entry can hold another control character.
+bool isRepresentable(QChar c)
+{
+    return c.unicode() >= 0x20 ? c.unicode() != 0x7f : (c == u'\n' || c == u'\t' || c == u'\r');
+}
+
 } // namespace
 
-QString desktopEntryExecValue(const QStringList& arguments)
+std::optional<QString> desktopEntryExecValue(const QStringList& arguments)
 {
     QStringList quoted;
-    for (const QString& argument : arguments)
+    for (const QString& argument : arguments) {
+        if (!std::all_of(argument.cbegin(), argument.cend(), isRepresentable))
+            return std::nullopt;
         quoted.append(quotedArgument(argument));
+    }
     return escapedStringValue(quoted.join(u' '));
 }
 

@@ -24,6 +24,17 @@ QString failure(const QString& action, const QString& path, const QString& reaso
     return action + u' ' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }
 
+// A Desktop Entry boolean in either accepted spelling ("true" or "1").
+bool isTrue(const QString& value)
+{
+    return value == u"true" || value == u"1";
+}
+
+bool isFalse(const QString& value)
+{
+    return value == u"false" || value == u"0";
+}
+
 } // namespace
 
 XDGAutostartLoginItem::XDGAutostartLoginItem(
@@ -68,7 +79,8 @@ bool XDGAutostartLoginItem::isEnabled() const
         return false;
     const std::optional<QByteArray> content = readRegularFile(entry, maximumEntrySize);
     const std::optional<QHash<QString, QString>> keys = content ? desktopEntryKeys(*content) : std::nullopt;
-    return keys && keys->value(QStringLiteral("Hidden")) != u"true";
+    return keys && !isTrue(keys->value(QStringLiteral("Hidden")))
+        && !isFalse(keys->value(QStringLiteral("X-GNOME-Autostart-enabled")));
 }
 
 void XDGAutostartLoginItem::setEnabled(bool enabled)
@@ -83,6 +95,14 @@ void XDGAutostartLoginItem::setEnabled(bool enabled)
 
 void XDGAutostartLoginItem::writeUserEntry(bool hidden) const
 {
+    // A masking entry is never run, so any valid Exec serves it.
+    const std::optional<QString> exec = hidden
+        ? desktopEntryExecValue({m_executablePath}).value_or(QStringLiteral("tarnwick"))
+        : desktopEntryExecValue({m_executablePath});
+    if (!exec) {
+        throw LoginItemError(failure(QStringLiteral("Could not write a login entry for"), m_executablePath,
+            QStringLiteral("the path holds a control character")));
+    }
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(m_userAutostartFolder).toStdString(), error);
     if (error) {
@@ -94,7 +114,7 @@ void XDGAutostartLoginItem::writeUserEntry(bool hidden) const
                                   "Name=Tarnwick\n"
                                   "Comment=Desktop assistant in the status bar\n"
                                   "Exec=")
-        + desktopEntryExecValue({m_executablePath}) + QStringLiteral("\nTerminal=false\n");
+        + *exec + QStringLiteral("\nTerminal=false\n");
     if (hidden)
         text += QStringLiteral("Hidden=true\n");
     const QString path = userEntryPath();

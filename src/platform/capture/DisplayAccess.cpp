@@ -8,7 +8,7 @@ namespace tarnwick {
 
 SessionEnvironment SessionEnvironment::current()
 {
-    return {qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE")};
+    return {qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"), qgetenv("QT_QPA_PLATFORM")};
 }
 
 std::optional<QString> displayProblem(const SessionEnvironment& environment, const DisplayConnector& connect)

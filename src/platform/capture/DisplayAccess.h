@@ -13,6 +13,7 @@ struct SessionEnvironment {
     QByteArray display;
     QByteArray waylandDisplay;
     QByteArray sessionType;
+    QByteArray qtPlatform; // QT_QPA_PLATFORM, when the user chose Qt's platform
 
     static SessionEnvironment current();
 };

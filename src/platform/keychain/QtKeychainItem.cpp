@@ -33,7 +33,8 @@ QCoro::Task<QtKeychainBackend> run(QKeychain::Job* job)
 {
     const QtKeychainBackend backend = qtkeychainBackend();
     job->start();
-    co_await waitForSignals(job, std::stop_token {}, {}, &QKeychain::Job::finished);
+    SignalWait finished = waitForSignals(job, std::stop_token {}, {}, &QKeychain::Job::finished);
+    co_await std::move(finished);
     co_return backend;
 }
 

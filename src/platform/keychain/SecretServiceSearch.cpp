@@ -25,8 +25,10 @@ QCoro::Task<SecretServiceMatches> searchSecretService(QMap<QString, QString> att
         u"org.freedesktop.Secret.Service"_s, u"SearchItems"_s);
     message << QVariant::fromValue(attributes);
     QDBusPendingCallWatcher watcher(bus.asyncCall(message));
-    if (!watcher.isFinished())
-        co_await waitForSignals(&watcher, std::stop_token {}, {}, &QDBusPendingCallWatcher::finished);
+    if (!watcher.isFinished()) {
+        SignalWait finished = waitForSignals(&watcher, std::stop_token {}, {}, &QDBusPendingCallWatcher::finished);
+        co_await std::move(finished);
+    }
 
     const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
     if (reply.isError())

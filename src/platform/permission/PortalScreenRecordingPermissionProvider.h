@@ -13,6 +13,7 @@ public:
     explicit PortalScreenRecordingPermissionProvider(QDBusConnection connection);
 
     bool hasPermission() const override;
+    bool hasSystemSettings() const override { return false; }
     bool openSystemSettings() override { return false; }
 
 private:

@@ -9,6 +9,8 @@ public:
     virtual ~ScreenRecordingPermissionProviding() = default;
 
     virtual bool hasPermission() const = 0;
+    // Whether the desktop has a setting for the permission that openSystemSettings() can open.
+    virtual bool hasSystemSettings() const = 0;
     // Opens the desktop's setting for the permission; true when one was opened.
     virtual bool openSystemSettings() = 0;
 };

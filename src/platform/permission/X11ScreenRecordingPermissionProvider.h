@@ -14,6 +14,7 @@ public:
     X11ScreenRecordingPermissionProvider(QString captureProgramPath, QString platformName);
 
     bool hasPermission() const override;
+    bool hasSystemSettings() const override { return false; }
     bool openSystemSettings() override { return false; }
 
 private:

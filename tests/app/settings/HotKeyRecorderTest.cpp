@@ -40,6 +40,9 @@ const RecorderCase recorderCases[] = {
     // Ctrl+Shift+3 is reserved; with Shift the layout reports "#" for that key.
     {"not recordable", Qt::Key_NumberSign, Qt::ControlModifier | Qt::ShiftModifier, test::xkey::digit3, std::nullopt,
         u"Press shortcut..."_s, true, true},
+    // Shift alone is no modifier: Shift+2 would take "@" from every other application.
+    {"shift alone", Qt::Key_At, Qt::ShiftModifier, test::xkey::digit2, std::nullopt, u"Press shortcut..."_s, true,
+        true},
     {"ctrl q while recording", Qt::Key_Q, Qt::ControlModifier, test::xkey::q, std::nullopt, u"Press shortcut..."_s,
         true, true},
     {"ctrl w while recording", Qt::Key_W, Qt::ControlModifier, test::xkey::w, std::nullopt, u"Press shortcut..."_s,

@@ -9,6 +9,7 @@
 #include "platform/hotkeys/DesktopSettingsHotKeySlot.h"
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
+#include "support/ShownContrast.h"
 #include "support/TestFiles.h"
 #include "support/WidgetPictures.h"
 
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -183,6 +185,15 @@ TEST_F(SettingsWindow, ShowsTheDefaultsOfAnEmptyStore)
     EXPECT_EQ(rawValues, (QStringList {u"default"_s, u"concise"_s, u"professional"_s, u"friendly"_s, u"detailed"_s}));
 }
 
+TEST_F(SettingsWindow, EveryRowsControlStartsOnOneColumn)
+{
+    showAndActivate();
+    QWidget* window = controller->window();
+    const int column = find<QWidget>("stylePopup")->mapTo(window, QPoint(0, 0)).x();
+    for (const char* name : {"defaultModelPopup", "customInstructionsView", "fontSlider", "shortcutButton"})
+        EXPECT_EQ(find<QWidget>(name)->mapTo(window, QPoint(0, 0)).x(), column) << name;
+}
+
 TEST_F(SettingsWindow, FontControlsStopOnTheNineWholeSizes)
 {
     auto* slider = find<QSlider>("fontSlider");
@@ -303,6 +314,8 @@ TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLines)
     ::test::saveWidgetPicture(*controller->window(), u"light"_s);
     ::test::applyTheme(::test::Theme::dark);
     ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
+    ::test::applyTheme(::test::Theme::breezeDark);
+    ::test::saveWidgetPicture(*controller->window(), u"breezeDark"_s);
     ::test::applyTheme(::test::Theme::light);
 }
 
@@ -320,6 +333,54 @@ TEST_F(SettingsWindow, TheCommandsToBindInTheDesktopShowInFull)
     ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
     ::test::applyTheme(::test::Theme::light);
 }
+
+struct EdgeCase {
+    const char* name;
+    const char* objectName;
+    // The part of the control that shows only its edge and what lies behind it.
+    QRect (*area)(const QWidget& control);
+};
+
+QRect wholeControl(const QWidget& control)
+{
+    return control.rect();
+}
+
+// The slider at its lowest value: the groove's far end, away from the handle.
+QRect grooveEnd(const QWidget& control)
+{
+    return QRect(control.width() * 2 / 3, 0, control.width() / 3, control.height() / 2 + 2);
+}
+
+const EdgeCase edgeCases[] = {
+    {"launch at login check box", "launchAtLoginSwitch", wholeControl},
+    {"custom instructions field", "customInstructionsView", wholeControl},
+    {"token progress track", "tokenProgressIndicator", wholeControl},
+    {"font size slider groove", "fontSlider", grooveEnd},
+};
+
+class SettingsControlEdge : public ::testing::TestWithParam<std::tuple<EdgeCase, ::test::Theme>>,
+                            public SettingsWindowTestBase { };
+
+// A control's edge stands out at 3:1 from the window in every theme.
+TEST_P(SettingsControlEdge, StandsOutFromTheWindow)
+{
+    const auto& [row, theme] = GetParam();
+    ::test::applyTheme(theme);
+    saveElsewhere([](TarnwickSettings& settings) { settings.chatFontSize = TarnwickSettings::minimumChatFontSize; });
+    showAndActivate();
+    auto* control = find<QWidget>(row.objectName);
+    const QImage image = ::test::renderWidget(*control);
+    ::test::savePicture(image);
+    const QColor window = control->palette().color(QPalette::Window);
+    EXPECT_GE(::test::shownContrast(image, row.area(*control), window), 3.0);
+    ::test::applyTheme(::test::Theme::light);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, SettingsControlEdge,
+    ::testing::Combine(::testing::ValuesIn(edgeCases),
+        ::testing::Values(::test::Theme::light, ::test::Theme::dark, ::test::Theme::breezeDark)),
+    test::PrintedName());
 
 struct BlankErrorCase {
     const char* name;
@@ -431,8 +492,10 @@ TEST_F(SettingsWindow, CancellingTheFolderDialogChangesNothing)
 TEST_F(SettingsWindow, OpeningAgainCentresTheWindowOnlyWhenItWasHidden)
 {
     QWidget* window = controller->window();
-    EXPECT_EQ(window->size(), QSize(560, 740));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->height(), 740);
+    EXPECT_GE(window->width(), 560);
+    EXPECT_LT(window->minimumHeight(), 384) << "resizable down to small screens";
+    EXPECT_GT(window->maximumHeight(), 740);
     EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     // The first showing learns the size of the window manager's frame.
     showAndActivate();
@@ -460,6 +523,17 @@ TEST(WindowPlacement, CentresButKeepsTheTitleBarOnTheScreen)
     EXPECT_EQ(centredWindowPosition(frame, {1440, 24, 1920, 1056}), QPoint(2118, 167));
     EXPECT_EQ(centredWindowPosition(frame, {0, 32, 1366, 736}), QPoint(401, 32));
     EXPECT_EQ(centredWindowPosition(frame, {100, 50, 400, 300}), QPoint(100, 50));
+}
+
+TEST(WindowPlacement, FitsTheWindowToTheScreenDownToItsMinimum)
+{
+    const QSize preferred(576, 740);
+    const QSize minimum(576, 220);
+    const QMargins frame(2, 28, 2, 2);
+    EXPECT_EQ(fittedWindowSize(preferred, minimum, frame, {0, 0, 1440, 900}), preferred);
+    EXPECT_EQ(fittedWindowSize(preferred, minimum, frame, {0, 32, 1366, 736}), QSize(576, 706));
+    EXPECT_EQ(fittedWindowSize(preferred, minimum, frame, {0, 24, 683, 360}), QSize(576, 330));
+    EXPECT_EQ(fittedWindowSize(preferred, minimum, frame, {0, 0, 400, 200}), minimum);
 }
 
 struct CloseKeyCase {

@@ -69,6 +69,10 @@ std::unique_ptr<WelcomeGuideWindowController> WelcomeGuideFixture::makeGuide(
     auto fake = std::make_unique<FakeScreenRecordingPermission>();
     permission = fake.get();
     WelcomeGuideOptions options;
+    // With the keyboard faked, so are its keys; with the real one, the server tells.
+    if (!keyboardModifiers)
+        options.isKeyDown
+            = [this](quint32 xKeycode) { return std::optional<bool>(!releasedKeycodes.contains(xKeycode)); };
     options.keyboardModifiers = keyboardModifiers ? std::move(keyboardModifiers) : [this] { return heldModifiers; };
     options.platformName = platformName;
     options.shortcutNotice = shortcutNotice;

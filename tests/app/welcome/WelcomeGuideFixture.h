@@ -6,6 +6,7 @@
 #include "support/XKeycodes.h"
 
 #include <QEvent>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -21,9 +22,12 @@ namespace tarnwick::test {
 class FakeScreenRecordingPermission final : public ScreenRecordingPermissionProviding {
 public:
     bool hasPermission() const override;
+    bool hasSystemSettings() const override { return hasSettings; }
     bool openSystemSettings() override;
 
     bool granted = true;
+    // Whether the desktop has a setting for the permission (X11 has none).
+    bool hasSettings = true;
     // What openSystemSettings() answers.
     bool opens = false;
     // The user grants the permission in the settings that open.
@@ -81,6 +85,8 @@ public:
     QTemporaryDir folder;
     TarnwickSettingsStore settingsStore;
     Qt::KeyboardModifiers heldModifiers;
+    // X keycodes of the keys the faked keyboard has let go of; every other key reads as down.
+    QSet<quint32> releasedKeycodes;
     FakeScreenRecordingPermission* permission = nullptr;
     // What the guides made from now on say under a shortcut; nothing when empty.
     std::function<std::optional<QString>(TarnwickHotKeyPurpose)> shortcutNotice;

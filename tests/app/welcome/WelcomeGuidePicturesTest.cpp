@@ -1,11 +1,14 @@
 // Pictures of the guide for a person to look at, in the light and the dark palette.
 #include "WelcomeGuideFixture.h"
+#include "app/welcome/WelcomeGuideViews.h"
 #include "platform/hotkeys/DesktopSettingsHotKeySlot.h"
 #include "support/CaseName.h"
+#include "support/ShownContrast.h"
 #include "support/WidgetPictures.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QSet>
 
 namespace tarnwick {
 namespace {
@@ -15,6 +18,13 @@ using namespace Qt::StringLiterals;
 class WelcomeGuidePictures : public test::WelcomeGuideFixture, public testing::TestWithParam<::test::Theme> {
 protected:
     WelcomeGuidePictures() { makeController(); }
+
+    // The contrast of the white label on an accent fill, as painted.
+    static double whiteLabelContrast(QWidget& widget)
+    {
+        return ::test::shownContrast(::test::renderWidget(widget), widget.rect().adjusted(2, 2, -2, -2),
+            widget.palette().color(QPalette::Window));
+    }
 
     // Saves the panel (and `detail`, when given) in the case's palette.
     void savePictures(const char* detail = nullptr)
@@ -33,6 +43,7 @@ TEST_P(WelcomeGuidePictures, ShortcutsPage)
 {
     openGuide();
     savePictures();
+    EXPECT_GE(whiteLabelContrast(*find<QWidget>("primaryButton")), 4.5) << "Continue";
 }
 
 TEST_P(WelcomeGuidePictures, LitCaptureKeycaps)
@@ -42,6 +53,14 @@ TEST_P(WelcomeGuidePictures, LitCaptureKeycaps)
     guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
     savePictures("captureShortcutRow");
     EXPECT_EQ(litKeycaps("captureShortcutRow").size(), 3);
+    QSet<int> labelSizes;
+    for (WelcomeKeycapView* keycap : find<QWidget>("captureShortcutRow")->findChildren<WelcomeKeycapView*>()) {
+        labelSizes.insert(keycap->font().pixelSize());
+        if (keycap->isHighlighted()) {
+            EXPECT_GE(whiteLabelContrast(*keycap), 4.5) << keycap->title().toStdString();
+        }
+    }
+    EXPECT_EQ(labelSizes.size(), 1) << "one label size for letters and key names";
 }
 
 TEST_P(WelcomeGuidePictures, EveryModifierWidensThePanel)
@@ -83,8 +102,8 @@ TEST_P(WelcomeGuidePictures, PermissionsPageUnavailable)
     savePictures();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, WelcomeGuidePictures, testing::Values(::test::Theme::light, ::test::Theme::dark), test::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Themes, WelcomeGuidePictures,
+    testing::Values(::test::Theme::light, ::test::Theme::dark, ::test::Theme::breezeDark), test::PrintedName());
 
 } // namespace
 } // namespace tarnwick

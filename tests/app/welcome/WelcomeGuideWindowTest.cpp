@@ -160,6 +160,21 @@ TEST_F(WelcomeGuide, AFiredShortcutLightsItsRowUntilItsModifiersAreReleased)
     EXPECT_EQ(litKeycaps("captureShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s}));
 }
 
+TEST_F(WelcomeGuide, AFiredShortcutsKeyGoesDarkOnItsOwnRelease)
+{
+    openGuide();
+    heldModifiers = Qt::ControlModifier | Qt::ShiftModifier;
+    guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
+    EXPECT_EQ(litKeycaps("captureShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s, u"2"_s}));
+    // The release went to the grab; the keyboard's state tells of it.
+    releasedKeycodes.insert(test::xkey::digit2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return litKeycaps("captureShortcutRow") == QStringList {u"Ctrl"_s, u"Shift"_s};
+        },
+        liveness));
+}
+
 TEST_F(WelcomeGuide, AShortcutFiredAfterItsKeysWereReleasedGoesDarkAtOnce)
 {
     openGuide();
@@ -330,6 +345,17 @@ INSTANTIATE_TEST_SUITE_P(States, WelcomeGuidePermission,
         PermissionCase {"ProgramMissing", false, "xcb", "Unavailable: capture program missing"},
         PermissionCase {"NoX11Display", false, "wayland", "Unavailable: no X11 display"}),
     test::CaseName());
+
+TEST_F(WelcomeGuide, WithoutASettingToOpenThereIsNoGrantButtonButTheExplanationStays)
+{
+    permission->granted = false;
+    permission->hasSettings = false;
+    openGuide();
+    turnToPermissionsPage();
+    EXPECT_EQ(currentPageWidget()->findChild<QAbstractButton*>(u"grantButton"_s), nullptr);
+    EXPECT_EQ(find<QLabel>("screenRecordingStatus")->text(), u"Unavailable: capture program missing"_s);
+    EXPECT_TRUE(find<QLabel>("screenRecordingStatus")->isVisibleTo(currentPageWidget()));
+}
 
 TEST_F(WelcomeGuide, GrantThatOpensNothingChangesNothingVisible)
 {

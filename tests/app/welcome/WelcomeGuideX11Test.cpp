@@ -86,10 +86,18 @@ TEST_F(WelcomeGuideOnX11, AFiredShortcutGoesDarkWhenItsKeysAreReleasedElsewhere)
     // Another client has the keyboard, as the grab of a global shortcut does.
     ForeignWindow other;
     ASSERT_TRUE(other.takeFocus());
-    ASSERT_EQ(test::xdotool(u"keydown ctrl+shift"_s), 0);
+    ASSERT_EQ(test::xdotool(u"keydown ctrl+shift+2"_s), 0);
     guide->showShortcutFeedback(TarnwickHotKeyPurpose::capture);
     QTest::qWait(4 * WelcomeGuideWindowController::modifierPollInterval);
     EXPECT_EQ(litKeycaps("captureShortcutRow"), (QStringList {u"Ctrl"_s, u"Shift"_s, u"2"_s})) << "still held";
+    // The key's own release goes dark at once, the modifiers still held.
+    ASSERT_EQ(test::xdotool(u"keyup 2"_s), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            return litKeycaps("captureShortcutRow") == QStringList {u"Ctrl"_s, u"Shift"_s};
+        },
+        liveness))
+        << litKeycaps("captureShortcutRow").join(u' ').toStdString();
     ASSERT_EQ(test::xdotool(u"keyup shift ctrl"_s), 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return litKeycaps("captureShortcutRow").isEmpty(); }, liveness))
         << litKeycaps("captureShortcutRow").join(u' ').toStdString();

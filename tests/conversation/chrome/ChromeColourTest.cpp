@@ -1,5 +1,6 @@
 #include "conversation/chrome/ChromeColour.h"
 #include "conversation/chrome/ChromePalette.h"
+#include "conversation/chrome/Contrast.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "support/CaseName.h"
 #include "support/WidgetPictures.h"
@@ -41,12 +42,8 @@ TEST_P(ChromeColourResolution, ResolvesFromThePalette)
 
 const ResolutionCase resolutionCases[] = {
     {"label", SemanticColour::label, [](const QPalette& p) { return p.color(QPalette::WindowText); }},
-    {"secondaryLabel", SemanticColour::secondaryLabel,
-        [](const QPalette& p) { return withAlpha(p.color(QPalette::WindowText), 0.55); }},
     {"tertiaryLabel", SemanticColour::tertiaryLabel,
         [](const QPalette& p) { return withAlpha(p.color(QPalette::WindowText), 0.26); }},
-    {"placeholderText", SemanticColour::placeholderText,
-        [](const QPalette& p) { return p.color(QPalette::PlaceholderText); }},
     {"separatorAtPartAlpha", ChromeColour(SemanticColour::separator, 0.12),
         [](const QPalette& p) { return withAlpha(p.color(QPalette::Mid), 0.12); }},
     {"controlAccent", SemanticColour::controlAccent, [](const QPalette& p) { return p.color(QPalette::Highlight); }},
@@ -54,8 +51,6 @@ const ResolutionCase resolutionCases[] = {
     {"textBackground", SemanticColour::textBackground, [](const QPalette& p) { return p.color(QPalette::Base); }},
     {"labelAtTenth", ChromeColour(SemanticColour::label, 0.10),
         [](const QPalette& p) { return withAlpha(p.color(QPalette::WindowText), 0.10); }},
-    {"secondaryLabelAtHalf", ChromeColour(SemanticColour::secondaryLabel, 0.5),
-        [](const QPalette& p) { return withAlpha(p.color(QPalette::WindowText), 0.275); }},
     {"statusBubble", ConversationChrome::statusBubbleColor, [](const QPalette&) { return withAlpha(Qt::white, 0.52); }},
     {"systemRed", SemanticColour::systemRed,
         [](const QPalette& p) { return isDarkPalette(p) ? QColor(0xff, 0x45, 0x3a) : QColor(0xff, 0x3b, 0x30); }},
@@ -66,6 +61,54 @@ const ResolutionCase resolutionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Colours, ChromeColourResolution,
     testing::Combine(testing::ValuesIn(resolutionCases), testing::Values(Theme::light, Theme::dark)),
     test::PrintedName());
+
+class ReadableColour : public testing::TestWithParam<Theme> { };
+
+// Secondary texts sit on the window; placeholders in text fields and on the window.
+TEST_P(ReadableColour, SecondaryAndPlaceholderTextsReachTheTextContrast)
+{
+    const QPalette palette = ::test::palette(GetParam());
+    const QColor window = palette.color(QPalette::Window);
+    const QColor secondary = ChromeColour(SemanticColour::secondaryLabel).resolved(palette);
+    EXPECT_GE(contrastRatio(secondary, window), readableTextContrast);
+    EXPECT_GE(secondary.alphaF(), 0.549) << "never fainter than its design";
+    const QColor placeholder = ChromeColour(SemanticColour::placeholderText).resolved(palette);
+    EXPECT_GE(contrastRatio(placeholder, window), readableTextContrast);
+    EXPECT_GE(contrastRatio(placeholder, palette.color(QPalette::Base)), readableTextContrast);
+    const QColor half = ChromeColour(SemanticColour::secondaryLabel, 0.5).resolved(palette);
+    EXPECT_NEAR(half.alphaF(), secondary.alphaF() * 0.5F, 1e-4) << "an extra opacity applies on top";
+}
+
+TEST_P(ReadableColour, WhiteTextOnTheAccentFillAndADisabledControlReachTheirContrast)
+{
+    const QPalette palette = ::test::palette(GetParam());
+    const QColor fill = ChromeColour(SemanticColour::accentFill).resolved(palette);
+    EXPECT_GE(contrastRatio(Qt::white, fill), readableTextContrast);
+    EXPECT_NEAR(fill.hue(), palette.color(QPalette::Highlight).hue(), 2) << "darkened, the hue kept";
+    const QColor disabled = ChromeColour(SemanticColour::disabledControl).resolved(palette);
+    EXPECT_GE(contrastRatio(disabled, palette.color(QPalette::Window)), controlEdgeContrast);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, ReadableColour, testing::Values(Theme::light, Theme::dark, Theme::breezeDark), test::PrintedName());
+
+TEST(Contrast, MeasuresAsTheGuidelinesDo)
+{
+    EXPECT_DOUBLE_EQ(contrastRatio(Qt::black, Qt::white), 21);
+    EXPECT_DOUBLE_EQ(contrastRatio(Qt::white, Qt::white), 1);
+    EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
+    EXPECT_NEAR(
+        contrastRatio(QColor(0, 0, 0, 128), Qt::white), contrastRatio(QColor(0x7f, 0x7f, 0x7f), Qt::white), 0.05)
+        << "a translucent colour counts as painted on the background";
+    EXPECT_EQ(darkenedForWhiteText(QColor(0x20, 0x20, 0x60)), QColor(0x20, 0x20, 0x60)) << "dark enough already";
+}
+
+TEST(ChromeColour, AReadablePlaceholderOfTheThemeIsKept)
+{
+    QPalette palette = ::test::palette(Theme::light);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x55, 0x55, 0x55));
+    EXPECT_EQ(ChromeColour(SemanticColour::placeholderText).resolved(palette), QColor(0x55, 0x55, 0x55));
+}
 
 TEST(ChromeColour, TellsDarkPalettesFromLightOnes)
 {
@@ -107,15 +150,19 @@ TEST(PaletteBinding, FollowsAThemeChangeWithoutBeingBoundAgain)
 
     ::test::applyTheme(Theme::dark);
     const QPalette dark = ::test::palette(Theme::dark);
-    EXPECT_EQ(bound.label->palette().color(QPalette::WindowText), withAlpha(dark.color(QPalette::WindowText), 0.55));
-    EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText), dark.color(QPalette::PlaceholderText));
+    EXPECT_EQ(bound.label->palette().color(QPalette::WindowText),
+        ChromeColour(SemanticColour::secondaryLabel).resolved(dark));
+    EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText),
+        ChromeColour(SemanticColour::placeholderText).resolved(dark));
     // Roles nobody bound still come from the theme.
     EXPECT_EQ(bound.label->palette().color(QPalette::Window), dark.color(QPalette::Window));
 
     ::test::applyTheme(Theme::light);
     const QPalette light = ::test::palette(Theme::light);
-    EXPECT_EQ(bound.label->palette().color(QPalette::WindowText), withAlpha(light.color(QPalette::WindowText), 0.55));
-    EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText), light.color(QPalette::PlaceholderText));
+    EXPECT_EQ(bound.label->palette().color(QPalette::WindowText),
+        ChromeColour(SemanticColour::secondaryLabel).resolved(light));
+    EXPECT_EQ(bound.label->palette().color(QPalette::PlaceholderText),
+        ChromeColour(SemanticColour::placeholderText).resolved(light));
 }
 
 TEST(PaletteBinding, FollowsItsParentsPalette)

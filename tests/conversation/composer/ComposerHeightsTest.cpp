@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 namespace tarnwick {
@@ -22,13 +23,15 @@ struct HeightCase {
     int content;
     bool chip;
     ComposerHeights expected;
+    int maximumChrome = std::numeric_limits<int>::max();
 };
 
 class ComposerHeightTable : public testing::TestWithParam<HeightCase> { };
 
 TEST_P(ComposerHeightTable, ClampsTheTextAndAddsTheChrome)
 {
-    EXPECT_EQ(ComposerHeights::forContent(GetParam().content, GetParam().chip), GetParam().expected);
+    EXPECT_EQ(ComposerHeights::forContent(GetParam().content, GetParam().chip, GetParam().maximumChrome),
+        GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Composer, ComposerHeightTable,
@@ -41,7 +44,11 @@ INSTANTIATE_TEST_SUITE_P(Composer, ComposerHeightTable,
         HeightCase {"ExactlyTheMaximumWithChip", 180, true, {180, 234, false}},
         HeightCase {"OnePixelOverTheMaximum", 181, false, {180, 200, true}},
         HeightCase {"OnePixelOverTheMaximumWithChip", 181, true, {180, 234, true}},
-        HeightCase {"FarOverTheMaximum", 2000, false, {180, 200, true}}),
+        HeightCase {"FarOverTheMaximum", 2000, false, {180, 200, true}},
+        HeightCase {"RoomForTheWholeMaximum", 2000, true, {180, 234, true}, 234},
+        HeightCase {"ASmallWindowShrinksTheMaximum", 2000, true, {120, 174, true}, 174},
+        HeightCase {"ASmallWindowLeavesShortTextAlone", 100, true, {100, 154, false}, 174},
+        HeightCase {"NeverBelowOneLine", 2000, true, {28, 82, true}, 10}),
     test::CaseName());
 
 } // namespace

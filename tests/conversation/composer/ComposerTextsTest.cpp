@@ -11,7 +11,7 @@ namespace {
 TEST(ComposerTexts, NameTheCaptureShortcutForAQuestion)
 {
     const ComposerTexts texts = ComposerTexts::make(TarnwickHotKey::defaultCapture(), ComposerPurpose::question);
-    EXPECT_EQ(texts.placeholder, u"Ask anything \u00b7 Ctrl+Shift+2 to attach screenshot"_s);
+    EXPECT_EQ(texts.placeholder, u"Ask anything \u00b7 Screenshot: Ctrl+Shift+2"_s);
     EXPECT_EQ(texts.placeholderAccessibilityValue, u"Ask anything. Control Shift 2 attaches screenshot."_s);
     EXPECT_EQ(
         texts.shortcutHelp, u"Control Shift 2 attaches screenshot. Return sends. Shift Return inserts a newline."_s);
@@ -24,7 +24,7 @@ TEST(ComposerTexts, FollowAChangedShortcut)
     // Super+Alt+S: Carbon Control and Option with the S key.
     const TarnwickHotKey shortcut {1, TarnwickHotKey::controlModifier | TarnwickHotKey::optionModifier};
     const ComposerTexts texts = ComposerTexts::make(shortcut, ComposerPurpose::question);
-    EXPECT_EQ(texts.placeholder, u"Ask anything \u00b7 Super+Alt+S to attach screenshot"_s);
+    EXPECT_EQ(texts.placeholder, u"Ask anything \u00b7 Screenshot: Super+Alt+S"_s);
     EXPECT_EQ(texts.placeholderAccessibilityValue, u"Ask anything. Super Alt S attaches screenshot."_s);
     EXPECT_TRUE(texts.shortcutHelp.startsWith(u"Super Alt S attaches screenshot."_s));
     EXPECT_TRUE(texts.shortcutTooltip.startsWith(u"Super+Alt+S to attach screenshot"_s));

@@ -14,11 +14,14 @@
 #include "support/WidgetPictures.h"
 #include "support/Xdotool.h"
 
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +253,49 @@ TEST_F(CoordinatorOnX11, AFirstClickOnAnInactiveOverlaysNewChatActsAtOnce)
     ASSERT_EQ(xdotool(u"click 1"_s), 0);
     spinUntil([&] { return viewModel->state().session->messages.isEmpty(); });
     EXPECT_EQ(overlay().viewModel(), viewModel) << "a new conversation in the same overlay";
+}
+
+TEST_F(CoordinatorOnX11, ClickingCopyOrSignUpInTheTranscriptLeavesTheKeyboardInTheComposer)
+{
+    onResponses(answer({"Run this:\\n\\n```\\nls -la\\n```"}));
+    onResponses(FakeBackend::respond(402,
+        R"({"error":{"code":"quota_exceeded"},"quota":{"tier":"anonymous","limit":5000,"used":5000,"remaining":0,)"
+        R"("period_key":"2025-06","reset_at":"2025-07-01"}})"));
+    coordinator().showOverlay();
+    waitForPresentedOverlay();
+    const std::shared_ptr<ChatViewModel> viewModel = overlay().viewModel();
+    typeAndSend(panel(), u"Listing"_s);
+    spinUntil([&] { return answerText(*viewModel).contains(u"ls -la"_s) && !viewModel->state().isBusy; });
+
+    const auto clickThenType = [&](const QAbstractButton& button, const QString& word) {
+        const QPoint centre = button.mapToGlobal(button.rect().center());
+        ASSERT_EQ(xdotool(u"mousemove %1 %2 sleep 0.05 click 1"_s.arg(centre.x()).arg(centre.y())), 0);
+        settle();
+        ASSERT_EQ(xdotool(u"type --delay 5 "_s + word), 0);
+        spinUntil([&] { return composer(panel()).toPlainText() == word; });
+        EXPECT_EQ(panel().focusWidget(), &composer(panel()));
+        composer(panel()).clear();
+    };
+    const QAbstractButton* copy = nullptr;
+    spinUntil([&] {
+        for (const QToolButton* button : panel().findChildren<QToolButton*>()) {
+            if (button->text() == u"Copy"_s && button->isVisible())
+                copy = button;
+        }
+        return copy != nullptr;
+    });
+    clickThenType(*copy, u"after"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"ls -la"_s);
+
+    typeAndSend(panel(), u"Again"_s);
+    spinUntil([&] { return viewModel->state().quotaExceededNotice.has_value() && !viewModel->state().isBusy; });
+    QPushButton* signUp = nullptr;
+    spinUntil([&] {
+        signUp = panel().findChild<QPushButton*>(u"quotaActionButton"_s);
+        return signUp && signUp->isVisible();
+    });
+    ASSERT_EQ(signUp->text(), u"Sign Up"_s);
+    clickThenType(*signUp, u"typed"_s);
 }
 
 } // namespace

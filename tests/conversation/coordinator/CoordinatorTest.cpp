@@ -9,8 +9,10 @@
 #include "conversation/text/ComposerTextView.h"
 #include "conversation/window/MainConversationWindowController.h"
 #include "conversation/window/TarnwickMainWindow.h"
+#include "support/CaseName.h"
 #include "support/KeyChords.h"
 #include "support/RunTask.h"
+#include "support/WidgetPictures.h"
 
 #include <QAbstractAnimation>
 #include <QCursor>
@@ -19,10 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace tarnwick::test {
 namespace {
 
 using namespace Qt::StringLiterals;
+using tarnwick::test::PrintTo;
+using ::test::Theme;
 
 const QRect leftBottomCentre(525, 418, 390, 470);
 const QRect rightBottomCentre(2205, 598, 390, 470);
@@ -54,6 +60,15 @@ TEST_F(CoordinatorTest, QuickChatGrowsIntoPlaceWhileItFadesIn)
     EXPECT_EQ(panel().minimumSize(), QSize(320, 360));
     EXPECT_TRUE(overlay().viewModel()->state().session) << "a new conversation";
     EXPECT_EQ(m_policy.activationPolicy(), ActivationPolicy::regular);
+}
+
+TEST_F(CoordinatorTest, TheQuestionPlaceholderFitsTheOverlayWhole)
+{
+    showQuickChat();
+    const ComposerTextView& text = composer(panel());
+    EXPECT_EQ(text.placeholder(), u"Ask anything \u00b7 Screenshot: Ctrl+Shift+2"_s);
+    EXPECT_EQ(text.displayedPlaceholder(), text.placeholder());
+    EXPECT_TRUE(text.toolTip().contains(u"Ctrl+Shift+2 to attach screenshot"_s)) << "the tooltip says it in full";
 }
 
 TEST_F(CoordinatorTest, NewChatOnTheSecondScreenGoesToTheBottomCentreOfThatScreen)
@@ -106,7 +121,7 @@ TEST_F(CoordinatorTest, AFailedCaptureIntoAVisibleOverlayKeepsItWhereItIs)
     EXPECT_EQ(panel().pos(), QPoint(200, 150));
 }
 
-TEST_F(CoordinatorTest, AHiddenOverlayIsReplacedByTheNextCapture)
+TEST_F(CoordinatorTest, AHiddenOverlayIsReplacedOnceTheNextCaptureHasItsScreenshot)
 {
     showQuickChat();
     const std::shared_ptr<ChatViewModel> hidden = overlay().viewModel();
@@ -114,10 +129,11 @@ TEST_F(CoordinatorTest, AHiddenOverlayIsReplacedByTheNextCapture)
     ASSERT_EQ(m_retention->pendingDelays().size(), 1U);
 
     coordinator().startGlobalCapture();
+    EXPECT_EQ(overlay().viewModel(), hidden) << "kept while the capture runs";
+    waitForPresentedOverlay();
     EXPECT_NE(overlay().viewModel(), hidden);
     EXPECT_FALSE(hidden->state().session) << "the hidden conversation was discarded";
     EXPECT_TRUE(m_retention->pendingDelays().empty());
-    waitForPresentedOverlay();
     EXPECT_EQ(overlay().viewModel()->state().session->attachments.size(), 1);
 }
 
@@ -194,6 +210,61 @@ TEST_F(CoordinatorTest, ClosingTheLastVisibleSurfaceMakesTheApplicationAnAccesso
     EXPECT_EQ(m_policy.activationPolicy(), ActivationPolicy::accessory);
     EXPECT_FALSE(coordinator().hasVisibleSurfaces());
 }
+
+struct TallComposerCase {
+    const char* name;
+    bool mainWindow;
+    QSize size;
+};
+
+class TallComposer : public CoordinatorTest,
+                     public testing::WithParamInterface<std::tuple<TallComposerCase, Theme>> { };
+
+// A chosen quick action and more lines than the composer shows at once: the transcript gives way,
+// and in the smallest windows the composer scrolls sooner, so its frame and caret stay in the window.
+TEST_P(TallComposer, KeepsItsFrameAndCaretInTheWindow)
+{
+    const auto& [row, theme] = GetParam();
+    ::test::applyTheme(theme);
+    showQuickChat();
+    panel().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+    QTest::keyClicks(&composer(panel()), u"/tr"_s);
+    QTest::keyClick(&composer(panel()), Qt::Key_Return);
+    ASSERT_TRUE(overlay().viewModel()->state().selectedQuickAction);
+    for (int line = 1; line <= 14; ++line) {
+        QTest::keyClicks(&composer(panel()), u"Line %1 of the text to translate"_s.arg(line));
+        QTest::keyClick(&composer(panel()), Qt::Key_Return, Qt::ShiftModifier);
+    }
+    QWidget* window = &panel();
+    if (row.mainWindow) {
+        coordinator().promoteOverlayToMainWindow();
+        window = &coordinator().mainWindows().front()->window();
+    }
+    window->resize(row.size);
+    settle();
+    ASSERT_EQ(window->size(), row.size);
+
+    ComposerTextView& text = composer(*window);
+    text.moveCursor(QTextCursor::End);
+    settle();
+    const auto* chrome = window->findChild<QWidget*>(u"composerChromeView"_s);
+    ASSERT_NE(chrome, nullptr);
+    const QRect frame(chrome->mapTo(window, QPoint(0, 0)), chrome->size());
+    EXPECT_TRUE(window->rect().contains(frame)) << testing::PrintToString(frame);
+    const QRect caret = text.cursorRect().translated(text.viewport()->mapTo(window, QPoint(0, 0)));
+    EXPECT_TRUE(QRect(text.viewport()->mapTo(window, QPoint(0, 0)), text.viewport()->size()).contains(caret))
+        << "the caret scrolled into view: " << testing::PrintToString(caret);
+    EXPECT_TRUE(window->rect().contains(caret)) << testing::PrintToString(caret);
+    ::test::saveWidgetPicture(*window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TallComposer,
+    testing::Combine(testing::Values(TallComposerCase {"overlay", false, {390, 470}},
+                         TallComposerCase {"smallestOverlay", false, {320, 360}},
+                         TallComposerCase {"smallestMainWindow", true, {360, 420}}),
+        testing::Values(Theme::light, Theme::dark)),
+    PrintedName());
 
 } // namespace
 } // namespace tarnwick::test

@@ -10,26 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
 
-qreal luminance(const QColor& colour)
-{
-    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-// WCAG's contrast ratio, 1 to 21.
-qreal contrast(const QColor& a, const QColor& b)
-{
-    const qreal la = luminance(a);
-    const qreal lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using test::contrast;
 
 struct LineLook {
     QColor text;

@@ -15,11 +15,25 @@ QList<QTextImageFormat> imageFormats(const QTextDocument& document, bool math)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat() && format.hasProperty(MathSourceProperty) == math)
+            if (format.isImageFormat() && format.hasProperty(MathSourceProperty) == math
+                && !format.hasProperty(ImagePlaceholderProperty))
                 formats.append(format.toImageFormat());
         }
     }
     return formats;
+}
+
+std::vector<std::pair<int, QTextImageFormat>> placeholders(const QTextDocument& document)
+{
+    std::vector<std::pair<int, QTextImageFormat>> found;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.hasProperty(ImagePlaceholderProperty))
+                found.emplace_back(it.fragment().position(), format.toImageFormat());
+        }
+    }
+    return found;
 }
 
 QTextTable* firstTable(const QTextDocument& document)

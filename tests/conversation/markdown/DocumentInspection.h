@@ -6,10 +6,17 @@
 #include <QTextImageFormat>
 #include <QTextTable>
 
+#include <utility>
+#include <vector>
+
 namespace tarnwick::test {
 
-// The image formats in the document, in order; `math` picks formulas or other images.
+// The image formats in the document, in order; `math` picks formulas or other images (never the
+// placeholders of images not loaded).
 QList<QTextImageFormat> imageFormats(const QTextDocument& document, bool math);
+
+// The placeholders of images not loaded, in order: position and format.
+std::vector<std::pair<int, QTextImageFormat>> placeholders(const QTextDocument& document);
 
 // The first table of the document, or none.
 QTextTable* firstTable(const QTextDocument& document);

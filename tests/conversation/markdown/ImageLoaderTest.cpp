@@ -1,4 +1,5 @@
 #include "MarkdownTestSupport.h"
+#include "support/CaseName.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 #include "support/TestFiles.h"
@@ -22,8 +23,9 @@ void servePNG(FakeBackend& server, const QByteArray& path, int width, int height
 
 AnswerImageLoader::Result load(AnswerImageLoader& loader, const QUrl& url)
 {
-    test::spinUntil([&] { return loader.lookup(url).state != AnswerImageLoader::State::pending; });
-    return loader.lookup(url);
+    loader.load(url);
+    test::spinUntil([&] { return loader.result(url).state != AnswerImageLoader::State::loading; });
+    return loader.result(url);
 }
 
 bool allowLoopback(const QHostAddress& address)
@@ -31,23 +33,41 @@ bool allowLoopback(const QHostAddress& address)
     return address.isLoopback();
 }
 
-TEST(ImageLoaderTest, LoadsAnAllowedImageOnce)
+const AnswerImagePolicy loopbackOverHTTP {allowLoopback, true};
+
+TEST(ImageLoaderTest, LoadsAnAllowedImageOnceWhenAsked)
 {
     FakeBackend server;
     servePNG(server, "/a.png", 8, 4);
-    AnswerImageLoader loader(allowLoopback);
+    AnswerImageLoader loader(loopbackOverHTTP);
+    EXPECT_EQ(loader.result(server.url("/a.png")).state, AnswerImageLoader::State::notAsked);
     const AnswerImageLoader::Result result = load(loader, server.url("/a.png"));
     ASSERT_EQ(result.state, AnswerImageLoader::State::ready);
     EXPECT_EQ(result.image.size(), QSize(8, 4));
-    EXPECT_EQ(loader.lookup(server.url("/a.png")).state, AnswerImageLoader::State::ready);
+    loader.load(server.url("/a.png"));
+    EXPECT_EQ(loader.result(server.url("/a.png")).state, AnswerImageLoader::State::ready);
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(ImageLoaderTest, KeepsNoCookiesBetweenRequests)
+{
+    FakeBackend server;
+    server.on("GET", "/a.png",
+        {FakeBackend::Head {200, {{"Content-Type", "image/png"}, {"Set-Cookie", "tracker=1; Path=/"}}},
+            FakeBackend::Body {test::pngImage(8, 4, Qt::red)}});
+    servePNG(server, "/b.png", 8, 4);
+    AnswerImageLoader loader(loopbackOverHTTP);
+    ASSERT_EQ(load(loader, server.url("/a.png")).state, AnswerImageLoader::State::ready);
+    ASSERT_EQ(load(loader, server.url("/b.png")).state, AnswerImageLoader::State::ready);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests()[1].header("Cookie").isNull());
 }
 
 TEST(ImageLoaderTest, LargeImagesAreDecodedScaledDown)
 {
     FakeBackend server;
     servePNG(server, "/wide.png", AnswerImageLoader::maximumSide * 2, 8);
-    AnswerImageLoader loader(allowLoopback);
+    AnswerImageLoader loader(loopbackOverHTTP);
     const AnswerImageLoader::Result result = load(loader, server.url("/wide.png"));
     ASSERT_EQ(result.state, AnswerImageLoader::State::ready);
     EXPECT_EQ(result.image.size(), QSize(AnswerImageLoader::maximumSide, 4));
@@ -56,8 +76,10 @@ TEST(ImageLoaderTest, LargeImagesAreDecodedScaledDown)
 struct RefusedCase {
     const char* name;
     const char* path; // served path, or a whole URL when it has a scheme
-    bool loopbackAllowed;
+    AnswerImagePolicy policy;
 };
+
+using test::PrintTo;
 
 class RefusedImageTest : public testing::TestWithParam<RefusedCase> { };
 
@@ -75,16 +97,19 @@ TEST_P(RefusedImageTest, FailsWithoutShowingAnything)
     server.on("GET", "/to-private", {FakeBackend::Head {302, {{"Location", "http://10.0.0.1/a.png"}}}});
     const QByteArray path = GetParam().path;
     const QUrl url = path.contains(':') ? QUrl::fromEncoded(path) : server.url(path);
-    AnswerImageLoader loader(GetParam().loopbackAllowed ? ImageAddressPolicy(allowLoopback) : isPublicImageAddress);
+    AnswerImageLoader loader(GetParam().policy);
     EXPECT_EQ(load(loader, url).state, AnswerImageLoader::State::failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, RefusedImageTest,
-    testing::Values(RefusedCase {"loopback by default", "/a.png", false}, RefusedCase {"over 20 MB", "/huge.png", true},
-        RefusedCase {"not an image", "/text", true}, RefusedCase {"error status", "/missing.png", true},
-        RefusedCase {"redirect to a private host", "/to-private", true},
-        RefusedCase {"local file", "file:///etc/hostname", true},
-        RefusedCase {"other scheme", "ftp://127.0.0.1/a.png", true}),
+    testing::Values(RefusedCase {"loopback by default", "/a.png", {isPublicImageAddress, true}},
+        RefusedCase {"plain http", "/a.png", {allowLoopback, false}},
+        RefusedCase {"over 20 MB", "/huge.png", loopbackOverHTTP},
+        RefusedCase {"not an image", "/text", loopbackOverHTTP},
+        RefusedCase {"error status", "/missing.png", loopbackOverHTTP},
+        RefusedCase {"redirect to a private host", "/to-private", loopbackOverHTTP},
+        RefusedCase {"local file", "file:///etc/hostname", loopbackOverHTTP},
+        RefusedCase {"other scheme", "ftp://127.0.0.1/a.png", loopbackOverHTTP}),
     test::CaseName());
 
 struct AddressCase {

@@ -3,17 +3,24 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace tarnwick::test {
 
+AnswerImagePolicy loopbackImages()
+{
+    return {[](const QHostAddress& address) { return address.isLoopback() || isPublicImageAddress(address); }, true};
+}
+
 MarkdownServices markdownTestServices(
     std::shared_ptr<std::vector<QUrl>> openedLinks, std::chrono::milliseconds scriptTimeLimit)
 {
-    MarkdownServices services = MarkdownServices::make(
-        QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
-        [](const QHostAddress& address) { return address.isLoopback() || isPublicImageAddress(address); },
-        scriptTimeLimit);
+    MarkdownServices services
+        = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
+            loopbackImages(), scriptTimeLimit);
     services.openURL = [openedLinks](const QUrl& url) {
         if (openedLinks)
             openedLinks->push_back(url);
@@ -29,6 +36,17 @@ MarkdownStyle documentStyle()
     QFont code(u"DejaVu Sans Mono"_s);
     code.setPixelSize(11);
     return {font, code, QPalette(), 400};
+}
+
+qreal contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QString artifactPath(const QString& fileName)

@@ -23,6 +23,9 @@ namespace tarnwick::test {
 // running in parallel that takes several seconds. This limit only catches a hang.
 constexpr std::chrono::seconds mathLiveness {30};
 
+// Images may come from a test server on loopback, over plain http too.
+AnswerImagePolicy loopbackImages();
+
 // Services over the bundles of this build; images may come from loopback, links are recorded.
 // Script calls get a generous time limit by default: a first highlighting or formula is slow under
 // the sanitizers on a loaded machine, and a call cut short would count as failed.
@@ -48,6 +51,9 @@ protected:
 
 // A rendering's style with the pinned fonts at 13 pixels (code at 11), 400 pixels wide.
 MarkdownStyle documentStyle();
+
+// WCAG's contrast ratio of two opaque colours, 1 to 21.
+qreal contrast(const QColor& a, const QColor& b);
 
 // Where a test leaves files for a person to look at.
 QString artifactPath(const QString& fileName);

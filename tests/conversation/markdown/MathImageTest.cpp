@@ -2,8 +2,13 @@
 
 #include "conversation/markdown/MathImage.h"
 
-#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -30,27 +35,69 @@ QString boxSVGWithViewBox(const QString& viewBox)
     return svg.replace(u"0 -800 1000 1000"_s, viewBox);
 }
 
-TEST(MathImageTest, FormulaBaselineLandsOnTheTextBaseline)
+struct BoxCase {
+    const char* name;
+    qreal above; // ems above the baseline
+    qreal below;
+};
+using test::PrintTo;
+
+using MathBaselineInLineTest = testing::TestWithParam<BoxCase>;
+
+// Drawn in a line of text as Qt lays it out, the formula's baseline is the text's, whether the
+// formula fits in the line or makes it taller.
+TEST_P(MathBaselineInLineTest, FormulaBaselineLandsOnTheTextBaseline)
 {
     const QFont font = textFont();
-    const std::optional<QImage> image = renderMathImage(boxSVG, font, Qt::black, 1, MathPlacement::inText);
+    // A box that fills its view box.
+    const qreal above = GetParam().above * 1000;
+    const qreal below = GetParam().below * 1000;
+    const QString svg = uR"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 %1 600 %2">)"
+                        uR"(<rect x="0" y="%1" width="600" height="%2" fill="currentColor"/></svg>)"_s.arg(-above)
+                            .arg(above + below);
+    const std::optional<QImage> image = renderMathImage(svg, font, Qt::black, 1, MathPlacement::inText);
     ASSERT_TRUE(image);
-    int firstOpaque = -1;
-    int lastOpaque = -1;
-    for (int y = 0; y < image->height(); ++y) {
-        if (qAlpha(image->pixel(image->width() / 2, y)) > 128) {
-            firstOpaque = firstOpaque < 0 ? y : firstOpaque;
-            lastOpaque = y;
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(font);
+    document.addResource(QTextDocument::ImageResource, QUrl(u"box"_s), *image);
+    QTextImageFormat format;
+    format.setFont(font);
+    format.setName(u"box"_s);
+    format.setWidth(image->width());
+    format.setHeight(image->height());
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    QTextCursor cursor(&document);
+    cursor.insertText(u"H "_s);
+    cursor.insertImage(format);
+    cursor.insertText(u" H"_s);
+    QImage canvas(200, 120, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    document.drawContents(&painter);
+    painter.end();
+
+    const QTextLine line = document.begin().layout()->lineAt(0);
+    const int column = static_cast<int>(line.cursorToX(2) + image->width() / 2.0);
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        if (qGray(canvas.pixel(column, y)) < 128) {
+            top = top < 0 ? y : top;
+            bottom = y + 1;
         }
     }
-    ASSERT_GE(firstOpaque, 0);
+    ASSERT_GE(top, 0);
     const qreal em = QFontMetricsF(font).xHeight() / 0.442;
-    // The text layout puts an AlignMiddle image's baseline at (H + xHeight / 2) / 2 from its top.
-    const qreal baseline = (image->height() + QFontMetrics(font).xHeight() / 2.0) / 2.0;
-    EXPECT_NEAR(firstOpaque + 0.8 * em, baseline, 1.0);
-    EXPECT_NEAR(lastOpaque + 1 - 0.2 * em, baseline, 1.0);
-    EXPECT_EQ(QColor(image->pixel(image->width() / 2, firstOpaque)), QColor(Qt::black));
+    const qreal baseline = line.y() + line.ascent();
+    EXPECT_NEAR(top, baseline - GetParam().above * em, 1.0);
+    EXPECT_NEAR(bottom, baseline + GetParam().below * em, 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, MathBaselineInLineTest,
+    testing::Values(BoxCase {"one em", 0.8, 0.2}, BoxCase {"a letter", 0.442, 0},
+        BoxCase {"a letter with a tail", 0.442, 0.2}, BoxCase {"taller than the line", 1.5, 1.0}),
+    test::CaseName {});
 
 TEST(MathImageTest, FormulaOnItsOwnLineIsNotPadded)
 {

@@ -1,5 +1,6 @@
 #include "MarkdownTestSupport.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
+#include "conversation/markdown/MarkdownPreprocessor.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreprocessedMarkdownTest,
         PreprocessCase {"five-character math", u"$$x$$"_s, open + u"\nx\n"_s + close},
         PreprocessCase {"four dollars are text", u"$$$$"_s, u"$$$$"_s},
         PreprocessCase {"indented delimiters", u"  $$\nx\n\t$$"_s, open + u"\nx\n"_s + close},
+        PreprocessCase {"math in a list item stays in it", u"1. a\n   $$\n   x\n   $$\n2. b"_s,
+            u"1. a\n   "_s + open + u"\n   x\n   "_s + close + u"\n2. b"_s},
+        PreprocessCase {"one-line math in a nested item", u"- a\n  - b\n\n    $$ x $$"_s,
+            u"- a\n  - b\n\n    "_s + open + u"\n    x\n    "_s + close},
+        PreprocessCase {"less indented formula lines stay in the item", u"1. a\n   $$\nx\n\t$$"_s,
+            u"1. a\n   "_s + open + u"\n   x\n   "_s + close},
+        PreprocessCase {
+            "math after the list has ended", u"- a\n\nb\n  $$\nx\n$$"_s, u"- a\n\nb\n"_s + open + u"\nx\n"_s + close},
+        PreprocessCase {"unclosed math in an item is closed there", u"- a\n  $$\n  x"_s,
+            u"- a\n  "_s + open + u"\n  x\n  "_s + close},
         PreprocessCase {"unclosed math is closed", u"$$\nx"_s, open + u"\nx\n"_s + close},
         PreprocessCase {"opening on the last line", u"text\n$$"_s, u"text\n"_s + open + u"\n"_s + close},
         PreprocessCase {
@@ -70,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreprocessedMarkdownTest,
         PreprocessCase {"number and dot at the end", u"1."_s, u"1."_s},
         PreprocessCase {"white-space line", u" \t "_s, u" \t "_s},
         // Lines.
-        PreprocessCase {"carriage return and line feed", u"a\r\nb\r\n"_s, u"a\n\nb\n\n"_s},
+        PreprocessCase {"carriage return and line feed", u"a\r\nb\r\n"_s, u"a\nb\n"_s},
+        PreprocessCase {"carriage returns alone", u"a\rb\r\rc"_s, u"a\nb\n\nc"_s},
+        PreprocessCase {"carriage return at the end", u"a\r"_s, u"a"_s},
         PreprocessCase {"Unicode separators", u"a\u2028b\u0085c"_s, u"a\nb\nc"_s},
         PreprocessCase {"empty text", QString(), QString()},
         PreprocessCase {
@@ -78,6 +91,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreprocessedMarkdownTest,
         PreprocessCase {"combining mark on the delimiter", u"$$\u0301"_s, u"$$\u0301"_s},
         PreprocessCase {"no-break spaces are trimmed", u"\u00A0$$\u3000"_s, open + u"\n"_s + close}),
     test::CaseName());
+
+// Windows line ends, everywhere, arriving in any pieces.
+QString withCarriageReturns(const QString& text)
+{
+    return QString(text).replace(u"\n"_s, u"\r\n"_s);
+}
+
+TEST_P(PreprocessedMarkdownTest, CarriageReturnAndLineFeedAreOneLineEnd)
+{
+    const QString input = GetParam().input;
+    if (input.contains(u'\r'))
+        GTEST_SKIP() << "already has carriage returns";
+    const QString windows = withCarriageReturns(input);
+    EXPECT_EQ(AssistantMarkdownView::preprocessedMarkdown(windows), GetParam().expected);
+    MarkdownPreprocessor streamed;
+    for (qsizetype length = 1; length <= windows.size(); ++length)
+        streamed.update(windows.left(length));
+    EXPECT_EQ(streamed.text(), GetParam().expected);
+}
 
 } // namespace
 } // namespace tarnwick

@@ -71,7 +71,8 @@ TEST_P(QuoteBarsTest, OneUnbrokenBarBesideEverythingTheQuoteHolds)
         ASSERT_EQ(image.pixel(column, y), bar.rgb()) << "the bar breaks at y " << y / scale;
 
     // Markers are drawn in the quote's colour, like its text.
-    const QColor quoteText = view.palette().color(QPalette::PlaceholderText);
+    const QColor quoteText = view.document()->find(u"start"_s).charFormat().foreground().color();
+    EXPECT_NE(quoteText, view.palette().color(QPalette::Text));
     for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
         if (block.text().contains(u'\t') && !block.text().contains(u"x = 1"_s)) {
             QTextCursor marker(block);

@@ -97,6 +97,31 @@ TEST_P(RenderingConsistencyTest, StreamedSegmentedAndWholeRenderingsAgree)
     }
 }
 
+// The same text with Windows line ends shows the same, arriving in any pieces.
+TEST_P(RenderingConsistencyTest, WindowsLineEndsShowAsLineFeeds)
+{
+    if (GetParam().answer.contains(u'\r'))
+        GTEST_SKIP() << "already has carriage returns";
+    const QString windows = QString(GetParam().answer).replace(u"\n"_s, u"\r\n"_s);
+    for (const qsizetype step : {0, 7}) {
+        for (const Arrival arrival : {Arrival::streaming, Arrival::complete}) {
+            const Rendering lineFeeds = rendered(GetParam().answer, step, arrival);
+            const Rendering windowsEnds = rendered(windows, step, arrival);
+            EXPECT_EQ(windowsEnds.text, lineFeeds.text) << "step " << step;
+            EXPECT_EQ(windowsEnds.height, lineFeeds.height) << "step " << step;
+        }
+    }
+}
+
+QString wideLateRow()
+{
+    QString table = u"| n | name | note |\n|---|---|---|"_s;
+    for (int row = 1; row <= 40; ++row)
+        table += row == 37 ? u"\n| 37 | multiprocessing | a much longer note than any row before |"_s
+                           : u"\n| %1 | x | y |"_s.arg(row);
+    return table;
+}
+
 QString longTable()
 {
     QString table = u"| n | square | note |\n|---|:---:|---:|"_s;
@@ -141,7 +166,14 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         // md4c reads no table here, with or without the delimiter row's surplus columns.
         ConsistencyCase {
             "wide delimiter row under a line without a pipe", u"\ufffd\n"_s + u"---|"_s.repeated(13) + u"-"_s},
-        ConsistencyCase {"reference definition", u"[x]\n\n```\ncode\n```\n\n[x]: https://example.com"_s}),
+        ConsistencyCase {"reference definition", u"[x]\n\n```\ncode\n```\n\n[x]: https://example.com"_s},
+        // A blank line ends a quote, and a fence left open in it.
+        ConsistencyCase {"quote with an open fence, then code",
+            u"> ```\n> error: file not found\n\n```bash\ntouch file.txt\n```\n\nThen run:\n\n```bash\nls\n```\n"_s},
+        ConsistencyCase {"display math in a list item", u"1. First\n   $$\n   x^2\n   $$\n2. Second\n\nafter"_s},
+        ConsistencyCase {"a wide row late in a long table", wideLateRow()},
+        ConsistencyCase {
+            "formulas in table cells", u"| a | b |\n|---|---|\n| $xy$ | $x$ |\n| 1 | $\\alpha + \\beta$ |"_s}),
     test::CaseName());
 
 } // namespace

@@ -48,6 +48,10 @@ TEST_F(RenderingTest, ReferenceAnswerRendersEveryConstruct)
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(560, 10);
     view.update(test::referenceAnswer(server.url("/picture.png").toString()), 13);
+    // The picture loads only when asked for.
+    const auto offered = test::placeholders(*view.document());
+    ASSERT_EQ(offered.size(), 1u);
+    Q_EMIT view.anchorClicked(QUrl(offered.front().second.anchorHref()));
     settle(view, 2, 1);
     // Highlighting arrives on its own; wait for the keyword colour.
     const auto highlighted = [&view] {
@@ -164,32 +168,85 @@ TEST_F(RenderingTest, SelectionCopiesFormulasAsTheirTeX)
     EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), u"The area is $\\pi r^2$.\n$$a^2 + b^2 = c^2$$"_s);
 }
 
+// md4c (and GitHub) end a quote, and a fence left open in it, at the blank line; the fences after it
+// pair up as written, whether the answer arrives at once or line by line.
+TEST_F(RenderingTest, AQuotedFenceLeftOpenEndsWithTheQuote)
+{
+    const QString answer = u"> ```\n> error: file not found\n\n```bash\ntouch file.txt\n```\n\nThen run:\n\n"
+                           u"```bash\nls -l\n```\n\nDone."_s;
+    for (const bool streamed : {false, true}) {
+        AssistantMarkdownContentView view(test::markdownTestServices());
+        view.resize(420, 10);
+        for (qsizetype length = streamed ? 1 : answer.size(); length <= answer.size(); ++length)
+            view.update(answer.left(length), 13);
+        view.setAnswerComplete(true);
+        QStringList codes;
+        for (const RenderedCodeBlock& block : view.codeBlocks())
+            codes.append(block.code);
+        EXPECT_EQ(codes, (QStringList {u"error: file not found"_s, u"touch file.txt"_s, u"ls -l"_s})) << streamed;
+        EXPECT_TRUE(test::blockTexts(*view.document()).contains(u"Then run:"_s)) << streamed;
+    }
+}
+
+// The accessible name is the answer as shown, not its Markdown source, and it is not set again for
+// every streamed piece.
+TEST_F(RenderingTest, AccessibleNameIsTheShownText)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(420, 10);
+    view.update(u"# Title\n\nSome **bold** text\n\n- [x] done\n\nMore t"_s, 13);
+    EXPECT_EQ(view.accessibleName(), u"Title\nSome bold text\n\u2611\tdone\nMore t"_s);
+    view.update(u"# Title\n\nSome **bold** text\n\n- [x] done\n\nMore tex"_s, 13);
+    EXPECT_EQ(view.accessibleName(), u"Title\nSome bold text\n\u2611\tdone\nMore t"_s) << "set again for a piece";
+    view.setAnswerComplete(true);
+    EXPECT_EQ(view.accessibleName(), u"Title\nSome bold text\n\u2611\tdone\nMore tex"_s);
+    view.update(u"$$\nx^2\n$$"_s, 13);
+    test::spinUntil([&] { return !view.awaitsResources(); }, test::mathLiveness);
+    EXPECT_EQ(view.accessibleName(), u"$$x^2$$"_s);
+}
+
 struct LinkCase {
     const char* name;
     const char* url;
     bool opens;
+    const char* opened = nullptr; // what opens, when not the link itself
 };
 
 class LinkFilterTest : public testing::TestWithParam<LinkCase> { };
 
 TEST_P(LinkFilterTest, OnlyWebAndMailLinksOpenThroughTheDesktop)
 {
-    const QUrl url(QString::fromUtf8(GetParam().url));
-    EXPECT_EQ(AssistantMarkdownView::canOpenMarkdownURL(url), GetParam().opens);
+    const LinkCase& row = GetParam();
+    const QUrl url(QString::fromUtf8(row.url));
+    EXPECT_EQ(AssistantMarkdownView::canOpenMarkdownURL(url), row.opens);
     auto opened = std::make_shared<std::vector<QUrl>>();
     AssistantMarkdownContentView view(test::markdownTestServices(opened));
     view.resize(300, 10);
-    view.update(u"[link](%1)"_s.arg(url.toString()), 13);
-    const QUrl source = view.document()->begin().begin().fragment().charFormat().anchorHref();
-    Q_EMIT view.anchorClicked(QUrl(source));
-    EXPECT_EQ(opened->size(), GetParam().opens ? 1u : 0u);
+    view.update(u"[link](%1)"_s.arg(QString::fromUtf8(row.url)), 13);
+    const QTextCharFormat link = view.document()->begin().begin().fragment().charFormat();
+    Q_EMIT view.anchorClicked(QUrl(link.anchorHref()));
+    const QString expected = QString::fromUtf8(row.opened ? row.opened : row.url);
+    ASSERT_EQ(opened->size(), row.opens ? 1u : 0u);
+    if (row.opens) {
+        EXPECT_EQ(opened->front(), QUrl(expected));
+    }
+    // Where the link leads shows before the click.
+    EXPECT_EQ(link.toolTip(), row.opens ? QUrl(expected).toString() : QString());
     EXPECT_TRUE(view.document()->toPlainText() == u"link"_s) << "the view never navigates";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkFilterTest,
     testing::Values(LinkCase {"https", "https://example.com/a", true},
         LinkCase {"capitals", "HTTPS://EXAMPLE.COM", true}, LinkCase {"http", "http://example.com", true},
-        LinkCase {"mailto", "mailto:someone@example.com", true}, LinkCase {"file", "file:///etc/passwd", false},
+        LinkCase {"mailto", "mailto:someone@example.com", true},
+        LinkCase {
+            "mailto with subject and body", "mailto:someone@example.com?subject=Hello%20there&body=Line%201", true},
+        LinkCase {"mailto with an attachment", "mailto:a@example.com?attach=/home/me/.ssh/id_rsa&subject=Hi", true,
+            "mailto:a@example.com?subject=Hi"},
+        LinkCase {"mailto with more recipients", "MAILTO:a@example.com?cc=b@example.com&bcc=c@example.com&BODY=x", true,
+            "mailto:a@example.com?body=x"},
+        LinkCase {"file", "file:///etc/passwd", false},
+        LinkCase {"image placeholder link", "tarnwick-load-image:https://example.com/a.png", false},
         LinkCase {"javascript", "javascript:alert(1)", false}, LinkCase {"ftp", "ftp://example.com/x", false},
         LinkCase {"tel", "tel:+123", false}, LinkCase {"no scheme", "relative/path", false},
         LinkCase {"fragment", "#anchor", false}),

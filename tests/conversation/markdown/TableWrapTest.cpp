@@ -1,6 +1,8 @@
 #include "DocumentInspection.h"
 #include "MarkdownTestSupport.h"
 #include "support/CaseName.h"
+#include "support/LargeInputs.h"
+#include "support/RunTask.h"
 #include "support/WidgetPictures.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
@@ -20,22 +22,42 @@ namespace {
 
 struct TableCase {
     const char* name;
-    const char* markdown;
+    QString markdown;
+    int width = 420;
 };
 using test::PrintTo;
 
+// Short rows, then one more.
+QString rowsThen(int rows, const QString& last)
+{
+    QString table = u"| n | name | value |\n|---|---|---|"_s;
+    for (int row = 1; row <= rows; ++row)
+        table += u"\n| %1 | x | y |"_s.arg(row);
+    return table + u'\n' + last;
+}
+
 const TableCase tableCases[] = {
     {"long word beside long prose",
-        "| Module | What it does |\n|---|---|\n| multiprocessing | Runs several interpreter processes in parallel, "
-        "sidestepping the global interpreter lock for work bound by the processor |\n| threading | Threads |"},
+        u"| Module | What it does |\n|---|---|\n| multiprocessing | Runs several interpreter processes in parallel, "
+        u"sidestepping the global interpreter lock for work bound by the processor |\n| threading | Threads |"_s},
     {"four columns of long words",
-        "| Approach | Runs as | Cost | Advice |\n|---|---|---|---|\n"
-        "| multiprocessing | processes | pickling | computation-heavy workloads |\n"
-        "| asynchronous | coroutines | negligible | input-output-bound applications |"},
+        u"| Approach | Runs as | Cost | Advice |\n|---|---|---|---|\n"
+        u"| multiprocessing | processes | pickling | computation-heavy workloads |\n"
+        u"| asynchronous | coroutines | negligible | input-output-bound applications |"_s},
     {"code in a cell",
-        "| Call | Meaning |\n|---|---|\n| `concurrent.futures.ProcessPoolExecutor` | a pool of worker processes "
-        "that run submitted callables |"},
-    {"words of a heading row", "| Interoperability | Maintainability | Observability |\n|---|---|---|\n| a | b | c |"},
+        u"| Call | Meaning |\n|---|---|\n| `concurrent.futures.ProcessPoolExecutor` | a pool of worker processes "
+        u"that run submitted callables |"_s},
+    {"words of a heading row",
+        u"| Interoperability | Maintainability | Observability |\n|---|---|---|\n| a | b | c |"_s},
+    // Every row is measured, not only the first ones.
+    {"a wide 40th row", rowsThen(39, u"| 40 | multiprocessing | 12345678901234 |"_s), 720},
+    {"a wide 40th row in a narrow answer",
+        rowsThen(39, u"| 40 | multiprocessing | runs several processes in parallel beside the lock |"_s)},
+    {"a table of 5,000 rows", test::tableOfRows(5000), 720},
+    {"inline code late in a table", rowsThen(20, u"| 21 | `$HOME` on most systems | the user's folder |"_s), 720},
+    {"inline formulas in cells",
+        u"| Name | Formula |\n|---|---|\n| ratio | $\\frac{a+b}{a} = \\frac{a}{b}$ |\n| sum | $\\sum_{k=1}^{n} k^2$ |"_s,
+        720},
 };
 
 // Every line of every cell starts at the cell's start or after white space.
@@ -59,15 +81,19 @@ using TableWrapTest = testing::TestWithParam<TableCase>;
 TEST_P(TableWrapTest, NarrowTableWrapsBetweenWords)
 {
     AssistantMarkdownContentView view(test::markdownTestServices());
-    view.resize(420, 10);
-    view.update(QString::fromUtf8(GetParam().markdown), 13);
+    const int width = GetParam().width;
+    view.resize(width, 10);
+    view.update(GetParam().markdown, 13);
+    view.setAnswerComplete(true);
+    test::spinUntil([&] { return !view.rendersMore() && !view.awaitsResources(); }, test::mathLiveness);
     view.document()->documentLayout()->documentSize();
-    EXPECT_EQ(linesBrokenInAWord(*view.document()), QStringList {});
+    EXPECT_EQ(linesBrokenInAWord(*view.document()).mid(0, 5), QStringList {});
     const QTextTable* table = test::firstTable(*view.document());
     ASSERT_NE(table, nullptr);
-    EXPECT_LE(view.document()->documentLayout()->frameBoundingRect(const_cast<QTextTable*>(table)).width(), 420.5)
+    EXPECT_LE(view.document()->documentLayout()->frameBoundingRect(const_cast<QTextTable*>(table)).width(), width + 0.5)
         << "the table is wider than the answer";
-    ::test::saveWidgetPicture(view);
+    if (GetParam().markdown.size() < 10'000)
+        ::test::saveWidgetPicture(view);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TableWrapTest, testing::ValuesIn(tableCases), test::CaseName {});

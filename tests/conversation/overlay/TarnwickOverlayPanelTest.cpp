@@ -138,6 +138,14 @@ TEST_F(TarnwickOverlayPanelTest, MovesWithItsBackgroundWhereTheWindowManagerDoes
     EXPECT_EQ(m_panel.geometry(), QRect(260, 180, 390, 470)) << "the move ended with the release";
 }
 
+TEST_F(TarnwickOverlayPanelTest, AClickOnItsBackgroundWithoutMotionLeavesItWhereItIs)
+{
+    mouse(QEvent::MouseButtonPress, {395, 250});
+    mouse(QEvent::MouseButtonRelease, {395, 250});
+    mouse(QEvent::MouseMove, {500, 400});
+    EXPECT_EQ(m_panel.geometry(), QRect(200, 150, 390, 470));
+}
+
 TEST_F(TarnwickOverlayPanelTest, ResizesFromItsEdges)
 {
     mouse(QEvent::MouseButtonPress, {588, 618});

@@ -89,9 +89,14 @@ INSTANTIATE_TEST_SUITE_P(OverlayTargetFrame, Placement,
         overlay("noScreensNoAnchor", noScreens(), std::nullopt, {525, 418, 390, 470}),
         overlay("screenNarrowerThanPanelPlusMarginsOverflowsLeft", oneScreen({0, 0, 400, 900}), QPointF(200, 450),
             {-2, 215, 390, 470}),
-        overlay("screenLowerThanPanelPlusMarginsKeepsTheTopEdge", oneScreen({0, 0, 1440, 480}), QPointF(720, 240),
-            {525, 12, 390, 470}),
-        overlay("smallScreenBottomCentre", oneScreen({0, 0, 400, 480}), std::nullopt, {-2, 12, 390, 470})),
+        overlay("screenLowerThanPanelPlusMarginsShrinksThePanel", oneScreen({0, 0, 1440, 480}), QPointF(720, 240),
+            {525, 12, 390, 456}),
+        overlay("smallScreenBottomCentre", oneScreen({0, 0, 400, 480}), std::nullopt, {-2, 12, 390, 456}),
+        // 1366 x 768 at scale 2.
+        overlay("smallLogicalScreenShrinksTowardsTheMinimum", oneScreen({0, 0, 683, 384}), std::nullopt,
+            {146, 12, 390, 360}),
+        overlay("neverBelowTheMinimumKeepingTheTopEdge", oneScreen({0, 0, 683, 300}), QPointF(340, 150),
+            {145, 12, 390, 360})),
     test::CaseName());
 
 PlacementCase textSession(

@@ -3,6 +3,7 @@
 #include "conversation/text/WrappingLabel.h"
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
+#include "support/WidgetPictures.h"
 
 #include <QLayout>
 #include <QPushButton>
@@ -122,6 +123,44 @@ TEST(QuotaCardLayout, LongTextsStayWithinTheirLinesAndTheButtonKeepsItsTitle)
     EXPECT_GE(card.button().width(), card.button().sizeHint().width());
     EXPECT_LE(card.button().geometry().right(), card.width() - 12);
 }
+
+struct CardWidthCase {
+    const char* name;
+    int width;
+    bool buttonBelow;
+};
+
+class QuotaCardWidths : public testing::TestWithParam<std::tuple<CardWidthCase, ::test::Theme>> { };
+
+// An overlay's card is too narrow for the texts beside the button: the button goes below them, and
+// the texts wrap within their lines instead of being cut.
+TEST_P(QuotaCardWidths, ShowTheTextsWhole)
+{
+    const auto& [row, theme] = GetParam();
+    ::test::applyTheme(theme);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* card = new QuotaExceededCardView(QuotaExceededNotice {tier(u"anonymous"_s)},
+        QuotaActionStatus::completed(u"Signed in. Try sending your message again."_s), {}, &window);
+    card->setGeometry(10, 10, row.width, card->heightForWidth(row.width));
+    window.resize(row.width + 20, card->height() + 20);
+    window.show();
+    card->layout()->activate();
+    const auto* body = card->findChild<WrappingLabel*>(u"quotaBodyLabel"_s);
+    const auto* line = card->findChild<WrappingLabel*>(u"quotaStatusLabel"_s);
+    EXPECT_EQ(body->displayedText().remove(u'\n'), body->text()) << body->displayedText().toStdString();
+    EXPECT_EQ(line->displayedText(), line->text());
+    const QRect button = card->button().geometry();
+    EXPECT_EQ(button.top() > line->geometry().bottom(), row.buttonBelow);
+    EXPECT_TRUE(card->rect().contains(button));
+    EXPECT_GE(card->height(), card->layout()->heightForWidth(row.width));
+    ::test::saveWidgetPicture(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, QuotaCardWidths,
+    testing::Combine(testing::Values(CardWidthCase {"overlay", 310, true}, CardWidthCase {"mainWindow", 600, false}),
+        testing::Values(::test::Theme::light, ::test::Theme::dark)),
+    test::PrintedName());
 
 } // namespace
 } // namespace tarnwick

@@ -25,8 +25,6 @@ struct Calls {
     int dismisses = 0;
     std::vector<int> moves = {};
     int escapesReachingParent = 0;
-
-    friend bool operator==(const Calls&, const Calls&) = default;
 };
 
 // A parent that sees the keys the composer lets go.

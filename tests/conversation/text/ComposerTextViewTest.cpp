@@ -128,7 +128,8 @@ TEST(ComposerText, AppliesThePixelSizeAndFollowsTheTheme)
     ::test::applyTheme(Theme::dark);
     const QPalette dark = ::test::palette(Theme::dark);
     EXPECT_EQ(composer.palette().color(QPalette::Text), dark.color(QPalette::WindowText));
-    EXPECT_EQ(composer.palette().color(QPalette::PlaceholderText), dark.color(QPalette::PlaceholderText));
+    EXPECT_EQ(composer.palette().color(QPalette::PlaceholderText),
+        ChromeColour(SemanticColour::placeholderText).resolved(dark));
 }
 
 TEST(ComposerText, FittingHeightGrowsWithTheLinesAndIncludesTheInsets)
@@ -203,7 +204,8 @@ TEST_P(ComposerTextPictures, PlaceholderShowsOnlyWhileEmpty)
         }
         return false;
     };
-    EXPECT_TRUE(shows(::test::renderWidget(*composer), palette.color(QPalette::PlaceholderText)));
+    EXPECT_TRUE(
+        shows(::test::renderWidget(*composer), ChromeColour(SemanticColour::placeholderText).resolved(palette)));
     const QImage withPlaceholder = ::test::renderWidget(*filled);
     filled->setPlaceholder(QString());
     EXPECT_EQ(::test::renderWidget(*filled), withPlaceholder);

@@ -154,7 +154,8 @@ TEST_P(TranscriptPictures, QuotaCardInEveryStatus)
     EXPECT_FALSE(::test::saveWidgetPicture(surface).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, TranscriptPictures, testing::Values(Theme::light, Theme::dark), test::PrintedName());
+INSTANTIATE_TEST_SUITE_P(
+    Themes, TranscriptPictures, testing::Values(Theme::light, Theme::dark, Theme::breezeDark), test::PrintedName());
 
 } // namespace
 } // namespace tarnwick

@@ -8,6 +8,7 @@
 #include "conversation/attachments/FileAttachmentCardView.h"
 #include "conversation/attachments/ImageAttachmentPreviewView.h"
 #include "conversation/markdown/AssistantMarkdownContentView.h"
+#include "support/Alive.h"
 #include "support/RunTask.h"
 
 #include <QChildEvent>
@@ -266,10 +267,11 @@ protected:
 
     void expectTypesetInPlace(const QPointer<AssistantMarkdownContentView>& view)
     {
-        spinUntil([&view] { return !view || (!showsSource(*view) && !view->awaitsResources()); }, mathLiveness);
+        spinUntil(
+            [&view] { return !view || (!showsSource(alive(view)) && !alive(view).awaitsResources()); }, mathLiveness);
         ASSERT_TRUE(view) << "the answer's view was made anew";
-        EXPECT_TRUE(view->isAnswerComplete());
-        EXPECT_FALSE(showsSource(*view));
+        EXPECT_TRUE(alive(view).isAnswerComplete());
+        EXPECT_FALSE(showsSource(alive(view)));
         EXPECT_EQ(m_transcript->assistantContentView(answerID())->markdownView(), view.data());
     }
 
@@ -280,7 +282,7 @@ TEST_F(TranscriptCompletion, AnAnswerEndingInsideDisplayMathIsTypesetOnceItsStre
 {
     const QPointer<AssistantMarkdownContentView> view = askAndShowOpenFormula("end");
     ASSERT_TRUE(view);
-    expectSourceWhileStalled(*view);
+    expectSourceWhileStalled(alive(view));
     m_backend.release("end");
     waitUntilIdle(*m_viewModel);
     expectTypesetInPlace(view);
@@ -290,10 +292,10 @@ TEST_F(TranscriptCompletion, AStoppedAnswerEndingInsideDisplayMathIsTypeset)
 {
     const QPointer<AssistantMarkdownContentView> view = askAndShowOpenFormula("never");
     ASSERT_TRUE(view);
-    expectSourceWhileStalled(*view);
+    expectSourceWhileStalled(alive(view));
     m_viewModel->perform(ChatViewActions::StopResponse {});
     expectTypesetInPlace(view);
-    EXPECT_TRUE(view->rawText().endsWith(u"{2}"_s));
+    EXPECT_TRUE(alive(view).rawText().endsWith(u"{2}"_s));
     spinUntil([this] { return m_backend.clientWentAway(0); });
 }
 
@@ -329,10 +331,10 @@ TEST_F(TranscriptMenus, RemoveFromConversationWhileTheMenuIsOpen)
     importImageAndFile();
     const QPointer<ImageAttachmentPreviewView> shown = preview();
     ASSERT_NE(shown, nullptr);
-    shown->showMoreActions();
-    const QPointer<AttachmentActionsMenu> menu = &shown->actionsMenu();
-    ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu && menu->isVisible(); }));
-    menu->removeItem()->trigger();
+    alive(shown).showMoreActions();
+    const QPointer<AttachmentActionsMenu> menu = &alive(shown).actionsMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu && alive(menu).isVisible(); }));
+    alive(menu).removeItem()->trigger();
     spinUntil([this] { return m_transcript->rows().size() == 1; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -352,28 +354,25 @@ TEST_F(TranscriptMenus, ARenderThatRebuildsTheRowsWhileTheMenuIsOpen)
     ASSERT_NE(card, nullptr);
     const QPointer<AttachmentActionsMenu> cardMenu = &card->actionsMenu();
     card->showMoreActions();
-    ASSERT_TRUE(QTest::qWaitFor([&cardMenu] { return cardMenu && cardMenu->isVisible(); }));
-    // A new message rebuilds every row while the menu is open.
+    ASSERT_TRUE(QTest::qWaitFor([&cardMenu] { return cardMenu && alive(cardMenu).isVisible(); }));
+    // A new message leaves the earlier rows as they are, the open menu too.
     ask(*m_viewModel, u"What are these?"_s);
     waitUntilIdle(*m_viewModel);
     waitUntilShown(u"Seen."_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(cardMenu.isNull());
+    ASSERT_FALSE(cardMenu.isNull());
+    EXPECT_TRUE(alive(cardMenu).isVisible());
     EXPECT_EQ(m_transcript->rows().size(), 4);
 
-    // The same with the preview's menu, which shows its button while open.
-    const QPointer<ImageAttachmentPreviewView> shown = preview();
-    ASSERT_NE(shown, nullptr);
-    shown->showMoreActions();
-    EXPECT_TRUE(shown->isShowingMenu());
-    m_viewModel->removeAttachment(m_viewModel->state().session->attachments.at(1).id);
+    // Removing the image changes the first message: every row is made anew, the open menu's too.
+    m_viewModel->removeAttachment(m_viewModel->state().session->attachments.at(0).id);
     spinUntil([this] { return m_transcript->rows().size() == 3; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    // Removing the file changed the messages: every row was made anew, the open menu's too.
-    EXPECT_TRUE(shown.isNull());
-    EXPECT_NE(preview(), nullptr);
+    EXPECT_TRUE(cardMenu.isNull());
+    EXPECT_EQ(preview(), nullptr);
+    EXPECT_EQ(m_transcript->rows().size(), 3);
 }
 
 } // namespace

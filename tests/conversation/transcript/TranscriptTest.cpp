@@ -10,6 +10,7 @@
 #include "conversation/rows/BubbleView.h"
 #include "conversation/text/MessageTextView.h"
 #include "conversation/text/WrappingLabel.h"
+#include "support/Alive.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ TEST_F(Transcript, FirstRenderWithoutConversationHasNoRowsAndDoesNotScroll)
     EXPECT_EQ(m_transcript->documentView().height(), m_transcript->viewport()->height());
     EXPECT_EQ(m_transcript->bottomOffset(), 0);
     EXPECT_EQ(scrollValue(), 0);
-    EXPECT_GE(m_transcript->minimumHeight(), 240);
+    EXPECT_EQ(m_transcript->minimumHeight(), 120) << "it gives way to a tall composer in a small window";
 }
 
 TEST_F(Transcript, RowsFollowTheMessagesAndTheQuotaCardWinsOverTheError)
@@ -223,7 +224,7 @@ TEST_F(Transcript, OnlyTheRespondingAnswerIsStillBeingWritten)
     EXPECT_TRUE(loaded->isAnswerComplete());
 }
 
-TEST_F(Transcript, OnlyAChangedQuotaStatusRebuildsEveryRow)
+TEST_F(Transcript, AChangedQuotaStatusMakesOnlyTheCardAnew)
 {
     ChatViewState state = stateWith({userMessage(u"Hi"_s), assistantMessage(QString())});
     state.quotaExceededNotice = QuotaExceededNotice {};
@@ -233,9 +234,48 @@ TEST_F(Transcript, OnlyAChangedQuotaStatusRebuildsEveryRow)
     render(state);
     const QList<QWidget*> rowsAfter = m_transcript->rows();
     ASSERT_EQ(rowsAfter.size(), 3);
-    for (qsizetype index = 0; index < rowsAfter.size(); ++index)
-        EXPECT_NE(rowsAfter[index], rowsBefore[index]);
+    EXPECT_EQ(rowsAfter[0], rowsBefore[0]);
+    EXPECT_EQ(rowsAfter[1], rowsBefore[1]);
+    EXPECT_NE(rowsAfter[2], rowsBefore[2]);
     EXPECT_EQ(rowsAfter[2]->findChild<QPushButton*>(u"quotaActionButton"_s)->text(), u"Opening..."_s);
+}
+
+TEST_F(Transcript, AQuestionAndItsAnswerJoiningMakeOnlyTheirOwnRows)
+{
+    const ConversationMessage question = userMessage(u"First"_s);
+    const ConversationMessage answer = assistantMessage(u"An answer."_s);
+    render(stateWith({question, answer}));
+    const QList<QWidget*> earlier = m_transcript->rows();
+    AssistantMessageContentView* earlierAnswer = m_transcript->assistantContentView(answer.id);
+
+    const ConversationMessage next = userMessage(u"Second"_s);
+    const ConversationMessage nextAnswer = assistantMessage(QString());
+    ChatViewState state = stateWith({question, answer, next, nextAnswer});
+    state.assistantActivities.insert(nextAnswer.id, AssistantActivity {u"Thinking"_s});
+    state.errorMessage = u"Something went wrong."_s;
+    render(state);
+    QList<QWidget*> rows = m_transcript->rows();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.first(2), earlier);
+    EXPECT_FALSE(earlier.contains(rows[2]));
+    EXPECT_EQ(m_transcript->assistantContentView(answer.id), earlierAnswer);
+    EXPECT_EQ(m_transcript->messageTextView(next.id)->toPlainText(), u"Second"_s);
+    ASSERT_NE(m_transcript->assistantContentView(nextAnswer.id)->activityView(), nullptr);
+
+    // The last two go again (the error with them); the rows before stay, their texts refreshed.
+    state = stateWith({ConversationMessage {question.id, question.role, u"First, edited"_s, {}, {}}, answer});
+    render(state);
+    rows = m_transcript->rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows, earlier);
+    EXPECT_EQ(m_transcript->messageTextView(question.id)->toPlainText(), u"First, edited"_s);
+    EXPECT_EQ(m_transcript->assistantContentView(next.id), nullptr);
+    EXPECT_EQ(m_transcript->messageTextView(next.id), nullptr);
+
+    // Another conversation: every row is new.
+    render(stateWith({userMessage(u"First"_s), assistantMessage(u"An answer."_s)}));
+    for (QWidget* row : m_transcript->rows())
+        EXPECT_FALSE(earlier.contains(row));
 }
 
 TEST_F(Transcript, AnAttachmentRowFollowsItsAttachmentsCurrentData)
@@ -274,7 +314,7 @@ TEST_F(Transcript, RemovedRowsGoAwayThroughTheEventLoop)
     const QPointer<QWidget> old = m_transcript->rows().at(0);
     render(stateWith({userMessage(u"Hello"_s)}));
     ASSERT_FALSE(old.isNull());
-    EXPECT_TRUE(old->isHidden());
+    EXPECT_TRUE(test::alive(old).isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
 }

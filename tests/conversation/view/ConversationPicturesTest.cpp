@@ -56,7 +56,7 @@ TEST_P(ConversationPictures, EmptyPickerAndChip)
 INSTANTIATE_TEST_SUITE_P(Surfaces, ConversationPictures,
     testing::Combine(testing::Values(SurfaceCase {"overlay", ConversationSurfaceStyle::overlay},
                          SurfaceCase {"main window", ConversationSurfaceStyle::mainWindow}),
-        testing::Values(Theme::light, Theme::dark)),
+        testing::Values(Theme::light, Theme::dark, Theme::breezeDark)),
     PrintedName());
 
 } // namespace

@@ -127,7 +127,7 @@ TEST_F(ConversationRendering, WithoutAConversationNothingCanBeTypedChosenOrSent)
     EXPECT_TRUE(surface.composer().isReadOnly());
     EXPECT_EQ(surface.window->focusWidget(), nullptr) << "no focus request without a conversation";
     EXPECT_FALSE(surface.sendButton().isEnabled());
-    EXPECT_EQ(surface.sendButton().tint(), ChromeColour(SemanticColour::tertiaryLabel));
+    EXPECT_EQ(surface.sendButton().tint(), ChromeColour(SemanticColour::disabledControl));
     FirstMouseButton& model = surface.modelPickerButton();
     EXPECT_FALSE(model.isEnabled());
     EXPECT_EQ(model.tint(), ChromeColour(SemanticColour::tertiaryLabel));
@@ -216,13 +216,13 @@ TEST_F(ConversationRendering, TheComposerGrowsWithItsTextAndScrollsBeyondItsMaxi
 TEST_F(ConversationRendering, ThePlaceholderFollowsTheCaptureShortcut)
 {
     const Surface surface = makeSurface(ConversationSurfaceStyle::overlay);
-    EXPECT_EQ(surface.composer().placeholder(), u"Ask anything \u00b7 Ctrl+Shift+2 to attach screenshot"_s);
+    EXPECT_EQ(surface.composer().placeholder(), u"Ask anything \u00b7 Screenshot: Ctrl+Shift+2"_s);
     TarnwickSettings settings = m_settingsStore.load();
     settings.captureHotKey = TarnwickHotKey {0x13, TarnwickHotKey::commandModifier | TarnwickHotKey::optionModifier};
     m_settingsStore.save(settings);
     m_settingsStore.notifyDidChange();
     settle();
-    EXPECT_EQ(surface.composer().placeholder(), u"Ask anything \u00b7 Ctrl+Alt+2 to attach screenshot"_s);
+    EXPECT_EQ(surface.composer().placeholder(), u"Ask anything \u00b7 Screenshot: Ctrl+Alt+2"_s);
     EXPECT_EQ(surface.composer().accessibleName(), u"Ask anything. Control Alt 2 attaches screenshot."_s);
     EXPECT_EQ(surface.composer().accessibleDescription(),
         u"Control Alt 2 attaches screenshot. Return sends. Shift Return inserts a newline."_s);

@@ -74,6 +74,10 @@ TEST_F(ModelPicking, TheMenuMarksTheModelAndOpensWithItUnderTheButton)
         return false;
     };
     EXPECT_TRUE(marked(items.at(1))) << "a check mark after the current model";
+    const QRect first = menu->actionGeometry(items.at(0));
+    EXPECT_GE(first.left(), 4) << "a highlight keeps off the menu's frame";
+    EXPECT_GE(first.top(), 4);
+    EXPECT_LE(first.right(), menu->width() - 5);
     EXPECT_FALSE(marked(items.at(0)));
 
     menu->setActiveAction(items.at(0));

@@ -4,6 +4,7 @@
 #include "conversation/quickactions/QuickActionChipView.h"
 #include "conversation/text/ComposerTextView.h"
 #include "conversation/text/TailElidedLabel.h"
+#include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
 #include <QDropEvent>
@@ -73,21 +74,58 @@ TEST_F(QuickActionPicking, APickerOverATallComposerStaysInsideTheSurface)
     ::test::saveWidgetPicture(surface.root());
 }
 
-TEST_F(QuickActionPicking, ASlashWordThatMatchesNothingKeepsTextAndPickerOnReturn)
+struct SlashCase {
+    const char* name;
+    QString typed;
+    // Return, else a click on the send button.
+    bool returnKey;
+    // What was sent, or the quick action chosen instead.
+    std::optional<QString> sent;
+    std::optional<QString> chosenAction;
+};
+
+class SlashWords : public QuickActionPicking, public testing::WithParamInterface<SlashCase> { };
+
+TEST_P(SlashWords, SendAsTypedWhenNothingMatches)
 {
+    const SlashCase& row = GetParam();
+    onResponses(answer({"Fine"}));
     const Surface surface = makeSurface(ConversationSurfaceStyle::overlay);
-    type(surface, u"/xyz"_s);
-    QuickActionPickerOverlayView& picker = surface.picker();
-    EXPECT_TRUE(picker.rows().isEmpty());
-    ASSERT_NE(picker.emptyLabel(), nullptr);
-    EXPECT_EQ(picker.emptyLabel()->text(), u"No matching quick actions"_s);
-    EXPECT_EQ(picker.height(), 56);
-    press(surface, Qt::Key_Return);
-    EXPECT_TRUE(picker.isVisible());
-    EXPECT_EQ(surface.composer().toPlainText(), u"/xyz"_s);
-    EXPECT_FALSE(surface.state().selectedQuickAction);
-    EXPECT_TRUE(m_backend.requests().isEmpty());
+    type(surface, row.typed);
+    ASSERT_TRUE(surface.picker().isVisible());
+    if (surface.picker().rows().isEmpty()) {
+        ASSERT_NE(surface.picker().emptyLabel(), nullptr);
+        EXPECT_EQ(surface.picker().emptyLabel()->text(), u"No matching quick actions"_s);
+        EXPECT_EQ(surface.picker().height(), 56);
+    }
+    EXPECT_EQ(surface.sendButton().isEnabled(), row.sent.has_value()) << "the button sends what Return sends";
+    if (row.returnKey)
+        press(surface, Qt::Key_Return);
+    else
+        QTest::mouseClick(&surface.sendButton(), Qt::LeftButton);
+    waitUntilIdle(*surface.viewModel);
+    settle();
+    EXPECT_FALSE(surface.picker().isVisible());
+    EXPECT_EQ(
+        surface.state().selectedQuickAction ? std::optional(surface.state().selectedQuickAction->id) : std::nullopt,
+        row.chosenAction);
+    if (row.sent) {
+        ASSERT_EQ(m_backend.requests().size(), 1);
+        EXPECT_EQ(surface.state().session->messages.first().text, *row.sent);
+        EXPECT_EQ(surface.composer().toPlainText(), QString());
+    } else {
+        EXPECT_TRUE(m_backend.requests().isEmpty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Composer, SlashWords,
+    testing::Values(SlashCase {"PathQuestionOnReturn", u"/etc/hosts is empty, why?"_s, true,
+                        u"/etc/hosts is empty, why?"_s, std::nullopt},
+        SlashCase {"PathQuestionWithTheSendButton", u"/etc/hosts is empty, why?"_s, false,
+            u"/etc/hosts is empty, why?"_s, std::nullopt},
+        SlashCase {"UnknownWordOnReturn", u"/xyz"_s, true, u"/xyz"_s, std::nullopt},
+        SlashCase {"MatchingWordChoosesTheAction", u"/tr"_s, true, std::nullopt, u"translate"_s}),
+    CaseName());
 
 TEST_F(QuickActionPicking, ASlashAfterOtherTextOrOverAChosenActionOpensNothing)
 {

@@ -37,6 +37,11 @@ const ExecCase execCases[] = {
     {"backtick", u"/home/u/`id`/tarnwick"_s, uR"(Exec="/home/u/\\`id\\`/tarnwick")"_s},
     {"everything", uR"(/tmp/we ir"d $x %y \z/tarnwick)"_s, uR"(Exec="/tmp/we ir\\"d \\$x %%y \\\\z/tarnwick")"_s},
     {"line break and tab", u"/tmp/a\nb\tc/tarnwick"_s, uR"(Exec="/tmp/a\nb\tc/tarnwick")"_s},
+    {"carriage return", u"/tmp/a\rb/tarnwick"_s, uR"(Exec="/tmp/a\rb/tarnwick")"_s},
+    {"hash", u"/home/u/#1/tarnwick"_s, uR"(Exec="/home/u/#1/tarnwick")"_s},
+    {"shell words", u"/opt/a;b|c&d<e>f~g*h?i(j)k'l/tarnwick"_s, uR"(Exec="/opt/a;b|c&d<e>f~g*h?i(j)k'l/tarnwick")"_s},
+    {"equals and brackets", u"/opt/a=b[c]{d}/tarnwick"_s, u"Exec=/opt/a=b[c]{d}/tarnwick"_s},
+    {"non-ASCII", u"/home/jürgen/Programme/tarnwick"_s, u"Exec=/home/jürgen/Programme/tarnwick"_s},
 };
 
 class AutostartFolders {
@@ -83,6 +88,19 @@ TEST_P(DesktopEntryExec, TheEntryQuotesThePathAndIsValid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DesktopEntryExec, ::testing::ValuesIn(execCases), test::CaseName());
+
+class ControlCharacterPath : public ::testing::TestWithParam<char16_t>, protected AutostartFolders { };
+
+TEST_P(ControlCharacterPath, IsRefusedAndWritesNoEntry)
+{
+    const QString path = u"/tmp/a"_s + QChar(GetParam()) + u"b/tarnwick"_s;
+    XDGAutostartLoginItem item = loginItem(path);
+    EXPECT_THROW(item.setEnabled(true), LoginItemError);
+    EXPECT_FALSE(QFileInfo::exists(userEntry()));
+    EXPECT_FALSE(item.isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, ControlCharacterPath, ::testing::Values(u'\x01', u'\x1b', u'\x7f', u'\x0b'));
 
 class Autostart : public ::testing::Test, protected AutostartFolders { };
 
@@ -150,12 +168,26 @@ INSTANTIATE_TEST_SUITE_P(Contents, AutostartEntry,
     ::testing::Values(EntryCase {"hidden", "[Desktop Entry]\nType=Application\nHidden=true\n", false},
         EntryCase {"hidden with spaces", "[Desktop Entry]\nHidden = true\n", false},
         EntryCase {"hidden false", "[Desktop Entry]\nHidden=false\n", true},
+        EntryCase {"hidden as 1", "[Desktop Entry]\nHidden=1\n", false},
+        EntryCase {"hidden as 0", "[Desktop Entry]\nHidden=0\n", true},
+        EntryCase {"GNOME autostart off", "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", false},
+        EntryCase {"GNOME autostart off as 0", "[Desktop Entry]\nX-GNOME-Autostart-enabled=0\n", false},
+        EntryCase {"GNOME autostart on", "[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", true},
         EntryCase {
             "hidden in another group", "[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n", true},
         EntryCase {"commented out", "[Desktop Entry]\n# Hidden=true\n", true},
         EntryCase {"no entry group", "[Desktop Action x]\nExec=tarnwick\n", false},
         EntryCase {"not UTF-8", "[Desktop Entry]\nName=\xff\nHidden=true\n", false}),
     test::CaseName());
+
+TEST_F(Autostart, AProgramAtAControlCharacterPathCanStillMaskTheSystemEntry)
+{
+    test::writeFile(systemEntry(), "[Desktop Entry]\nType=Application\nName=Tarnwick\nExec=/usr/bin/tarnwick\n");
+    XDGAutostartLoginItem item = loginItem(u"/tmp/a\x01b/tarnwick"_s);
+    item.setEnabled(false);
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_EQ(validationErrors(userEntry()), QString());
+}
 
 TEST_F(Autostart, TheUsersEntryWinsOverTheSystemWideOne)
 {

@@ -41,12 +41,12 @@ TEST_P(DisplayProblem, TellsWhyNoX11DisplayCanBeUsed)
 
 INSTANTIATE_TEST_SUITE_P(Sessions, DisplayProblem,
     ::testing::ValuesIn(std::vector<DisplayCase> {
-        {"x11 session", {":0", "", "x11"}, true, {}},
-        {"wayland session with XWayland", {":1", "wayland-0", "wayland"}, true, {}},
-        {"wayland session without X11", {"", "wayland-0", "wayland"}, true, u"Wayland"_s},
-        {"wayland by session type only", {"", "", "wayland"}, true, u"Wayland"_s},
-        {"no display at all", {"", "", "tty"}, true, u"no display is available"_s},
-        {"display that does not answer", {":42", "", "x11"}, false, u"\":42\" cannot be opened"_s},
+        {"x11 session", {":0", "", "x11", ""}, true, {}},
+        {"wayland session with XWayland", {":1", "wayland-0", "wayland", ""}, true, {}},
+        {"wayland session without X11", {"", "wayland-0", "wayland", ""}, true, u"Wayland"_s},
+        {"wayland by session type only", {"", "", "wayland", ""}, true, u"Wayland"_s},
+        {"no display at all", {"", "", "tty", ""}, true, u"no display is available"_s},
+        {"display that does not answer", {":42", "", "x11", ""}, false, u"\":42\" cannot be opened"_s},
     }),
     test::CaseName());
 

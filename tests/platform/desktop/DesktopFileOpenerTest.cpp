@@ -1,6 +1,8 @@
 #include "platform/desktop/DesktopFileOpener.h"
+#include "platform/desktop/DesktopColourScheme.h"
 #include "platform/desktop/DesktopMotionPreference.h"
 #include "platform/desktop/RunnableFile.h"
+#include "support/BusStandIns.h"
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
@@ -33,57 +35,12 @@ public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString&) { shownItems.append(uris); }
 };
 
-// The settings portal, reporting GNOME's animation setting.
-class SettingsPortalStandIn final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+using ::test::BusService;
+using ::test::SettingsPortalStandIn;
 
-public:
-    bool animations = true;
-
-public Q_SLOTS:
-    QDBusVariant Read(const QString& settingsNamespace, const QString& key)
-    {
-        if (settingsNamespace == u"org.gnome.desktop.interface"_s && key == u"enable-animations"_s)
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(animations)));
-        return QDBusVariant(QString());
-    }
-
-Q_SIGNALS:
-    void SettingChanged(const QString& settingsNamespace, const QString& key, const QDBusVariant& value);
-};
-
-// A service registered on its own bus connection for the length of a test.
-class BusService {
-public:
-    BusService(const QString& name, const QString& path, QObject& object)
-        : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"stand-in-"_s + name)),
-          m_name(name)
-    {
-        m_registered = m_connection.isConnected()
-            && m_connection.registerObject(
-                path, &object, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
-            && m_connection.registerService(name);
-    }
-    ~BusService()
-    {
-        m_connection.unregisterService(m_name);
-        QDBusConnection::disconnectFromBus(m_connection.name());
-    }
-
-    bool registered() const { return m_registered; }
-    QDBusConnection& connection() { return m_connection; }
-
-private:
-    QDBusConnection m_connection;
-    QString m_name;
-    bool m_registered = false;
-};
-
-// Bus names of this test process's own: tests in other processes share the session bus.
 QString uniqueName(const char* role)
 {
-    return u"org.tarnwick.Test%1.%2"_s.arg(QCoreApplication::applicationPid()).arg(QString::fromUtf8(role));
+    return ::test::uniqueBusName(role);
 }
 
 class Opener : public testing::Test {
@@ -206,15 +163,32 @@ TEST_F(Opener, ALinkToADesktopEntryIsShownInItsFolder)
 TEST_F(Opener, MotionFollowsTheSettingsPortal)
 {
     SettingsPortalStandIn portal;
-    portal.animations = false;
-    BusService service(uniqueName("Portal"), u"/org/freedesktop/portal/desktop"_s, portal);
+    portal.values.insert(u"org.gnome.desktop.interface enable-animations"_s, false);
+    BusService service(uniqueName("Portal"), QString::fromUtf16(SettingsPortalStandIn::path), portal);
     ASSERT_TRUE(service.registered());
     DesktopMotionPreference preference(QDBusConnection::sessionBus(), uniqueName("Portal"));
     EXPECT_FALSE(preference.reducesMotion()) << "motion stays on until the portal answers";
     ASSERT_TRUE(QTest::qWaitFor([&preference] { return preference.reducesMotion(); }, 10'000));
-    Q_EMIT portal.SettingChanged(
-        u"org.gnome.desktop.interface"_s, u"enable-animations"_s, QDBusVariant(QVariant::fromValue(true)));
+    portal.change(u"org.gnome.desktop.interface"_s, u"enable-animations"_s, true);
     ASSERT_TRUE(QTest::qWaitFor([&preference] { return !preference.reducesMotion(); }, 10'000));
+}
+
+TEST_F(Opener, TheColourSchemeFollowsTheSettingsPortal)
+{
+    const QString appearance = u"org.freedesktop.appearance"_s;
+    SettingsPortalStandIn portal;
+    portal.values.insert(appearance + u" color-scheme"_s, 1U);
+    BusService service(uniqueName("Portal"), QString::fromUtf16(SettingsPortalStandIn::path), portal);
+    ASSERT_TRUE(service.registered());
+    DesktopColourScheme scheme(QDBusConnection::sessionBus(), uniqueName("Portal"));
+    EXPECT_EQ(scheme.scheme(), DesktopColourScheme::Scheme::noPreference) << "until the portal answers";
+    ASSERT_TRUE(QTest::qWaitFor([&scheme] { return scheme.scheme() == DesktopColourScheme::Scheme::dark; }, 10'000));
+    portal.change(appearance, u"color-scheme"_s, 2U);
+    ASSERT_TRUE(QTest::qWaitFor([&scheme] { return scheme.scheme() == DesktopColourScheme::Scheme::light; }, 10'000));
+    // A value outside the three the portal defines counts as no preference.
+    portal.change(appearance, u"color-scheme"_s, 7U);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&scheme] { return scheme.scheme() == DesktopColourScheme::Scheme::noPreference; }, 10'000));
 }
 
 TEST_F(Opener, MotionStaysOnWithoutAPortal)

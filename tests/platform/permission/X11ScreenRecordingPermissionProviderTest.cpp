@@ -45,7 +45,8 @@ TEST_P(PermissionTest, GrantedOnX11WithAnExecutableCaptureProgram)
 
     X11ScreenRecordingPermissionProvider provider(path, QString::fromLatin1(GetParam().platform));
     EXPECT_EQ(provider.hasPermission(), GetParam().granted);
-    EXPECT_FALSE(provider.openSystemSettings()) << "X11 has no setting for it";
+    EXPECT_FALSE(provider.hasSystemSettings()) << "X11 has no setting for it";
+    EXPECT_FALSE(provider.openSystemSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PermissionTest,

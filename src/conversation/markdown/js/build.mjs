@@ -5,7 +5,7 @@ import babel from '@babel/core';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { mathjaxPatches } from './mathjax-patches.mjs';
+import { sourcePatches } from './source-patches.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const outputDirectory = process.argv[2];
@@ -46,7 +46,7 @@ for (const [entry, output] of bundles) {
     const result = await esbuild.build({
         entryPoints: [join(here, entry)],
         bundle: true,
-        plugins: [mathjaxPatches],
+        plugins: [sourcePatches],
         format: 'iife',
         target: 'es2017',
         // Keep these RegExp literals for Babel to lower; esbuild would defer them to run time.

@@ -1,5 +1,6 @@
-// Source patches for MathJax, applied while bundling. Each names the text it replaces in the
-// pinned release; the build fails when that text is gone, so an upgrade cannot drop one silently.
+// Source patches for MathJax and highlight.js, applied while bundling. Each names the text it
+// replaces in the pinned release; the build fails when that text is gone, so an upgrade cannot drop
+// one silently.
 import { readFile } from 'node:fs/promises';
 
 // Qt's JavaScript engine walks every object shape it has made whenever an object that serves as a
@@ -38,10 +39,23 @@ const patches = [
             ],
         ],
     },
+    // The engine's collector marks everything a call keeps alive, and highlighting keeps every
+    // token of the code until its end: one call over long code costs the square of its length. The
+    // highlighter that goes on from where an earlier piece ended lets long code go in short pieces.
+    {
+        file: /highlight\.js[\\/]lib[\\/]core\.js$/,
+        replacements: [
+            [
+                `  hljs.debugMode = function() { SAFE_MODE = false; };`,
+                `  hljs.highlightContinuing = _highlight;
+  hljs.debugMode = function() { SAFE_MODE = false; };`,
+            ],
+        ],
+    },
 ];
 
-export const mathjaxPatches = {
-    name: 'mathjax-patches',
+export const sourcePatches = {
+    name: 'source-patches',
     setup(build) {
         for (const { file, replacements } of patches) {
             build.onLoad({ filter: file }, async (args) => {

@@ -1,0 +1,116 @@
+// Prints what long code costs the answer view: a 100 kB code block streamed in 100-character steps
+// and a 1 MB one in 1,000-character steps (median update of the first and last quarter, layout and
+// painting included, and the longest single event-loop block), a 1 MB block shown at once and then
+// narrowed, and the highlighter's time for code of 100 kB to 1 MB.
+#include "ProcessFigures.h"
+#include "ScrolledAnswer.h"
+
+#include "conversation/markdown/MarkdownServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace tarnwick;
+using tarnwick::bench::millisecondsOf;
+using tarnwick::bench::ScrolledAnswer;
+using tarnwick::bench::StreamFigures;
+using tarnwick::bench::streamInSteps;
+
+namespace {
+
+QString code(qsizetype length)
+{
+    QString text;
+    for (int line = 0; text.size() < length; ++line)
+        text += u"    int value%1 = compute(value%1 * 2 + 1); // keeps the running total\n"_s.arg(line);
+    return text;
+}
+
+QString codeBlock(qsizetype length)
+{
+    return u"```cpp\n"_s + code(length) + u"```\n"_s;
+}
+
+void printStream(const char* name, const StreamFigures& figures)
+{
+    std::printf("  %-44s first quarter median %6.2f ms, last quarter median %6.2f ms (%.2fx), longest block "
+                "%6.1f ms\n",
+        name, figures.firstQuarter, figures.lastQuarter, figures.lastQuarter / figures.firstQuarter,
+        figures.longestBlock);
+}
+
+// Milliseconds until the highlighter's result for `text` is there, or -1 when it failed.
+double highlight(ScriptService& highlighter, const QString& text)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ScriptService::Result result = highlighter.lookup(text, u"cpp"_s);
+    while (result.state == ScriptService::State::pending) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        result = highlighter.lookup(text, u"cpp"_s);
+    }
+    return result.state == ScriptService::State::ready ? millisecondsOf(timer) : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    // Ten seconds, so that a slow highlighting is measured rather than cut off at the usual five.
+    const MarkdownServices services
+        = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
+            AnswerImagePolicy {}, std::chrono::seconds(10));
+
+    std::printf("code blocks streamed into a view shown in a 660x480 scroll area: update, layout and painting\n");
+    const QString hundred = codeBlock(100'000);
+    const QString million = codeBlock(1'000'000);
+    printStream("100 kB in 100-character steps, at rest",
+        streamInSteps(services, hundred, 100, ScrolledAnswer::Scrolling::atRest));
+    printStream("100 kB in 100-character steps, following",
+        streamInSteps(services, hundred, 100, ScrolledAnswer::Scrolling::following));
+    printStream("1 MB in 1,000-character steps, following",
+        streamInSteps(services, million, 1'000, ScrolledAnswer::Scrolling::following));
+
+    {
+        ScrolledAnswer shown(services);
+        QElapsedTimer timer;
+        timer.start();
+        shown.view().update(million, 13);
+        double longest = millisecondsOf(timer);
+        longest = std::max(longest, shown.settle());
+        const double total = millisecondsOf(timer);
+        timer.restart();
+        shown.area().resize(600, 480);
+        const double resize = std::max(millisecondsOf(timer), shown.settle());
+        std::printf("1 MB code block shown at once: %.1f ms until complete, longest block %.1f ms; narrowed by 60 "
+                    "pixels: %.1f ms (%.2fx the longest block of showing it)\n",
+            total, longest, resize, resize / longest);
+    }
+
+    std::printf("highlighting (highlight.js in the script engine, on its own thread)\n");
+    highlight(*services.highlighter, u"int x = 1;"_s);
+    double hundredMs = 0;
+    for (const qsizetype length : {100'000, 200'000, 400'000, 1'000'000}) {
+        const double ms = highlight(*services.highlighter, code(length));
+        if (length == 100'000)
+            hundredMs = ms;
+        if (ms < 0)
+            std::printf("  %4lld kB: failed (over the time limit)\n", static_cast<long long>(length / 1000));
+        else
+            std::printf("  %4lld kB: %7.0f ms (%.2fx the time of 100 kB)\n", static_cast<long long>(length / 1000), ms,
+                ms / hundredMs);
+    }
+    return 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ProcessFigures.h"
+#include "conversation/markdown/AssistantMarkdownContentView.h"
+#include "conversation/markdown/MarkdownServices.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace tarnwick::bench {
+
+inline double millisecondsOf(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// An answer view in a scroll area that either stays where the reader left it or follows the end
+// of the answer.
+class ScrolledAnswer {
+public:
+    enum class Scrolling { atRest, following };
+
+    explicit ScrolledAnswer(const MarkdownServices& services, Scrolling scrolling = Scrolling::atRest)
+        : m_view(new AssistantMarkdownContentView(services)),
+          m_scrolling(scrolling)
+    {
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        layout->addWidget(m_view);
+        layout->addStretch();
+        m_area.setWidget(content);
+        m_area.setWidgetResizable(true);
+        m_area.resize(660, 480);
+        m_area.show();
+        settle();
+    }
+
+    AssistantMarkdownContentView& view() { return *m_view; }
+    QScrollArea& area() { return m_area; }
+
+    // Runs the event loop until nothing is left to do; the longest pass, in milliseconds.
+    double settle()
+    {
+        double longest = 0;
+        for (int idle = 0; idle < 2;) {
+            QElapsedTimer pass;
+            pass.start();
+            QCoreApplication::processEvents();
+            if (m_scrolling == Scrolling::following)
+                m_area.verticalScrollBar()->setValue(m_area.verticalScrollBar()->maximum());
+            longest = std::max(longest, millisecondsOf(pass));
+            idle = m_view->rendersMore() ? 0 : idle + 1;
+        }
+        return longest;
+    }
+
+private:
+    QScrollArea m_area;
+    AssistantMarkdownContentView* m_view;
+    Scrolling m_scrolling;
+};
+
+struct StreamFigures {
+    double firstQuarter = 0; // median update of the first quarter, in milliseconds
+    double lastQuarter = 0;
+    double longestBlock = 0; // the longest single event-loop block
+};
+
+// Streams `answer` in steps of `step` characters into a new scrolled answer; each update is timed
+// with the layout and painting it causes.
+inline StreamFigures streamInSteps(
+    const MarkdownServices& services, const QString& answer, qsizetype step, ScrolledAnswer::Scrolling scrolling)
+{
+    ScrolledAnswer shown(services, scrolling);
+    std::vector<double> updates;
+    double longest = 0;
+    for (qsizetype length = step; length < answer.size() + step; length += step) {
+        QElapsedTimer timer;
+        timer.start();
+        shown.view().update(answer.left(length), 13);
+        longest = std::max(longest, millisecondsOf(timer));
+        longest = std::max(longest, shown.settle());
+        updates.push_back(millisecondsOf(timer));
+    }
+    const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
+    return {median({updates.begin(), updates.begin() + quarter}), median({updates.end() - quarter, updates.end()}),
+        longest};
+}
+
+} // namespace tarnwick::bench

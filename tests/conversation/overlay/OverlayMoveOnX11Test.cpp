@@ -1,0 +1,107 @@
+// Moving the overlay by its background under a real window manager (openbox, started for these
+// tests on the session's X server and stopped after them), driven by xdotool.
+#include "conversation/chrome/SurfaceBackgroundViews.h"
+#include "conversation/overlay/TarnwickOverlayPanel.h"
+#include "support/RunTask.h"
+#include "support/Xdotool.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+bool windowManagerRuns()
+{
+    QProcess query;
+    query.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+    return query.waitForFinished(5000) && query.readAllStandardOutput().contains("window id");
+}
+
+class OverlayMoveOnX11 : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        windowManager = new QProcess;
+        // Ended with this process even when it crashes, so no later test runs under it.
+        windowManager->start(u"setpriv"_s, {u"--pdeathsig"_s, u"TERM"_s, u"openbox"_s, u"--sm-disable"_s});
+        ASSERT_TRUE(windowManager->waitForStarted(5000)) << "openbox is missing";
+        test::spinUntil(windowManagerRuns);
+    }
+
+    static void TearDownTestSuite()
+    {
+        windowManager->terminate();
+        windowManager->waitForFinished(5000);
+        delete windowManager;
+        windowManager = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
+        m_panel.setContent(*new OverlayBackgroundView);
+        m_panel.setGeometry(200, 150, 390, 470);
+        m_panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_panel));
+        // Wherever the window manager put it.
+        QTest::qWait(200);
+        m_start = m_panel.pos();
+    }
+
+    void TearDown() override
+    {
+        // Ends a move the window manager may still be running.
+        test::xdotool(u"click 1"_s);
+    }
+
+    // The pointer on the panel's empty background.
+    QString background() const
+    {
+        const QPoint centre = m_panel.mapToGlobal(m_panel.rect().center());
+        return u"mousemove %1 %2"_s.arg(centre.x()).arg(centre.y());
+    }
+
+    // Pointer steps that a window following it would follow, each seen by the panel and the
+    // window manager before the next.
+    void wander()
+    {
+        for (const char* step : {"mousemove_relative 40 30", "mousemove_relative 60 20", "mousemove_relative 30 50"}) {
+            ASSERT_EQ(test::xdotool(QString::fromLatin1(step)), 0);
+            QTest::qWait(200);
+        }
+    }
+
+    static inline QProcess* windowManager = nullptr;
+    TarnwickOverlayPanel m_panel;
+    QPoint m_start;
+};
+
+TEST_F(OverlayMoveOnX11, AClickWithoutMotionNeverMovesThePanel)
+{
+    // Press and release with nothing between them, as a touchpad tap sends.
+    ASSERT_EQ(test::xdotool(background() + u" sleep 0.1 mousedown 1 mouseup 1"_s), 0);
+    QTest::qWait(200);
+    wander();
+    EXPECT_EQ(m_panel.pos(), m_start);
+}
+
+TEST_F(OverlayMoveOnX11, ADragOnTheBackgroundMovesThePanel)
+{
+    ASSERT_EQ(test::xdotool(background() + u" sleep 0.1 mousedown 1"_s), 0);
+    QTest::qWait(200);
+    wander();
+    ASSERT_EQ(test::xdotool(u"mouseup 1"_s), 0);
+    test::spinUntil([this] { return m_panel.pos() != m_start; });
+    const QPoint moved = m_panel.pos();
+    wander();
+    EXPECT_EQ(m_panel.pos(), moved) << "it stops where the button came up";
+}
+
+} // namespace
+} // namespace tarnwick
