@@ -22,6 +22,9 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 void registerPortalTypes()
 {
+    // QDBusConnection::connect finds a slot's parameter types by name, and Qt knows the name of
+    // QDBusObjectPath only once the type is registered: until then a slot taking one is refused.
+    qRegisterMetaType<QDBusObjectPath>();
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<PortalShortcuts>();
     // Slots name the list by its alias, with or without the namespace.

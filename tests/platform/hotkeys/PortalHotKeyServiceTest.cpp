@@ -50,9 +50,7 @@ TEST_F(PortalHotKeyServiceTest, BindsBothShortcutsInOneRequestWithTheStoredTrigg
     EXPECT_EQ(overlay.notice(), std::nullopt);
 }
 
-// Disabled: it passed at first and now fails: the activation the backend emits does not arrive.
-// The cause is still to be found; the program's activation tests wait on it too.
-TEST_F(PortalHotKeyServiceTest, DISABLED_ActivationRunsTheShortcutsHandlerOnALaterTurn)
+TEST_F(PortalHotKeyServiceTest, ActivationRunsTheShortcutsHandlerOnALaterTurn)
 {
     ASSERT_TRUE(capture.registerHotKey(TarnwickHotKey::defaultCapture()));
     ASSERT_TRUE(overlay.registerHotKey(TarnwickHotKey::defaultOverlay()));
@@ -85,8 +83,7 @@ TEST_F(PortalHotKeyServiceTest, ANewShortcutBindsAgainAndAnUnchangedOneDoesNot)
     EXPECT_EQ(binds().size(), 4);
 }
 
-// Disabled for the same cause: a ShortcutsChanged the backend emits arrives only now and then.
-TEST_F(PortalHotKeyServiceTest, DISABLED_TheDesktopsOwnChoiceBecomesTheNotice)
+TEST_F(PortalHotKeyServiceTest, TheDesktopsOwnChoiceBecomesTheNotice)
 {
     int noticeChanges = 0;
     capture.setOnNoticeChanged([&] { ++noticeChanges; });
