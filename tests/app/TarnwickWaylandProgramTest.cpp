@@ -123,9 +123,7 @@ TEST_F(TarnwickOnWayland, BindsBothShortcutsThroughThePortalAndGrabsNoKeys)
     EXPECT_TRUE(other.grabKey(65, xCtrlShift)) << "Ctrl+Shift+Space is grabbed on X";
 }
 
-// Disabled: the real program does not yet act on an activation the frontend forwards, although
-// PortalHotKeyServiceTest shows the same path working in a test process; still to be found.
-TEST_F(TarnwickOnWayland, DISABLED_QuickChatActivationShowsAndHidesTheOverlay)
+TEST_F(TarnwickOnWayland, QuickChatActivationShowsAndHidesTheOverlay)
 {
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return binds().size() >= 2; }, 10'000));
@@ -144,8 +142,7 @@ struct CaptureCase {
 
 class TarnwickCaptureOnWayland : public TarnwickOnWayland, public testing::WithParamInterface<CaptureCase> { };
 
-// Disabled for the same reason as the Quick Chat activation above.
-TEST_P(TarnwickCaptureOnWayland, DISABLED_CaptureActivationTakesThePortalsScreenshot)
+TEST_P(TarnwickCaptureOnWayland, CaptureActivationTakesThePortalsScreenshot)
 {
     const QString picture = m_screenshots.filePath(u"portal.png"_s);
     QImage image(64, 48, QImage::Format_RGB32);
@@ -159,11 +156,14 @@ TEST_P(TarnwickCaptureOnWayland, DISABLED_CaptureActivationTakesThePortalsScreen
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return m_portal.control(u"ScreenshotRequests"_s).arguments().value(0).toInt() == 1; }, 10'000));
     EXPECT_TRUE(m_portal.control(u"LastScreenshotInteractive"_s).arguments().value(0).toBool());
-    if (GetParam().overlayShown)
+    if (GetParam().overlayShown) {
         EXPECT_TRUE(waitForOverlays(1));
-    else
-        QTest::qWait(500);
-    EXPECT_EQ(overlays(), GetParam().overlayShown ? 1 : 0);
+    } else {
+        // The program hears the portal's answer before a later activation, which would hide an
+        // overlay the cancel showed instead of showing it.
+        m_portal.control(u"Activate"_s, {u"quick-chat"_s});
+        EXPECT_TRUE(waitForOverlays(1));
+    }
     EXPECT_EQ(screenshots().size(), GetParam().savedPictures);
 }
 
