@@ -15,6 +15,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const TarnwickHotKey ctrlAltP {35, TarnwickHotKey::commandModifier | TarnwickHotKey::optionModifier};
+const TarnwickHotKey ctrlAltO {31, TarnwickHotKey::commandModifier | TarnwickHotKey::optionModifier};
 
 class PortalHotKeyServiceTest : public testing::Test {
 protected:
@@ -44,8 +45,9 @@ TEST_F(PortalHotKeyServiceTest, BindsBothShortcutsInOneRequestWithTheStoredTrigg
     QStringList bound = waitForBinds(2);
     bound.sort();
     EXPECT_EQ(bound, (QStringList {u"capture=CTRL+SHIFT+2"_s, u"quick-chat=CTRL+SHIFT+space"_s}));
-    QTest::qWait(200);
-    EXPECT_EQ(binds().size(), 2) << "one request binds both";
+    // Requests reach the desktop in order: a second bind of the launch would come before this one.
+    ASSERT_TRUE(capture.registerHotKey(ctrlAltP));
+    EXPECT_EQ(waitForBinds(4).size(), 4) << "one request binds both";
     EXPECT_EQ(capture.notice(), std::nullopt);
     EXPECT_EQ(overlay.notice(), std::nullopt);
 }
@@ -79,8 +81,11 @@ TEST_F(PortalHotKeyServiceTest, ANewShortcutBindsAgainAndAnUnchangedOneDoesNot)
     EXPECT_TRUE(bound.mid(2).contains(u"capture=CTRL+ALT+p"_s)) << bound.join(u' ').toStdString();
 
     ASSERT_TRUE(capture.registerHotKey(ctrlAltP));
-    QTest::qWait(200);
-    EXPECT_EQ(binds().size(), 4);
+    QTest::qWait(0); // binds are gathered until the next loop turn
+    ASSERT_TRUE(overlay.registerHotKey(ctrlAltO));
+    const QStringList rebound = waitForBinds(6);
+    EXPECT_EQ(rebound.size(), 6) << "the unchanged shortcut bound nothing before the changed one";
+    EXPECT_TRUE(rebound.mid(4).contains(u"quick-chat=CTRL+ALT+o"_s)) << rebound.join(u' ').toStdString();
 }
 
 TEST_F(PortalHotKeyServiceTest, TheDesktopsOwnChoiceBecomesTheNotice)
