@@ -9,8 +9,12 @@
 #include "chat/ScreenshotCaptureService.h"
 #include "conversation/coordinator/ConversationCoordinator.h"
 #include "model/TarnwickSettingsStore.h"
+#include "platform/hotkeys/DesktopSettingsHotKeySlot.h"
 #include "platform/hotkeys/HotKeyService.h"
+#include "platform/hotkeys/PortalGlobalShortcuts.h"
+#include "platform/hotkeys/PortalHotKeyService.h"
 #include "platform/hotkeys/X11KeyGrabRegistry.h"
+#include "platform/permission/PortalScreenRecordingPermissionProvider.h"
 #include "platform/permission/X11ScreenRecordingPermissionProvider.h"
 
 #include <QAction>
@@ -36,6 +40,9 @@ QString menuText(QString title)
 AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factories)
     : m_settingsStore(settingsStore),
       m_factories(std::move(factories)),
+      m_desktopSessionKind(m_factories.desktopSessionKind
+              ? m_factories.desktopSessionKind()
+              : desktopSessionKind(QProcessEnvironment::systemEnvironment())),
       m_captureRegistration(TarnwickHotKeyPurpose::capture, settingsStore),
       m_overlayRegistration(TarnwickHotKeyPurpose::overlay, settingsStore)
 {
@@ -52,11 +59,7 @@ AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factori
     }
     if (!m_factories.makeWelcomeGuideWindowController) {
         m_factories.makeWelcomeGuideWindowController
-            = [](TarnwickSettingsStore& store) -> std::unique_ptr<WelcomeGuideWindowControlling> {
-            return std::make_unique<WelcomeGuideWindowController>(store,
-                std::make_unique<X11ScreenRecordingPermissionProvider>(
-                    ScreenshotCaptureService::defaultToolPath(), QGuiApplication::platformName()));
-        };
+            = [this](TarnwickSettingsStore& store) { return makeDefaultWelcomeGuideWindowController(store); };
     }
     if (!m_factories.isSystemTrayAvailable)
         m_factories.isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
@@ -74,9 +77,44 @@ AppDelegate::~AppDelegate() = default;
 std::unique_ptr<HotKeyRegistering> AppDelegate::makeDefaultHotKeyService(
     TarnwickHotKeyPurpose purpose, std::function<void()> onPressed)
 {
+    // X11 grabs in a Wayland session hear keys only while an XWayland window has the focus.
+    if (m_desktopSessionKind == DesktopSessionKind::wayland)
+        return makePortalHotKeyService(purpose, std::move(onPressed));
     if (!m_keyGrabRegistry)
         m_keyGrabRegistry = std::make_unique<X11KeyGrabRegistry>();
     return std::make_unique<HotKeyService>(eventHotKeyID(purpose), std::move(onPressed), *m_keyGrabRegistry);
+}
+
+std::unique_ptr<HotKeyRegistering> AppDelegate::makePortalHotKeyService(
+    TarnwickHotKeyPurpose purpose, std::function<void()> onPressed)
+{
+    if (!m_portalShortcutsChecked) {
+        m_portalShortcutsChecked = true;
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (portalInterfaceVersion(bus, QStringLiteral("org.freedesktop.portal.GlobalShortcuts")))
+            m_portalShortcuts = std::make_unique<PortalGlobalShortcuts>(bus);
+    }
+    if (!m_portalShortcuts)
+        return std::make_unique<DesktopSettingsHotKeySlot>(purpose);
+    return std::make_unique<PortalHotKeyService>(purpose, std::move(onPressed), *m_portalShortcuts);
+}
+
+std::unique_ptr<WelcomeGuideWindowControlling> AppDelegate::makeDefaultWelcomeGuideWindowController(
+    TarnwickSettingsStore& store) const
+{
+    std::unique_ptr<ScreenRecordingPermissionProviding> permission;
+    if (m_desktopSessionKind == DesktopSessionKind::wayland)
+        permission = std::make_unique<PortalScreenRecordingPermissionProvider>(QDBusConnection::sessionBus());
+    else
+        permission = std::make_unique<X11ScreenRecordingPermissionProvider>(
+            ScreenshotCaptureService::defaultToolPath(), QGuiApplication::platformName());
+    WelcomeGuideOptions options;
+    // Without the portal's shortcuts the guide says what to bind in the desktop's settings.
+    if (m_desktopSessionKind == DesktopSessionKind::wayland && !m_portalShortcuts)
+        options.shortcutNotice = [](TarnwickHotKeyPurpose purpose) -> std::optional<QString> {
+            return DesktopSettingsHotKeySlot::commandNotice(purpose);
+        };
+    return std::make_unique<WelcomeGuideWindowController>(store, std::move(permission), std::move(options));
 }
 
 std::unique_ptr<SettingsWindowControlling> AppDelegate::makeDefaultSettingsWindowController(
@@ -99,14 +137,23 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& envir
 {
     m_coordinator = m_factories.makeCoordinator(m_settingsStore);
     const QPointer<AppDelegate> self(this);
-    m_captureRegistration.setService(m_factories.makeHotKeyService(TarnwickHotKeyPurpose::capture, [self] {
+    // The desktop may answer a registration later, or bind another trigger meanwhile.
+    const auto showErrors = [self] {
         if (self)
-            self->handleCaptureHotKeyPressed();
-    }));
-    m_overlayRegistration.setService(m_factories.makeHotKeyService(TarnwickHotKeyPurpose::overlay, [self] {
-        if (self)
-            self->handleOverlayHotKeyPressed();
-    }));
+            self->showShortcutRegistrationErrors();
+    };
+    m_captureRegistration.setService(m_factories.makeHotKeyService(TarnwickHotKeyPurpose::capture,
+                                         [self] {
+                                             if (self)
+                                                 self->handleCaptureHotKeyPressed();
+                                         }),
+        showErrors);
+    m_overlayRegistration.setService(m_factories.makeHotKeyService(TarnwickHotKeyPurpose::overlay,
+                                         [self] {
+                                             if (self)
+                                                 self->handleOverlayHotKeyPressed();
+                                         }),
+        showErrors);
     registerConfiguredCaptureHotKey();
     registerConfiguredOverlayHotKey();
     installSettingsObserver();
@@ -191,6 +238,14 @@ void AppDelegate::registerConfiguredOverlayHotKey()
         return;
     if (m_overlayRegistration.registerConfigured() && m_settingsWindowController)
         m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
+}
+
+void AppDelegate::showShortcutRegistrationErrors()
+{
+    if (!m_settingsWindowController)
+        return;
+    m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
+    m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
 }
 
 void AppDelegate::pauseGlobalShortcuts(bool paused)
@@ -340,8 +395,7 @@ void AppDelegate::showSettings()
         m_settingsWindowController = makeAuxiliaryWindowController(m_factories.makeSettingsWindowController);
         if (!m_settingsWindowController)
             return;
-        m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
-        m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
+        showShortcutRegistrationErrors();
         const QPointer<AppDelegate> self(this);
         m_settingsWindowController->setOnShortcutRecordingChanged([self](bool recording) {
             if (self)

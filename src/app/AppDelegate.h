@@ -10,6 +10,7 @@
 #include "platform/activation/WindowActivator.h"
 #include "platform/hotkeys/HotKeyRegistering.h"
 #include "platform/hotkeys/TarnwickHotKeyPurpose.h"
+#include "platform/portal/DesktopSession.h"
 
 #include <QObject>
 #include <QProcessEnvironment>
@@ -26,6 +27,7 @@ class QMenu;
 namespace tarnwick {
 
 class TarnwickSettingsStore;
+class PortalGlobalShortcuts;
 class X11KeyGrabRegistry;
 
 // The composition root of the application: builds the conversation coordinator, the two global
@@ -50,12 +52,15 @@ public:
     struct Factories {
         // Default: an update checker when the build configures one, else none.
         UpdateControllerFactory makeUpdateController;
-        // Default: a HotKeyService on the X11 key grabs, identified by the purpose.
+        // Default: in an X11 session a HotKeyService on the X11 key grabs, identified by the
+        // purpose; in a Wayland session a shortcut of the GlobalShortcuts portal, or where the
+        // desktop has none a slot that tells the user to bind the command in the desktop's settings.
         HotKeyServiceFactory makeHotKeyService;
         // Default: the settings window over the process-wide services, quitting through the
         // delegate.
         SettingsWindowControllerFactory makeSettingsWindowController;
-        // Default: the welcome guide with the X11 capture permission.
+        // Default: the welcome guide with the X11 capture permission, or in a Wayland session the
+        // Screenshot portal's.
         WelcomeGuideWindowControllerFactory makeWelcomeGuideWindowController;
         // Default: whether the desktop has a tray host (QSystemTrayIcon's answer).
         std::function<bool()> isSystemTrayAvailable;
@@ -65,6 +70,8 @@ public:
         // Default: the conversation coordinator over the store, this delegate's screens, activation
         // policy and window activator, and the event loop's retention timers.
         CoordinatorFactory makeCoordinator;
+        // Default: the kind of the process's session, from its environment.
+        std::function<DesktopSessionKind()> desktopSessionKind;
     };
 
     // Runs makeUpdateController once; everything else is built at launch.
@@ -96,6 +103,11 @@ public:
 private:
     std::unique_ptr<HotKeyRegistering> makeDefaultHotKeyService(
         TarnwickHotKeyPurpose purpose, std::function<void()> onPressed);
+    std::unique_ptr<HotKeyRegistering> makePortalHotKeyService(
+        TarnwickHotKeyPurpose purpose, std::function<void()> onPressed);
+    std::unique_ptr<WelcomeGuideWindowControlling> makeDefaultWelcomeGuideWindowController(
+        TarnwickSettingsStore& store) const;
+    void showShortcutRegistrationErrors();
     std::unique_ptr<SettingsWindowControlling> makeDefaultSettingsWindowController(TarnwickSettingsStore& store);
     void handleCaptureHotKeyPressed();
     void handleOverlayHotKeyPressed();
@@ -124,7 +136,10 @@ private:
     TarnwickSettingsStore& m_settingsStore;
     Factories m_factories;
     std::unique_ptr<TarnwickUpdateControlling> m_updateController;
+    DesktopSessionKind m_desktopSessionKind;
     std::unique_ptr<X11KeyGrabRegistry> m_keyGrabRegistry; // before the services that use it
+    std::unique_ptr<PortalGlobalShortcuts> m_portalShortcuts; // likewise
+    bool m_portalShortcutsChecked = false;
     // Made first, so that it sees the press of the first shortcut; before the coordinator.
     WindowActivator m_windowActivator;
     ActivationPolicyRecorder m_activationPolicy;

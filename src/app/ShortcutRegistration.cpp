@@ -23,6 +23,20 @@ ShortcutRegistration::ShortcutRegistration(TarnwickHotKeyPurpose purpose, Tarnwi
 {
 }
 
+void ShortcutRegistration::setService(std::unique_ptr<HotKeyRegistering> service, std::function<void()> onErrorChanged)
+{
+    m_service = std::move(service);
+    if (m_service && onErrorChanged)
+        m_service->setOnNoticeChanged(std::move(onErrorChanged));
+}
+
+std::optional<QString> ShortcutRegistration::error() const
+{
+    if (m_error || !m_service)
+        return m_error;
+    return m_service->notice();
+}
+
 bool ShortcutRegistration::registerConfigured()
 {
     const TarnwickHotKey wanted = hotKey(m_settingsStore.load(), m_purpose);

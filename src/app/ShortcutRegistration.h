@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,7 +25,8 @@ public:
 
     ShortcutRegistration(TarnwickHotKeyPurpose purpose, TarnwickSettingsStore& settingsStore);
 
-    void setService(std::unique_ptr<HotKeyRegistering> service) { m_service = std::move(service); }
+    // `onErrorChanged` runs when the service's notice changes after a registration.
+    void setService(std::unique_ptr<HotKeyRegistering> service, std::function<void()> onErrorChanged = {});
 
     // Registers the shortcut of a fresh load of the store. True when the settings window is to be
     // given error(); false when a restored shortcut has just registered and the error of the
@@ -34,7 +36,8 @@ public:
     // Lets go of the shortcut until the next registration; the rule's state stays as it is.
     void unregister();
 
-    const std::optional<QString>& error() const { return m_error; }
+    // The failure of the last registration, else the service's notice.
+    std::optional<QString> error() const;
 
 private:
     TarnwickHotKeyPurpose m_purpose;

@@ -1,13 +1,16 @@
 #include "app/TarnwickMain.h"
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationActions.h"
 #include "app/BuildConfiguration.h"
+#include "app/LaunchAction.h"
 #include "app/PlatformChoice.h"
 #include "app/SingleInstanceLock.h"
 #include "conversation/chrome/DesktopPalette.h"
 #include "model/TarnwickSettingsStore.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 
 #include <cstdio>
@@ -21,16 +24,48 @@ void say(const QString& text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    return arguments;
+}
+
+// Hands the start's action to the running instance; the exit status of this start.
+int sendToRunningInstance(int argc, char** argv, const QString& action)
+{
+    const QCoreApplication application(argc, argv);
+    const std::optional<QString> error = LaunchAction::sendToRunningInstance(
+        QDBusConnection::sessionBus(), action, QProcessEnvironment::systemEnvironment());
+    if (!error)
+        return 0;
+    say(QStringLiteral("Tarnwick is already running, but it did not take the action (%1).").arg(*error));
+    return 1;
+}
+
+// The actions a start may ask for, run by the delegate.
+QHash<QString, std::function<void()>> launchActions(AppDelegate& delegate)
+{
+    return {
+        {LaunchAction::capture, [&delegate] { delegate.captureScreenshot(); }},
+        {LaunchAction::quickChat, [&delegate] { delegate.toggleQuickChat(); }},
+    };
+}
+
 } // namespace
 
 int TarnwickMain::main(int argc, char** argv)
 {
+    const std::optional<QString> action = LaunchAction::fromArguments(argumentList(argc, argv));
     // Before anything connects to the display, so that a second start ends at once.
     SingleInstanceLock lock(SingleInstanceLock::defaultPath());
     switch (lock.acquire()) {
     case SingleInstanceLock::Outcome::acquired:
         break;
     case SingleInstanceLock::Outcome::heldByAnotherInstance:
+        if (action)
+            return sendToRunningInstance(argc, argv, *action);
         say(QStringLiteral("Tarnwick is already running."));
         return 0;
     case SingleInstanceLock::Outcome::unavailable:
@@ -65,6 +100,13 @@ int TarnwickMain::main(int argc, char** argv)
 
     AppDelegate delegate(TarnwickSettingsStore::shared());
     delegate.applicationDidFinishLaunching(environment);
+    // Later starts hand their action to this instance.
+    ApplicationActions actions(launchActions(delegate));
+    if (QString error; !actions.publish(QDBusConnection::sessionBus(), &error))
+        say(QStringLiteral("Tarnwick: tarnwick --capture and tarnwick --quick-chat cannot reach this instance (%1).")
+                .arg(error));
+    if (action)
+        launchActions(delegate).value (*action)();
     QApplication::exec();
     return 0;
 }

@@ -44,7 +44,8 @@ ChatViewModel::ChatViewModel(ConstructionToken, AppConfig config, Services servi
 {
     if (!m_screenshotService) {
         TarnwickSettingsStore* store = &m_settingsStore;
-        m_screenshotService = std::make_shared<ScreenshotCaptureService>([store] { return store->load(); });
+        m_screenshotService = std::make_shared<ScreenshotCaptureService>(
+            [store] { return store->load(); }, ScreenshotCaptureService::sessionCapture());
     }
     // Nobody can listen yet, so this is heard by no one.
     m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready"));

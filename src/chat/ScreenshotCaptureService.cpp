@@ -1,7 +1,9 @@
 #include "chat/ScreenshotCaptureService.h"
 
+#include "chat/PortalScreenshot.h"
 #include "chat/ScreenshotCaptureError.h"
 #include "chat/ScreenshotTool.h"
+#include "platform/portal/DesktopSession.h"
 #include "support/PrivateFolder.h"
 
 #include <QCoreApplication>
@@ -49,11 +51,35 @@ void makePrivate(const QString& path)
 
 ScreenshotCaptureService::ScreenshotCaptureService(SettingsProvider settingsProvider, QString toolPath,
     DirectoryProvider desktopDirectoryProvider, DirectoryProvider privateDirectoryProvider)
+    : ScreenshotCaptureService(std::move(settingsProvider), programCapture(std::move(toolPath)),
+        std::move(desktopDirectoryProvider), std::move(privateDirectoryProvider))
+{
+}
+
+ScreenshotCaptureService::ScreenshotCaptureService(SettingsProvider settingsProvider, CaptureToFile captureToFile,
+    DirectoryProvider desktopDirectoryProvider, DirectoryProvider privateDirectoryProvider)
     : m_settingsProvider(std::move(settingsProvider)),
-      m_toolPath(std::move(toolPath)),
+      m_captureToFile(std::move(captureToFile)),
       m_desktopDirectoryProvider(std::move(desktopDirectoryProvider)),
       m_privateDirectoryProvider(std::move(privateDirectoryProvider))
 {
+}
+
+ScreenshotCaptureService::CaptureToFile ScreenshotCaptureService::programCapture(QString toolPath)
+{
+    return [toolPath = std::move(toolPath)](QString pngPath, std::stop_token token) {
+        return runScreenshotTool(
+            toolPath, {QStringLiteral("-i"), QStringLiteral("-x"), std::move(pngPath)}, std::move(token));
+    };
+}
+
+ScreenshotCaptureService::CaptureToFile ScreenshotCaptureService::sessionCapture()
+{
+    if (desktopSessionKind(QProcessEnvironment::systemEnvironment()) == DesktopSessionKind::x11)
+        return programCapture(defaultToolPath());
+    return [](QString pngPath, std::stop_token token) {
+        return capturePortalScreenshot(QDBusConnection::sessionBus(), std::move(pngPath), std::move(token));
+    };
 }
 
 QCoro::Task<CapturedScreenshot> ScreenshotCaptureService::captureInteractive(std::stop_token token)
@@ -65,10 +91,9 @@ QCoro::Task<CapturedScreenshot> ScreenshotCaptureService::captureInteractive(std
         = resolvedScreenshotDirectory(preferred, m_desktopDirectoryProvider(), m_privateDirectoryProvider());
     const QUrl file = pngURL(directory.url, QDateTime::currentDateTime(),
         QUuid::createUuid().toString(QUuid::WithoutBraces), QTimeZone::systemTimeZone());
-    const QString program = m_toolPath;
-    const QStringList arguments {QStringLiteral("-i"), QStringLiteral("-x"), file.toLocalFile()};
+    QCoro::Task<void> capture = m_captureToFile(file.toLocalFile(), std::move(token));
 
-    co_await runScreenshotTool(program, arguments, std::move(token));
+    co_await std::move(capture);
 
     makePrivate(file.toLocalFile());
     QImage image(file.toLocalFile());

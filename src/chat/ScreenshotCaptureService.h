@@ -10,12 +10,16 @@
 
 namespace tarnwick {
 
-// Captures with the screenshot program into a timestamped PNG in the user's screenshot folder,
-// readable by the user alone (0600). Keeps no state: every capture is one call.
+// Captures into a timestamped PNG in the user's screenshot folder, readable by the user alone
+// (0600), with the screenshot program or the desktop's Screenshot portal. Keeps no state: every
+// capture is one call.
 class ScreenshotCaptureService final : public ScreenshotCapturing {
 public:
     using SettingsProvider = std::function<TarnwickSettings()>;
     using DirectoryProvider = std::function<QUrl()>;
+    // Takes the interactive screenshot into the PNG file at the path, failing as
+    // ScreenshotCapturing says.
+    using CaptureToFile = std::function<QCoro::Task<void>(QString pngPath, std::stop_token token)>;
 
     struct ResolvedDirectory {
         QUrl url;
@@ -27,6 +31,13 @@ public:
     explicit ScreenshotCaptureService(SettingsProvider settingsProvider, QString toolPath = defaultToolPath(),
         DirectoryProvider desktopDirectoryProvider = &TarnwickSettings::defaultDesktopDirectory,
         DirectoryProvider privateDirectoryProvider = &defaultPrivateDirectory);
+    ScreenshotCaptureService(SettingsProvider settingsProvider, CaptureToFile captureToFile,
+        DirectoryProvider desktopDirectoryProvider = &TarnwickSettings::defaultDesktopDirectory,
+        DirectoryProvider privateDirectoryProvider = &defaultPrivateDirectory);
+
+    // The capture of this session: the desktop's Screenshot portal in a Wayland session (X11
+    // grabs there see only XWayland windows), else the screenshot program.
+    static CaptureToFile sessionCapture();
 
     QCoro::Task<CapturedScreenshot> captureInteractive(std::stop_token token) override;
 
@@ -49,8 +60,10 @@ public:
     static QString defaultToolPath();
 
 private:
+    static CaptureToFile programCapture(QString toolPath);
+
     SettingsProvider m_settingsProvider;
-    QString m_toolPath;
+    CaptureToFile m_captureToFile;
     DirectoryProvider m_desktopDirectoryProvider;
     DirectoryProvider m_privateDirectoryProvider;
 };

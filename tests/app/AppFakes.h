@@ -43,6 +43,9 @@ struct FakeShortcutHolders {
     // What each purpose holds now.
     std::map<TarnwickHotKeyPurpose, TarnwickHotKey> held;
     std::map<TarnwickHotKeyPurpose, std::function<void()>> onPressed;
+    // What the desktop says about each shortcut, and how a service announces a change of it.
+    std::map<TarnwickHotKeyPurpose, QString> notices;
+    std::map<TarnwickHotKeyPurpose, std::function<void()>> onNoticeChanged;
 
     // The shortcut of `purpose` as if pressed: its callback, on the loop turn it is called on.
     void press(TarnwickHotKeyPurpose purpose) { onPressed.at(purpose)(); }
@@ -60,6 +63,15 @@ public:
     }
     bool registerHotKey(const TarnwickHotKey& hotKey) override;
     void unregisterHotKey() override { m_holders->held.erase(m_purpose); }
+    std::optional<QString> notice() const override
+    {
+        const auto found = m_holders->notices.find(m_purpose);
+        return found == m_holders->notices.end() ? std::nullopt : std::optional(found->second);
+    }
+    void setOnNoticeChanged(std::function<void()> onNoticeChanged) override
+    {
+        m_holders->onNoticeChanged[m_purpose] = std::move(onNoticeChanged);
+    }
 
 private:
     TarnwickHotKeyPurpose m_purpose;

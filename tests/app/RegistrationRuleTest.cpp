@@ -163,5 +163,23 @@ TEST(RegistrationRule, SettingsWindowGetsTheErrorsAtCreationAndFromLaterRegistra
     EXPECT_EQ(harness.delegate->captureHotKeyRegistrationError(), restored);
 }
 
+TEST(RegistrationRule, TheDesktopsNoticeShowsUnlessARegistrationFailed)
+{
+    const QString notice = QStringLiteral("Your desktop uses Ctrl+Alt+P for this shortcut.");
+    DelegateHarness harness;
+    harness.holders->hold(TarnwickHotKey::defaultOverlay());
+    harness.launch();
+    harness.delegate->showSettings();
+    ASSERT_NE(harness.settingsWindow, nullptr);
+
+    for (const TarnwickHotKeyPurpose purpose : {TarnwickHotKeyPurpose::capture, TarnwickHotKeyPurpose::overlay}) {
+        harness.holders->notices[purpose] = notice;
+        harness.holders->onNoticeChanged.at(purpose)();
+    }
+    EXPECT_EQ(harness.settingsWindow->screenshotErrors.back(), notice);
+    EXPECT_EQ(harness.delegate->captureHotKeyRegistrationError(), notice);
+    EXPECT_EQ(harness.settingsWindow->overlayErrors.back(), unavailable) << "the failure says more";
+}
+
 } // namespace
 } // namespace tarnwick

@@ -40,10 +40,11 @@ QString TarnwickProcess::builtProgram()
     return qEnvironmentVariable("TARNWICK_TEST_BIN_DIR") + QStringLiteral("/tarnwick");
 }
 
-TarnwickProcess::TarnwickProcess(const QProcessEnvironment& environment, const QString& program)
+TarnwickProcess::TarnwickProcess(
+    const QProcessEnvironment& environment, const QString& program, const QStringList& arguments)
 {
     m_process.setProcessEnvironment(environment);
-    m_process.start(program, {});
+    m_process.start(program, arguments);
 }
 
 TarnwickProcess::~TarnwickProcess()

@@ -24,7 +24,8 @@ class TarnwickProcess {
 public:
     static QString builtProgram();
 
-    explicit TarnwickProcess(const QProcessEnvironment& environment, const QString& program = builtProgram());
+    explicit TarnwickProcess(const QProcessEnvironment& environment, const QString& program = builtProgram(),
+        const QStringList& arguments = {});
     ~TarnwickProcess();
 
     // Waits until the program's tray icon is on screen; false when it ended first or the liveness

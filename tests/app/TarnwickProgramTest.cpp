@@ -218,6 +218,11 @@ TEST(TarnwickProgram, InstallsWithItsLauncherAndRunsFromThePrefix)
     EXPECT_TRUE(validate.readAll().isEmpty());
     EXPECT_TRUE(test::readFile(launcher).contains(
         (u"\nExec=\""_s + installed.filePath(u"bin/tarnwick"_s) + u"\"\n"_s).toUtf8()));
+    // The desktop offers the two actions from the launcher, and binds them where it binds commands.
+    EXPECT_TRUE(test::readFile(launcher).contains("\nActions=capture;quick-chat;\n"));
+    for (const QString& action : {u"--capture"_s, u"--quick-chat"_s})
+        EXPECT_TRUE(test::readFile(launcher).contains(
+            (u"\nExec=\""_s + installed.filePath(u"bin/tarnwick"_s) + u"\" "_s + action + u"\n"_s).toUtf8()));
 
     const ProgramSession session;
     TarnwickProcess tarnwick(session.environment(), installed.filePath(u"bin/tarnwick"_s));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <compare>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -52,6 +53,9 @@ std::span<const WelcomeGuideModifierDescriptor> welcomeGuideModifierDescriptors(
 struct WelcomeGuideShortcuts {
     TarnwickHotKey capture;
     TarnwickHotKey overlay;
+    // What the guide says under a shortcut the desktop does not bind for the application.
+    std::optional<QString> captureNotice = std::nullopt;
+    std::optional<QString> overlayNotice = std::nullopt;
 };
 
 // The keycaps of a shortcut: its modifiers in descriptor order, then its key.

@@ -198,6 +198,21 @@ void addPageFoot(QVBoxLayout* layout, int activeDot, QWidget* primaryButton)
     layout->addWidget(primaryButton, 0, Qt::AlignHCenter);
 }
 
+// The line under a shortcut that the desktop's own settings must bind.
+void addShortcutNotice(
+    QBoxLayout* layout, const QString& objectName, const std::optional<QString>& notice, int cardWidth)
+{
+    if (!notice)
+        return;
+    QLabel* label = makeLabel(*notice, welcomeGuideFont(11), SemanticColour::secondaryLabel);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setFixedWidth(cardWidth);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addSpacing(4);
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+}
+
 } // namespace
 
 WelcomeGuidePage makeShortcutsPage(const WelcomeGuideShortcuts& shortcuts, const WelcomeGuideKeyTokens& pressed,
@@ -215,10 +230,12 @@ WelcomeGuidePage makeShortcutsPage(const WelcomeGuideShortcuts& shortcuts, const
     layout->addWidget(makeShortcutRow(QStringLiteral("captureShortcutRow"), captureRowTitle, shortcuts.capture,
                           ConversationSymbol::cameraViewfinder, pressed, cardWidth),
         0, Qt::AlignHCenter);
+    addShortcutNotice(layout, QStringLiteral("captureShortcutNotice"), shortcuts.captureNotice, cardWidth);
     layout->addSpacing(8);
     layout->addWidget(makeShortcutRow(QStringLiteral("overlayShortcutRow"), overlayRowTitle, shortcuts.overlay,
                           ConversationSymbol::textBubble, pressed, cardWidth),
         0, Qt::AlignHCenter);
+    addShortcutNotice(layout, QStringLiteral("overlayShortcutNotice"), shortcuts.overlayNotice, cardWidth);
     WelcomeAccentButton* button = makePrimaryButton(
         QStringLiteral("Continue"), QStringLiteral("Shows Tarnwick permissions."), std::move(onContinue));
     addPageFoot(layout, 0, button);

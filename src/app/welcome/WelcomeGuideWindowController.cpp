@@ -145,7 +145,10 @@ void raiseAndActivate(QWidget& window)
 WelcomeGuideShortcuts WelcomeGuideWindowController::shortcuts() const
 {
     const TarnwickSettings settings = m_settingsStore.load();
-    return {settings.captureHotKey, settings.overlayHotKey};
+    if (!m_options.shortcutNotice)
+        return {settings.captureHotKey, settings.overlayHotKey};
+    return {settings.captureHotKey, settings.overlayHotKey, m_options.shortcutNotice(TarnwickHotKeyPurpose::capture),
+        m_options.shortcutNotice(TarnwickHotKeyPurpose::overlay)};
 }
 
 void WelcomeGuideWindowController::installObservers()

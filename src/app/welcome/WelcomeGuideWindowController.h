@@ -41,6 +41,9 @@ struct WelcomeGuideOptions {
     // Qt's platform plugin ("xcb" on X11): says why capture is unavailable.
     QString platformName = QGuiApplication::platformName();
     std::function<void(QWidget&)> bringToFront = &raiseAndActivate;
+    // The text shown under a shortcut the desktop will not bind for the application; none when
+    // left empty.
+    std::function<std::optional<QString>(TarnwickHotKeyPurpose)> shortcutNotice;
 };
 
 // The welcome guide: a floating panel of two pages. The first shows both global shortcuts as

@@ -6,6 +6,7 @@
 #include "app/settings/WindowPlacement.h"
 #include "chat/FakeAccountService.h"
 #include "platform/autostart/XDGAutostartLoginItem.h"
+#include "platform/hotkeys/DesktopSettingsHotKeySlot.h"
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
 #include "support/ShownContrast.h"
@@ -315,6 +316,21 @@ TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLines)
     ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
     ::test::applyTheme(::test::Theme::breezeDark);
     ::test::saveWidgetPicture(*controller->window(), u"breezeDark"_s);
+    ::test::applyTheme(::test::Theme::light);
+}
+
+TEST_F(SettingsWindow, TheCommandsToBindInTheDesktopShowInFull)
+{
+    controller->setScreenshotShortcutRegistrationError(
+        DesktopSettingsHotKeySlot::commandNotice(TarnwickHotKeyPurpose::capture));
+    controller->setOverlayShortcutRegistrationError(
+        DesktopSettingsHotKeySlot::commandNotice(TarnwickHotKeyPurpose::overlay));
+    showAndActivate();
+    for (const char* label : {"shortcutErrorLabel", "overlayShortcutErrorLabel"})
+        EXPECT_FALSE(find<ElidedLabel>(label)->displayedText().contains(u"…"_s)) << label;
+    ::test::saveWidgetPicture(*controller->window(), u"light"_s);
+    ::test::applyTheme(::test::Theme::dark);
+    ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
     ::test::applyTheme(::test::Theme::light);
 }
 

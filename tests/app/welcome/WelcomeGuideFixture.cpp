@@ -75,6 +75,7 @@ std::unique_ptr<WelcomeGuideWindowController> WelcomeGuideFixture::makeGuide(
             = [this](quint32 xKeycode) { return std::optional<bool>(!releasedKeycodes.contains(xKeycode)); };
     options.keyboardModifiers = keyboardModifiers ? std::move(keyboardModifiers) : [this] { return heldModifiers; };
     options.platformName = platformName;
+    options.shortcutNotice = shortcutNotice;
     auto made = std::make_unique<WelcomeGuideWindowController>(store, std::move(fake), std::move(options));
     guide = made.get();
     return made;

@@ -88,6 +88,8 @@ public:
     // X keycodes of the keys the faked keyboard has let go of; every other key reads as down.
     QSet<quint32> releasedKeycodes;
     FakeScreenRecordingPermission* permission = nullptr;
+    // What the guides made from now on say under a shortcut; nothing when empty.
+    std::function<std::optional<QString>(TarnwickHotKeyPurpose)> shortcutNotice;
     std::unique_ptr<WelcomeGuideWindowController> controller;
     WelcomeGuideWindowController* guide = nullptr;
     int closeCount = 0;

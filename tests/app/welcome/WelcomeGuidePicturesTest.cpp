@@ -1,11 +1,13 @@
 // Pictures of the guide for a person to look at, in the light and the dark palette.
 #include "WelcomeGuideFixture.h"
 #include "app/welcome/WelcomeGuideViews.h"
+#include "platform/hotkeys/DesktopSettingsHotKeySlot.h"
 #include "support/CaseName.h"
 #include "support/ShownContrast.h"
 #include "support/WidgetPictures.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QSet>
 
 namespace tarnwick {
@@ -69,6 +71,20 @@ TEST_P(WelcomeGuidePictures, EveryModifierWidensThePanel)
     });
     openGuide();
     savePictures();
+}
+
+TEST_P(WelcomeGuidePictures, ShortcutsTheDesktopMustBind)
+{
+    shortcutNotice = [](TarnwickHotKeyPurpose purpose) -> std::optional<QString> {
+        return DesktopSettingsHotKeySlot::commandNotice(purpose);
+    };
+    makeController();
+    openGuide();
+    savePictures();
+    EXPECT_EQ(find<QLabel>("captureShortcutNotice")->text(),
+        u"Set this shortcut in your desktop's keyboard settings: run tarnwick --capture"_s);
+    EXPECT_EQ(find<QLabel>("overlayShortcutNotice")->text(),
+        u"Set this shortcut in your desktop's keyboard settings: run tarnwick --quick-chat"_s);
 }
 
 TEST_P(WelcomeGuidePictures, PermissionsPageGranted)
