@@ -38,7 +38,7 @@ public:
     QSize minimumSizeHint() const override;
 
     const QString& rawText() const { return m_rawText; }
-    const QString& renderedMarkdown() const { return m_renderer.renderedMarkdown(); }
+    QString renderedMarkdown() const { return m_renderer.renderedMarkdown(); }
     qreal fontSize() const { return m_fontSize; }
     const MeasuredValues& lastMeasured() const { return m_lastMeasured; }
     const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_renderer.codeBlocks(); }
