@@ -31,11 +31,7 @@ QTextCharFormat plainCode(const MarkdownStyle& style)
 // The format of each highlighter scope, made once per scope.
 class ScopeFormats {
 public:
-    ScopeFormats(const QTextCharFormat& plain, bool dark)
-        : m_plain(plain),
-          m_dark(dark)
-    {
-    }
+    ScopeFormats(const QTextCharFormat& plain, bool dark) : m_plain(plain), m_dark(dark) { }
 
     const QTextCharFormat& of(const QString& scope)
     {
@@ -227,7 +223,8 @@ void CodeBlockWriter::recolour(
             if (!line.isValid())
                 return;
             cursor.setPosition(line.position() + static_cast<int>(start - recolouring.lineStart));
-            cursor.setPosition(line.position() + static_cast<int>(stop - recolouring.lineStart), QTextCursor::KeepAnchor);
+            cursor.setPosition(
+                line.position() + static_cast<int>(stop - recolouring.lineStart), QTextCursor::KeepAnchor);
             cursor.setCharFormat(formats.of(span.scope));
             start = stop;
         }
