@@ -1,6 +1,10 @@
 #include "DocumentInspection.h"
 #include "MarkdownTestSupport.h"
 
+#include "support/RunTask.h"
+#include "support/WidgetPictures.h"
+
+#include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/CodeLineWriter.h"
 #include "conversation/markdown/MarkdownRenderer.h"
 #include "conversation/markdown/ShownText.h"
@@ -206,6 +210,27 @@ TEST(LongCodeLayoutTest, EveryLineAddsOneLineHeight)
         {CodeLineWriter::linesPerPiece - 1, CodeLineWriter::linesPerPiece, 2 * CodeLineWriter::linesPerPiece}) {
         EXPECT_EQ(height(lines + 1) - height(lines), line) << lines << " lines";
     }
+}
+
+// Streamed long code as a person reads it once highlighted, where its first run of lines gives way
+// to the next: one box, one line after another, no gap.
+TEST(LongCodePicturesTest, RunsOfLinesShowAsOneBlock)
+{
+    const MarkdownServices services = test::markdownTestServices();
+    const QString text = u"```rust\n"_s + code(CodeLineWriter::linesPerPiece + 12) + u"\n```\n"_s;
+    for (const ::test::Theme theme : {::test::Theme::light, ::test::Theme::dark}) {
+        ::test::applyTheme(theme);
+        AssistantMarkdownContentView view(services);
+        view.resize(560, 10);
+        for (qsizetype length = 500; length < text.size(); length += 500)
+            view.update(text.left(length), 13);
+        view.update(text, 13);
+        view.setAnswerComplete(true);
+        test::spinUntil([&] { return !view.awaitsResources() && !view.rendersMore(); }, test::mathLiveness);
+        EXPECT_FALSE(view.awaitsResources());
+        ::test::saveWidgetPicture(view, theme == ::test::Theme::light ? u"light"_s : u"dark"_s);
+    }
+    ::test::applyTheme(::test::Theme::light);
 }
 
 } // namespace
