@@ -1,7 +1,9 @@
 // Prints what long code costs the answer view: a 100 kB code block streamed in 100-character steps
 // and a 1 MB one in 1,000-character steps (median update of the first and last quarter, layout and
-// painting included, and the longest single event-loop block), a 1 MB block shown at once and then
-// narrowed, and the highlighter's time for code of 100 kB to 1 MB.
+// painting included, and the longest single event-loop block; goals: the last quarter within 1.5x
+// of the first, no block over 50 ms), a 1 MB block shown at once, then narrowed, then coloured when
+// its highlighting arrives, and the highlighter's time for code of 100 kB to 1 MB (goals: 200 kB
+// within 2.5x of 100 kB, 1 MB within 5 s). Arguments "stream", "shown" and "highlight" pick sections.
 #include "ProcessFigures.h"
 #include "ScrolledAnswer.h"
 
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +61,68 @@ double highlight(ScriptService& highlighter, const QString& text)
     return result.state == ScriptService::State::ready ? millisecondsOf(timer) : -1;
 }
 
+void printStreaming(const MarkdownServices& services)
+{
+    std::printf("code blocks streamed into a view shown in a 660x480 scroll area: update, layout and painting\n");
+    const QString hundred = codeBlock(100'000);
+    const QString million = codeBlock(1'000'000);
+    printStream("100 kB in 100-character steps, at rest",
+        streamInSteps(services, hundred, 100, ScrolledAnswer::Scrolling::atRest));
+    printStream("100 kB in 100-character steps, following",
+        streamInSteps(services, hundred, 100, ScrolledAnswer::Scrolling::following));
+    printStream("1 MB in 1,000-character steps, following",
+        streamInSteps(services, million, 1'000, ScrolledAnswer::Scrolling::following));
+}
+
+void printShownAtOnce(const MarkdownServices& services)
+{
+    ScrolledAnswer shown(services);
+    QElapsedTimer timer;
+    timer.start();
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    shown.view().update(codeBlock(1'000'000), 13);
+    double longest = millisecondsOf(timer);
+    longest = std::max(longest, shown.settle());
+    const double total = millisecondsOf(timer);
+    timer.restart();
+    shown.area().resize(600, 480);
+    const double resize = std::max(millisecondsOf(timer), shown.settle());
+    std::printf("1 MB code block shown at once: %.1f ms until laid in, longest block %.1f ms; narrowed by 60 pixels: "
+                "longest block %.1f ms (%.2fx the longest block of showing it)\n",
+        total, longest, resize, resize / longest);
+    // Its highlighting arrives from the script engine's thread and is laid in while the view stays
+    // responsive: the longest block until the block shows in colour.
+    double colouring = 0;
+    while (shown.view().awaitsResources() || shown.view().rendersMore()) {
+        QElapsedTimer pass;
+        pass.start();
+        QCoreApplication::processEvents();
+        colouring = std::max(colouring, millisecondsOf(pass));
+        QThread::msleep(2); // not counted: waiting is no block
+    }
+    std::printf("  highlighted and coloured in the view %.0f ms after it was shown (goal 5000 ms); longest block "
+                "meanwhile %.1f ms\n",
+        millisecondsOf(sinceShown), colouring);
+}
+
+void printHighlighting(const MarkdownServices& services)
+{
+    std::printf("highlighting (highlight.js in the script engine, on its own thread)\n");
+    highlight(*services.highlighter, u"int x = 1;"_s);
+    double hundredMs = 0;
+    for (const qsizetype length : {100'000, 200'000, 400'000, 1'000'000}) {
+        const double ms = highlight(*services.highlighter, code(length));
+        if (length == 100'000)
+            hundredMs = ms;
+        if (ms < 0)
+            std::printf("  %4lld kB: failed (over the time limit)\n", static_cast<long long>(length / 1000));
+        else
+            std::printf("  %4lld kB: %7.0f ms (%.2fx the time of 100 kB)\n", static_cast<long long>(length / 1000), ms,
+                ms / hundredMs);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,45 +137,18 @@ int main(int argc, char** argv)
     const MarkdownServices services
         = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
             AnswerImagePolicy {}, std::chrono::seconds(10));
-
-    std::printf("code blocks streamed into a view shown in a 660x480 scroll area: update, layout and painting\n");
-    const QString hundred = codeBlock(100'000);
-    const QString million = codeBlock(1'000'000);
-    printStream("100 kB in 100-character steps, at rest",
-        streamInSteps(services, hundred, 100, ScrolledAnswer::Scrolling::atRest));
-    printStream("100 kB in 100-character steps, following",
-        streamInSteps(services, hundred, 100, ScrolledAnswer::Scrolling::following));
-    printStream("1 MB in 1,000-character steps, following",
-        streamInSteps(services, million, 1'000, ScrolledAnswer::Scrolling::following));
-
-    {
-        ScrolledAnswer shown(services);
-        QElapsedTimer timer;
-        timer.start();
-        shown.view().update(million, 13);
-        double longest = millisecondsOf(timer);
-        longest = std::max(longest, shown.settle());
-        const double total = millisecondsOf(timer);
-        timer.restart();
-        shown.area().resize(600, 480);
-        const double resize = std::max(millisecondsOf(timer), shown.settle());
-        std::printf("1 MB code block shown at once: %.1f ms until complete, longest block %.1f ms; narrowed by 60 "
-                    "pixels: %.1f ms (%.2fx the longest block of showing it)\n",
-            total, longest, resize, resize / longest);
+    // Sections to run, named as arguments ("stream", "shown", "highlight"); all when none is named.
+    QStringList sections;
+    for (int i = 1; i < argc; ++i) {
+        if (!QByteArrayView(argv[i]).startsWith("--"))
+            sections.append(QString::fromLocal8Bit(argv[i]));
     }
-
-    std::printf("highlighting (highlight.js in the script engine, on its own thread)\n");
-    highlight(*services.highlighter, u"int x = 1;"_s);
-    double hundredMs = 0;
-    for (const qsizetype length : {100'000, 200'000, 400'000, 1'000'000}) {
-        const double ms = highlight(*services.highlighter, code(length));
-        if (length == 100'000)
-            hundredMs = ms;
-        if (ms < 0)
-            std::printf("  %4lld kB: failed (over the time limit)\n", static_cast<long long>(length / 1000));
-        else
-            std::printf("  %4lld kB: %7.0f ms (%.2fx the time of 100 kB)\n", static_cast<long long>(length / 1000), ms,
-                ms / hundredMs);
-    }
+    const auto runs = [&sections](const QString& section) { return sections.isEmpty() || sections.contains(section); };
+    if (runs(u"stream"_s))
+        printStreaming(services);
+    if (runs(u"shown"_s))
+        printShownAtOnce(services);
+    if (runs(u"highlight"_s))
+        printHighlighting(services);
     return 0;
 }

@@ -88,6 +88,16 @@ void AssistantCodeBlockStyle::paintBox(QPainter& painter, const QRectF& boxRect,
     painter.restore();
 }
 
+QRectF AssistantCodeBlockStyle::paintedPart(const QRectF& boxRect, const QRectF& area)
+{
+    // Beyond the corner and the line width, the cut ends stay outside the area.
+    const qreal reach = cornerRadius + 2;
+    QRectF part = boxRect;
+    part.setTop(std::max(boxRect.top(), area.top() - reach));
+    part.setBottom(std::min(boxRect.bottom(), area.bottom() + reach));
+    return part;
+}
+
 void AssistantCodeBlockStyle::paintHeader(QPainter& painter, const QRectF& headerRect, const QString& label,
     const QFont& bodyFont, const QPalette& palette, qreal buttonWidth)
 {

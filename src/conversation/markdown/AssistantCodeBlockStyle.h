@@ -34,6 +34,9 @@ struct AssistantCodeBlockStyle {
     static QRectF headerRect(const QRectF& boxRect, const QFont& bodyFont);
 
     static void paintBox(QPainter& painter, const QRectF& boxRect, const QPalette& palette);
+    // The part of a box that painting `area` needs: filling a box many screens tall costs as much
+    // as it is long, and its rounded ends far outside the area do not show.
+    static QRectF paintedPart(const QRectF& boxRect, const QRectF& area);
     // The label stays clear of the "Copy" button, `buttonWidth` wide at the header's right end,
     // and is elided when it would not.
     static void paintHeader(QPainter& painter, const QRectF& headerRect, const QString& label, const QFont& bodyFont,

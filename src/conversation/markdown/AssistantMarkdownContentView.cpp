@@ -345,7 +345,7 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
                 = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent);
             if (!box.intersects(dirty))
                 continue;
-            AssistantCodeBlockStyle::paintBox(painter, box, palette());
+            AssistantCodeBlockStyle::paintBox(painter, AssistantCodeBlockStyle::paintedPart(box, dirty), palette());
             const qreal buttonWidth = i < m_copyButtons.size() ? m_copyButtons[i]->sizeHint().width() : 0;
             AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
                 block.languageLabel, body, palette(), buttonWidth);

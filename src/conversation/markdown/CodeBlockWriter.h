@@ -14,12 +14,24 @@ class QTextFrame;
 
 namespace tarnwick {
 
+class CodeLineWriter;
+
 // One code block laid into the document, for the view to frame and to copy.
 struct RenderedCodeBlock {
     QTextFrame* frame = nullptr;
     qreal leftIndent = 0;
     QString languageLabel;
     QString code;
+    int lineCount = 1;
+};
+
+// How far the colouring of code laid in plain has got.
+struct CodeRecolouring {
+    QList<HighlightSpan> spans;
+    qsizetype nextSpan = 0;
+    qsizetype coloured = 0; // the code before this offset is coloured
+    int line = 0; // the line the next run begins in, or one before it
+    qsizetype lineStart = 0; // where that line begins in the code
 };
 
 // Collects the code of a fenced or indented block and lays it into a frame of its own, one block
@@ -39,14 +51,29 @@ public:
     // highlighted nor asks for highlighting.
     RenderedCodeBlock insert(QTextCursor& cursor, qreal leftIndent, bool stillOpen);
 
-    // The code of the first code block md4c reads in `markdown`, as insert() would lay it in.
-    static QString codeOf(const QString& markdown);
-    // Lays `code` into the frame of `block` in place of its lines from `line` on, unhighlighted;
-    // the document position where the change begins.
-    static int replaceLines(RenderedCodeBlock& block, int line, const QString& code, const MarkdownStyle& style);
+    struct FencedCode {
+        QString code;
+        QString language; // trimmed; empty for none
+        bool hasLines = true; // false for a fence closed at once: no line, not even an empty one
+    };
+    // The first code block md4c reads in `markdown`, its code as insert() would lay it in.
+    static FencedCode codeOf(const QString& markdown);
+    // Lays `code` into the frame of `block` in place of its last line, unhighlighted, touching no
+    // line above it; the document position where the change begins.
+    static int replaceLastLine(RenderedCodeBlock& block, const QString& code, const MarkdownStyle& style);
+
+    // Removes the last line of `block`, which turned out to be the fence that closes it; the
+    // document position where the change begins.
+    static int removeLastLine(RenderedCodeBlock& block, const MarkdownStyle& style);
+    // Colours the code of `block`, laid in plain, with the highlighter's runs from where
+    // `recolouring` got to up to the first run that begins at `until` or later: as insert() would
+    // have laid it in with them, without laying any line in again.
+    static void recolour(
+        const RenderedCodeBlock& block, CodeRecolouring& recolouring, qsizetype until, const MarkdownStyle& style);
 
 private:
-    static void insertLines(QTextCursor& cursor, const QString& code, const QList<HighlightSpan>& spans,
+    // Writes the lines of `code` on at `lines`; how many line feeds it wrote.
+    static int insertLines(CodeLineWriter& lines, const QString& code, const QList<HighlightSpan>& spans,
         const QTextCharFormat& plain, bool dark);
 
     const MarkdownStyle& m_style;

@@ -1,5 +1,7 @@
 #include "conversation/markdown/MarkdownRenderer.h"
 
+#include "conversation/markdown/CodeLineWriter.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -79,11 +81,11 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
         return m_rendered[i].showsOpenBlock || (m_rendered[i].keepsRoom && i + 1 < m_wanted.size());
     };
     while (first < m_rendered.size() && first < m_wanted.size() && !laidAsLast(first)
-        && sameSegment(m_rendered[first].segment, m_wanted[first]))
+        && (sameSegment(m_rendered[first].segment, m_wanted[first]) || keepsClosedCode(first)))
         ++first;
     if (first == m_rendered.size() && first == m_wanted.size())
         return;
-    if (!growOpenCode(first) && !growOpenTable(first))
+    if (!growCode(first) && !growOpenTable(first))
         renderFrom(first);
 }
 
@@ -113,10 +115,13 @@ bool MarkdownRenderer::showsQuotes() const
 
 void MarkdownRenderer::renderAwaitingResources()
 {
-    const auto awaiting = std::find_if(
-        m_rendered.begin(), m_rendered.end(), [](const RenderedSegment& segment) { return segment.awaitsResources; });
-    if (awaiting != m_rendered.end())
-        renderFrom(static_cast<std::size_t>(awaiting - m_rendered.begin()));
+    std::size_t codeBlock = 0;
+    for (std::size_t i = 0; i < m_rendered.size(); codeBlock += m_rendered[i++].codeBlocks) {
+        if (m_rendered[i].awaitsResources && !recolourAwaitedCode(i, codeBlock)) {
+            renderFrom(i);
+            return;
+        }
+    }
 }
 
 void MarkdownRenderer::setComplete(bool complete)
@@ -128,14 +133,23 @@ void MarkdownRenderer::setComplete(bool complete)
         return;
     // Only the last segment holds the open block or room for rows; one not laid in yet takes the
     // new state then.
-    if (!m_rendered.empty() && m_rendered.size() == m_wanted.size())
+    if (!m_rendered.empty() && m_rendered.size() == m_wanted.size() && !growCode(m_rendered.size() - 1))
         renderFrom(m_rendered.size() - 1);
 }
 
 void MarkdownRenderer::renderMore()
 {
+    if (m_recolouring) {
+        recolourMore();
+        return;
+    }
     if (!hasMoreToRender())
         return;
+    if (!m_rendered.empty() && m_rendered.back().partial) {
+        if (!growCode(m_rendered.size() - 1))
+            renderFrom(m_rendered.size() - 1);
+        return;
+    }
     noteChangeAt(appendPosition(m_document));
     QTextCursor edit(&m_document);
     edit.beginEditBlock();
@@ -170,6 +184,8 @@ void MarkdownRenderer::renderFrom(std::size_t first)
     const int removeFrom = first < m_rendered.size() ? m_rendered[first].start : -1;
     noteChangeAt(first == 0 ? 0 : removeFrom >= 0 ? removeFrom : appendPosition(m_document));
     m_rendered.resize(first);
+    if (m_recolouring && m_recolouring->segment >= first)
+        m_recolouring.reset();
     if (first == 0) {
         m_document.clear(); // also drops the images of the old rendering
         // Only here: a new default font lays out the whole document again.
@@ -217,47 +233,156 @@ void MarkdownRenderer::renderSegments()
     for (qsizetype work = 0; m_rendered.size() < m_wanted.size() && work < workPerTurn;) {
         const std::size_t i = m_rendered.size();
         const MarkdownSegment& segment = m_wanted[i];
-        const MarkdownRun run = runFor(i);
+        MarkdownRun run = runFor(i);
+        // Long code goes in a turn's share of lines at a time, shown as still being written until
+        // its last line is in.
+        const qsizetype shareEnd = codeShareEnd(segment.source, 0);
+        const bool partial = shareEnd < segment.source.size();
+        const QString source = partial ? segment.source.first(shareEnd) : segment.source;
+        if (partial)
+            run.lastBlock = LastBlock::stillOpen;
         const quint64 pendingBefore = m_resources.pendingLookups();
         const int start = appendPosition(m_document);
-        AppendedMarkdown appended = appendMarkdown(m_document, segment.source, m_style, m_resources, run);
+        AppendedMarkdown appended = appendMarkdown(m_document, source, m_style, m_resources, run);
         spreadTableColumns(i, appended);
         m_rendered.push_back(renderedAs(i, start, run, appended, m_resources.pendingLookups() != pendingBefore));
+        m_rendered.back().segment.source = source;
+        m_rendered.back().partial = partial;
         m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size());
         m_codeBlocks.insert(m_codeBlocks.end(), appended.codeBlocks.begin(), appended.codeBlocks.end());
         work += segment.source.size() + cellWork * appended.tableCells;
     }
 }
 
-// Code still being written grows by its new lines instead of being laid in again: the last
-// segment is an unindented fence that was open and still is, and the text only went on.
-bool MarkdownRenderer::growOpenCode(std::size_t index)
+// Where the next share of the code that `source` opens ends, when `keptEnd` of it is laid in: the
+// whole source, or a line end a turn's share on, before the last line with text (which may close
+// the fence).
+qsizetype MarkdownRenderer::codeShareEnd(const QString& source, qsizetype keptEnd)
 {
-    if (index + 1 != m_rendered.size() || index + 1 != m_wanted.size() || !endsInOpenBlock())
+    if (source.size() - keptEnd <= workPerTurn || openingFence(source).isEmpty())
+        return source.size();
+    const qsizetype end = source.indexOf(u'\n', keptEnd + workPerTurn) + 1;
+    qsizetype lastText = source.size();
+    while (lastText > 0 && source[lastText - 1].isSpace())
+        --lastText;
+    return end > 0 && end <= source.lastIndexOf(u'\n', lastText - 1) ? end : source.size();
+}
+
+// Code laid in as still being written grows by its new lines instead of being laid in again: the
+// segment is the last one laid in, an unindented fence shown open, and the text only went on. At
+// most a turn's share goes in; when the whole segment is in and its fence has closed, the code is
+// highlighted like any other.
+bool MarkdownRenderer::growCode(std::size_t index)
+{
+    if (index + 1 != m_rendered.size() || index >= m_wanted.size())
         return false;
     RenderedSegment& rendered = m_rendered[index];
-    const QString& source = m_wanted[index].source;
-    const QStringView fence = openingFence(source);
-    const qsizetype keptEnd = rendered.segment.source.lastIndexOf(u'\n') + 1;
+    const QString& wanted = m_wanted[index].source;
+    const QString& before = rendered.segment.source;
+    const QStringView fence = openingFence(wanted);
+    const qsizetype keptEnd = before.lastIndexOf(u'\n') + 1;
     if (!rendered.showsOpenBlock || rendered.codeBlocks != 1 || fence.isEmpty() || keptEnd <= fence.size()
-        || !QStringView(source).startsWith(QStringView(rendered.segment.source).first(keptEnd)))
+        || !QStringView(wanted).startsWith(QStringView(before).first(keptEnd)))
         return false;
-    // Every line of the code but its last, which may have grown, stays.
-    RenderedCodeBlock& block = m_codeBlocks.back();
-    const auto keptLines = static_cast<int>(block.code.count(u'\n'));
-    qsizetype from = fence.size() + 1;
-    for (int line = 0; line < keptLines && from > 0; ++line)
-        from = source.indexOf(u'\n', from) + 1;
-    if (from <= 0)
-        return false;
-    const QString newCode = CodeBlockWriter::codeOf(fence.toString() + u'\n' + source.sliced(from));
+    const qsizetype shareEnd = codeShareEnd(wanted, keptEnd);
+    const QString source = shareEnd == wanted.size() ? wanted : wanted.first(shareEnd);
+    // Every line of the code but its last, which may have grown, stays: the new code begins where
+    // the last line of the code laid in began (code ending in a line feed drops it).
+    const qsizetype lastLine = before.endsWith(u'\n') ? before.lastIndexOf(u'\n', -2) : keptEnd - 1;
+    const qsizetype from = std::max(lastLine + 1, fence.size() + 1);
+    const CodeBlockWriter::FencedCode code = CodeBlockWriter::codeOf(fence.toString() + u'\n' + source.sliced(from));
     QTextCursor edit(&m_document);
     edit.beginEditBlock();
-    noteChangeAt(CodeBlockWriter::replaceLines(block, keptLines, newCode, m_style));
-    edit.endEditBlock();
+    RenderedCodeBlock& block = m_codeBlocks.back();
+    noteChangeAt(code.hasLines ? CodeBlockWriter::replaceLastLine(block, code.code, m_style)
+                               : CodeBlockWriter::removeLastLine(block, m_style));
     rendered.segment = m_wanted[index];
+    rendered.segment.source = source;
+    rendered.partial = shareEnd < wanted.size();
     m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size() - 1);
+    if (!rendered.partial && runFor(index).lastBlock == LastBlock::closed) {
+        rendered.showsOpenBlock = false;
+        highlightLaidCode(index, code.language);
+        if (hasMoreToRender())
+            noteChangeAt(appendPosition(m_document));
+        renderSegments();
+    }
+    edit.endEditBlock();
     return true;
+}
+
+// Code whose fence has closed shows the same when only blank lines follow: segment `index` takes
+// the wanted one as its own then.
+bool MarkdownRenderer::keepsClosedCode(std::size_t index)
+{
+    RenderedSegment& rendered = m_rendered[index];
+    const QString& wanted = m_wanted[index].source;
+    const QString& before = rendered.segment.source;
+    if (rendered.showsOpenBlock || rendered.codeBlocks != 1 || openingFence(before).isEmpty()
+        || wanted.size() <= before.size() || !wanted.startsWith(before)
+        || !QStringView(wanted).sliced(before.size()).trimmed().isEmpty())
+        return false;
+    rendered.segment = m_wanted[index];
+    return true;
+}
+
+// Asks for the highlighting of the code block of segment `index`, the last one laid in, plain.
+void MarkdownRenderer::highlightLaidCode(std::size_t index, const QString& language)
+{
+    if (language.isEmpty())
+        return;
+    const quint64 pendingBefore = m_resources.pendingLookups();
+    std::optional<QList<HighlightSpan>> spans = m_resources.highlight(language, m_codeBlocks.back().code);
+    m_rendered[index].awaitsResources = m_resources.pendingLookups() != pendingBefore;
+    if (spans)
+        startRecolouring(index, m_codeBlocks.size() - 1, std::move(*spans));
+}
+
+// Segment `index` is one fenced code block and nothing else.
+bool MarkdownRenderer::isLoneCode(std::size_t index, std::size_t codeBlock) const
+{
+    const RenderedSegment& rendered = m_rendered[index];
+    if (rendered.codeBlocks != 1 || rendered.showsOpenBlock || openingFence(rendered.segment.source).isEmpty())
+        return false;
+    const int end = index + 1 < m_rendered.size() ? m_rendered[index + 1].start : appendPosition(m_document);
+    return m_codeBlocks[codeBlock].frame->lastPosition() + 1 >= end;
+}
+
+// Code laid in plain whose highlighting arrived is coloured where it is, a turn's share at a time,
+// instead of being laid in again: the same formats, without laying out every line at once. True
+// when segment `index` needs nothing else: coloured, still waiting, or failed (and so plain).
+bool MarkdownRenderer::recolourAwaitedCode(std::size_t index, std::size_t codeBlock)
+{
+    if (!isLoneCode(index, codeBlock))
+        return false;
+    const CodeBlockWriter::FencedCode fenced = CodeBlockWriter::codeOf(m_rendered[index].segment.source);
+    const quint64 pendingBefore = m_resources.pendingLookups();
+    std::optional<QList<HighlightSpan>> spans = m_resources.highlight(fenced.language, m_codeBlocks[codeBlock].code);
+    m_rendered[index].awaitsResources = m_resources.pendingLookups() != pendingBefore;
+    if (spans)
+        startRecolouring(index, codeBlock, std::move(*spans));
+    return true;
+}
+
+void MarkdownRenderer::startRecolouring(std::size_t index, std::size_t codeBlock, QList<HighlightSpan> spans)
+{
+    m_recolouring = Recolouring {index, codeBlock, CodeRecolouring {std::move(spans)}};
+    recolourMore();
+}
+
+void MarkdownRenderer::recolourMore()
+{
+    CodeRecolouring& state = m_recolouring->state;
+    const RenderedCodeBlock& block = m_codeBlocks[m_recolouring->codeBlock];
+    const qsizetype until = (state.nextSpan < state.spans.size() ? state.spans[state.nextSpan].start : 0) + workPerTurn;
+    const QTextBlock line = CodeLineWriter::blockOfLine(*block.frame, state.line);
+    noteChangeAt(line.isValid() ? line.position() : block.frame->firstPosition());
+    QTextCursor edit(&m_document);
+    edit.beginEditBlock();
+    CodeBlockWriter::recolour(block, state, until, m_style);
+    edit.endEditBlock();
+    if (state.nextSpan >= state.spans.size())
+        m_recolouring.reset();
 }
 
 // A table still being written gains rows in the room its chunks kept: the last segment is read

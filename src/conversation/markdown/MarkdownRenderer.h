@@ -42,7 +42,11 @@ public:
     bool endsInOpenBlock() const { return m_textEndsInOpenBlock && !m_complete; }
     // Renders the next turn's share of what is left.
     void renderMore();
-    bool hasMoreToRender() const { return m_rendered.size() < m_wanted.size(); }
+    bool hasMoreToRender() const
+    {
+        return m_rendered.size() < m_wanted.size() || (!m_rendered.empty() && m_rendered.back().partial)
+            || m_recolouring.has_value();
+    }
     bool awaitsResources() const;
     // Whether the document shows headings with a rule under them, or quotes: where it shows none,
     // painting need not look for them.
@@ -51,7 +55,7 @@ public:
     // How many segments the text is cut into: a new one means a block has ended.
     std::size_t segmentCount() const { return m_wanted.size(); }
 
-    // The Markdown shown: the text after preprocessing.
+    // The Markdown shown: the text after preprocessing (joined on asking: long text is long to join).
     QString renderedMarkdown() const { return m_preprocessor.text(); }
     const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_codeBlocks; }
     // Code blocks from this index on were laid in or changed since the last call.
@@ -76,6 +80,7 @@ private:
         bool quotes = false;
         QList<QPointer<QTextTable>> tableChunks; // of its last table
         int tableRows = 0;
+        bool partial = false; // long code, laid in up to the end of its source so far
     };
 
     MarkdownRun runFor(std::size_t index) const;
@@ -83,7 +88,14 @@ private:
         bool awaitedResources) const;
     void renderFrom(std::size_t first);
     void renderSegments();
-    bool growOpenCode(std::size_t index);
+    static qsizetype codeShareEnd(const QString& source, qsizetype keptEnd);
+    bool growCode(std::size_t index);
+    bool keepsClosedCode(std::size_t index);
+    void highlightLaidCode(std::size_t index, const QString& language);
+    bool isLoneCode(std::size_t index, std::size_t codeBlock) const;
+    bool recolourAwaitedCode(std::size_t index, std::size_t codeBlock);
+    void startRecolouring(std::size_t index, std::size_t codeBlock, QList<HighlightSpan> spans);
+    void recolourMore();
     bool growOpenTable(std::size_t index);
     void spreadTableColumns(std::size_t index, const AppendedMarkdown& appended);
     void noteChangeAt(int position);
@@ -100,6 +112,13 @@ private:
     std::vector<RenderedCodeBlock> m_codeBlocks;
     std::size_t m_firstChangedCodeBlock = std::numeric_limits<std::size_t>::max();
     std::optional<int> m_firstChangedPosition;
+    // Code whose highlighting arrived, being coloured a turn's share at a time.
+    struct Recolouring {
+        std::size_t segment = 0;
+        std::size_t codeBlock = 0;
+        CodeRecolouring state;
+    };
+    std::optional<Recolouring> m_recolouring;
 };
 
 } // namespace tarnwick

@@ -254,6 +254,14 @@ LineContent lineContent(QStringView line)
     return content;
 }
 
+// Adds `line` to `text`, which holds `count` lines joined by line feeds.
+void appendLine(QString& text, qsizetype& count, const QString& line)
+{
+    if (count++ > 0)
+        text += u'\n';
+    text += line;
+}
+
 } // namespace
 
 // One reading of where md4c is after a line: in no fence or table, in a top-level fence, in a
@@ -284,7 +292,7 @@ struct MarkdownSegmenter::State {
     bool openContinuesTable = false;
     std::optional<QString> tableContext; // a table md4c surely reads: lines that carry its columns
     int tableRows = 0; // rows of that table in the open segment
-    QString allText; // every line, for a whole text
+    QString allText; // every line added, for a whole text
     qsizetype lines = 0;
 
     bool allReadings(std::initializer_list<Reading::Kind> kinds) const
@@ -323,9 +331,6 @@ struct MarkdownSegmenter::State {
 
 void MarkdownSegmenter::State::process(const QString& line, std::vector<MarkdownSegment>& closed)
 {
-    if (lines++ > 0)
-        allText += u'\n';
-    allText += line;
     if (whole) {
         append(line);
         return;
@@ -557,8 +562,10 @@ void MarkdownSegmenter::reset()
 
 void MarkdownSegmenter::addLines(const QStringList& lines)
 {
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
+        appendLine(m_state->allText, m_state->lines, line);
         m_state->process(line, m_closed);
+    }
 }
 
 MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail) const
@@ -571,7 +578,12 @@ MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail) const
     segmentation.endsInOpenFence = std::any_of(state.readings.begin(), state.readings.end(),
         [](const Reading& r) { return r.kind == Reading::Kind::TopFence || r.kind == Reading::Kind::ContainerFence; });
     if (state.whole) {
-        segmentation.segments.push_back({state.allText});
+        // Only here: joining every line on each update would cost as much as the text is long.
+        QString allText = state.allText;
+        qsizetype lines = state.lines;
+        for (const QString& line : tail)
+            appendLine(allText, lines, line);
+        segmentation.segments.push_back({allText});
         return segmentation;
     }
     segmentation.segments = m_closed;
