@@ -18,6 +18,9 @@ constexpr qreal minimumColumnEm = 2.0;
 // longest word break).
 constexpr qreal columnSlackEm = 1.0;
 constexpr qreal bottomMarginEm = 0.8;
+// Qt lays a frame out right below the block before it, whose bottom margin it leaves out: a table
+// keeps a paragraph's distance from the text above it itself, as a code box does.
+constexpr qreal topMarginEm = 0.6;
 
 // Widths that fit `available`: columns narrower than an even share keep their natural width, the
 // others share what is left in proportion to theirs, but none gets less than its minimum (its
@@ -149,7 +152,7 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
         m_appliedColumns = measuredColumns();
 }
 
-QTextTableFormat TableWriter::chunkFormat() const
+QTextTableFormat TableWriter::chunkFormat(bool first) const
 {
     QTextTableFormat format;
     // Cells draw the borders: one chunk's last row and the next one's first then share a line.
@@ -158,7 +161,8 @@ QTextTableFormat TableWriter::chunkFormat() const
     format.setCellSpacing(0);
     format.setCellPadding(cellPaddingEm * m_formats.em);
     format.setLeftMargin(m_leftIndent);
-    format.setTopMargin(0);
+    const bool textAbove = first && !m_continued && m_start.position() > 0;
+    format.setTopMargin(textAbove ? topMarginEm * m_formats.em : 0);
     format.setBottomMargin(0);
     if (m_appliedColumns) {
         format.setWidth(m_appliedColumns->tableWidth);
@@ -176,7 +180,7 @@ QTextTable* TableWriter::insertChunk(int rows)
         at.setPosition(m_chunk->lastPosition() + 1);
         collapseEmptyBlock(at);
     }
-    QTextTable* chunk = at.insertTable(rows, m_columns, chunkFormat());
+    QTextTable* chunk = at.insertTable(rows, m_columns, chunkFormat(!m_chunk));
     m_chunks.append(chunk);
     return chunk;
 }

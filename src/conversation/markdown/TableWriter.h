@@ -113,7 +113,8 @@ private:
     void setBottomMargin(QTextTable* chunk, qreal margin) const;
     void applyColumns();
     TableColumns measuredColumns() const;
-    QTextTableFormat chunkFormat() const;
+    // The format of a chunk; the first one of a table keeps the table's distance from the text above.
+    QTextTableFormat chunkFormat(bool first) const;
 
     const MarkdownStyle& m_style;
     const MarkdownFormats& m_formats;
