@@ -1,6 +1,7 @@
 #include "conversation/markdown/TableWriter.h"
 
 #include <QFontMetricsF>
+#include <QTextDocument>
 #include <QTextTable>
 
 #include <algorithm>
@@ -98,17 +99,69 @@ TableMeasure resized(TableMeasure measure, int columns)
     return measure;
 }
 
+// Chunk properties: what the columns need, to fit them again.
+constexpr int naturalWidthsProperty = QTextFormat::UserProperty + 0x180;
+constexpr int minimumWidthsProperty = QTextFormat::UserProperty + 0x181;
+
+QList<qreal> widthsProperty(const QTextFormat& format, int property)
+{
+    return format.property(property).value<QList<qreal>>();
+}
+
+void setColumns(QTextTableFormat& format, const TableColumns& columns)
+{
+    format.setWidth(columns.tableWidth);
+    format.setColumnWidthConstraints(columns.widths);
+    format.setProperty(naturalWidthsProperty, QVariant::fromValue(columns.natural));
+    format.setProperty(minimumWidthsProperty, QVariant::fromValue(columns.minimum));
+}
+
 } // namespace
+
+TableColumns fittedColumns(const QList<qreal>& natural, const QList<qreal>& minimum, qreal available)
+{
+    const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
+    const QList<qreal> widths
+        = available > 1 && total > available ? fittedWidths(natural, minimum, available) : natural;
+    const qreal shown = std::accumulate(widths.begin(), widths.end(), 0.0);
+    TableColumns columns;
+    columns.tableWidth = QTextLength(
+        QTextLength::PercentageLength, available > 1 ? std::min(100.0, 100.0 * shown / available) : 100.0);
+    for (const qreal width : widths)
+        columns.widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * width / shown));
+    columns.natural = natural;
+    columns.minimum = minimum;
+    return columns;
+}
 
 bool setTableColumns(QTextTable& chunk, const TableColumns& columns)
 {
-    QTextTableFormat format = chunk.format();
-    if (format.width() == columns.tableWidth && format.columnWidthConstraints() == columns.widths)
+    const QTextTableFormat before = chunk.format();
+    QTextTableFormat format = before;
+    setColumns(format, columns);
+    if (format == before)
         return false;
-    format.setWidth(columns.tableWidth);
-    format.setColumnWidthConstraints(columns.widths);
     chunk.setFormat(format);
     return true;
+}
+
+bool refitTableColumns(QTextDocument& document, qreal width)
+{
+    bool changed = false;
+    const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+    for (QTextFrame* frame : frames) {
+        auto* chunk = qobject_cast<QTextTable*>(frame);
+        if (!chunk)
+            continue;
+        const QTextTableFormat format = chunk->format();
+        const QList<qreal> natural = widthsProperty(format, naturalWidthsProperty);
+        if (natural.isEmpty())
+            continue;
+        changed = setTableColumns(*chunk,
+                      fittedColumns(natural, widthsProperty(format, minimumWidthsProperty), width - format.leftMargin()))
+            || changed;
+    }
+    return changed;
 }
 
 TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats)
@@ -164,10 +217,8 @@ QTextTableFormat TableWriter::chunkFormat(bool first) const
     const bool textAbove = first && !m_continued && m_start.position() > 0;
     format.setTopMargin(textAbove ? topMarginEm * m_formats.em : 0);
     format.setBottomMargin(0);
-    if (m_appliedColumns) {
-        format.setWidth(m_appliedColumns->tableWidth);
-        format.setColumnWidthConstraints(m_appliedColumns->widths);
-    }
+    if (m_appliedColumns)
+        setColumns(format, *m_appliedColumns);
     return format;
 }
 
@@ -401,17 +452,7 @@ TableColumns TableWriter::measuredColumns() const
         natural.append(std::max(minimumColumnEm * em, m_measure.natural[column] + room));
         minimum.append(std::max(minimumColumnEm * em, m_measure.words[column] + room));
     }
-    const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
-    const qreal available = m_style.maximumImageWidth - m_leftIndent;
-    const QList<qreal> widths
-        = available > 1 && total > available ? fittedWidths(natural, minimum, available) : natural;
-    const qreal shown = std::accumulate(widths.begin(), widths.end(), 0.0);
-    TableColumns columns;
-    columns.tableWidth = QTextLength(
-        QTextLength::PercentageLength, available > 1 ? std::min(100.0, 100.0 * shown / available) : 100.0);
-    for (const qreal width : widths)
-        columns.widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * width / shown));
-    return columns;
+    return fittedColumns(natural, minimum, m_style.maximumImageWidth - m_leftIndent);
 }
 
 void TableWriter::applyColumns()
