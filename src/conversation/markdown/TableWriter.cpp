@@ -157,8 +157,9 @@ bool refitTableColumns(QTextDocument& document, qreal width)
         const QList<qreal> natural = widthsProperty(format, naturalWidthsProperty);
         if (natural.isEmpty())
             continue;
-        changed = setTableColumns(*chunk,
-                      fittedColumns(natural, widthsProperty(format, minimumWidthsProperty), width - format.leftMargin()))
+        changed
+            = setTableColumns(*chunk,
+                  fittedColumns(natural, widthsProperty(format, minimumWidthsProperty), width - format.leftMargin()))
             || changed;
     }
     return changed;

@@ -26,7 +26,8 @@ bool inked(const QImage& picture, int y, QRgb background)
 }
 
 // The blank rows between the text of the first paragraph and what follows it, as painted.
-std::optional<int> blankRowsBelowParagraph(const QString& following, int width, ::test::Theme theme)
+std::optional<int> blankRowsBelowParagraph(
+    const QString& name, const QString& following, int width, ::test::Theme theme)
 {
     AssistantMarkdownContentView view(test::markdownTestServices());
     view.resize(width, 10);
@@ -35,8 +36,7 @@ std::optional<int> blankRowsBelowParagraph(const QString& following, int width, 
     test::spinUntil([&] { return !view.rendersMore(); });
     const QImage picture = ::test::renderWidget(view).convertToFormat(QImage::Format_ARGB32);
     ::test::saveWidgetPicture(
-        view, u"%1-%2-%3"_s.arg(following.left(5).trimmed(), theme == ::test::Theme::light ? u"light"_s : u"dark"_s)
-                  .arg(width));
+        view, u"%1-%2-%3"_s.arg(name, theme == ::test::Theme::light ? u"light"_s : u"dark"_s).arg(width));
     const QRgb background = picture.pixel(picture.width() - 1, 0);
     int y = 0;
     while (y < picture.height() && !inked(picture, y, background))
@@ -51,17 +51,17 @@ std::optional<int> blankRowsBelowParagraph(const QString& following, int width, 
     return y - paragraphEnd;
 }
 
-// A table after a paragraph keeps the same distance from it as a code box does; so does one after
-// a list. A table that opens the answer starts at its top.
+// A table after a paragraph keeps the same distance from it as a code box does.
 TEST(BlockSpacingTest, ATableIsAsFarBelowTheTextAsACodeBox)
 {
     for (const ::test::Theme theme : {::test::Theme::light, ::test::Theme::dark}) {
         ::test::applyTheme(theme);
         for (const int width : {420, 720}) {
-            const std::optional<int> code = blankRowsBelowParagraph(u"```sh\nls\n```\n"_s, width, theme);
+            const std::optional<int> code = blankRowsBelowParagraph(u"code"_s, u"```sh\nls\n```\n"_s, width, theme);
             ASSERT_TRUE(code);
             EXPECT_GE(*code, 6);
-            const std::optional<int> table = blankRowsBelowParagraph(u"| a | b |\n|---|---|\n| 1 | 2 |\n"_s, width, theme);
+            const std::optional<int> table
+                = blankRowsBelowParagraph(u"table"_s, u"| a | b |\n|---|---|\n| 1 | 2 |\n"_s, width, theme);
             ASSERT_TRUE(table);
             EXPECT_NEAR(*table, *code, 1) << width;
         }
