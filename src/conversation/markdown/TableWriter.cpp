@@ -148,6 +148,9 @@ bool setTableColumns(QTextTable& chunk, const TableColumns& columns)
 bool refitTableColumns(QTextDocument& document, qreal width)
 {
     bool changed = false;
+    // One change for the document's layout, not one per chunk.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
     for (QTextFrame* frame : frames) {
         auto* chunk = qobject_cast<QTextTable*>(frame);
@@ -157,11 +160,10 @@ bool refitTableColumns(QTextDocument& document, qreal width)
         const QList<qreal> natural = widthsProperty(format, naturalWidthsProperty);
         if (natural.isEmpty())
             continue;
-        changed
-            = setTableColumns(*chunk,
-                  fittedColumns(natural, widthsProperty(format, minimumWidthsProperty), width - format.leftMargin()))
-            || changed;
+        const QList<qreal> minimum = widthsProperty(format, minimumWidthsProperty);
+        changed = setTableColumns(*chunk, fittedColumns(natural, minimum, width - format.leftMargin())) || changed;
     }
+    edit.endEditBlock();
     return changed;
 }
 
