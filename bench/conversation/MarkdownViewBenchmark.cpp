@@ -3,6 +3,7 @@
 // first and last quarter, painting included, the best of three streams, and the longest single
 // event-loop block of any); crafted and
 // very large tables rendered at once; highlighting of large code read and laid in.
+#include "BenchApplication.h"
 #include "ProcessFigures.h"
 #include "ScrolledAnswer.h"
 #include "support/LargeInputs.h"
@@ -15,7 +16,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextDocument>
@@ -54,6 +54,7 @@ StreamFigures stream(const MarkdownServices& services, const QString& answer, Tr
     StreamFigures best = streamInSteps(services, answer, 100, scrolling);
     for (int i = 1; i < streams; ++i) {
         const StreamFigures figures = streamInSteps(services, answer, 100, scrolling);
+        best.median = std::min(best.median, figures.median);
         best.firstQuarter = std::min(best.firstQuarter, figures.firstQuarter);
         best.lastQuarter = std::min(best.lastQuarter, figures.lastQuarter);
         best.longestBlock = std::max(best.longestBlock, figures.longestBlock);
@@ -104,13 +105,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QFont font(u"DejaVu Sans"_s);
-    font.setPixelSize(13);
-    QApplication::setFont(font);
-    const MarkdownServices services
-        = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s));
+    const tarnwick::bench::BenchApplication bench(argc, argv);
+    const MarkdownServices& services = bench.services();
 
     const double memoryBefore = residentMegabytes();
     const double startMs = typeset(*services.math, u"x"_s);
@@ -175,7 +171,7 @@ int main(int argc, char** argv)
     std::printf("highlighting read (on the highlighter's thread) and laid in with its layout (on the GUI thread)\n");
     QFont code(u"DejaVu Sans Mono"_s);
     code.setPixelSize(11);
-    const MarkdownStyle style {font, code, app.palette(), 640};
+    const MarkdownStyle style {tarnwick::bench::BenchApplication::font(), code, QApplication::palette(), 640};
     for (const qsizetype length : {50'000, 100'000, 200'000, 400'000}) {
         const auto [source, html] = test::highlightedCode(length);
         QElapsedTimer read;

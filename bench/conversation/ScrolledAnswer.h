@@ -67,7 +67,8 @@ private:
 };
 
 struct StreamFigures {
-    double firstQuarter = 0; // median update of the first quarter, in milliseconds
+    double median = 0; // of every update, in milliseconds
+    double firstQuarter = 0; // median update of the first quarter
     double lastQuarter = 0;
     double longestBlock = 0; // the longest single event-loop block
 };
@@ -89,8 +90,8 @@ inline StreamFigures streamInSteps(
         updates.push_back(millisecondsOf(timer));
     }
     const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
-    return {median({updates.begin(), updates.begin() + quarter}), median({updates.end() - quarter, updates.end()}),
-        longest};
+    return {median(updates), median({updates.begin(), updates.begin() + quarter}),
+        median({updates.end() - quarter, updates.end()}), longest};
 }
 
 } // namespace tarnwick::bench

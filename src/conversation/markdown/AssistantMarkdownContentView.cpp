@@ -108,6 +108,11 @@ void AssistantMarkdownContentView::setAnswerComplete(bool complete)
     updateAccessibleName();
 }
 
+qreal AssistantMarkdownContentView::styleWidth(int width)
+{
+    return width > 1 ? width : 0;
+}
+
 MarkdownStyle AssistantMarkdownContentView::currentStyle() const
 {
     QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -116,7 +121,7 @@ MarkdownStyle AssistantMarkdownContentView::currentStyle() const
         fontOfSize(font(), m_fontSize),
         fontOfSize(code, m_fontSize * 0.85),
         palette(),
-        static_cast<qreal>(width() > 1 ? width() : 0),
+        styleWidth(width()),
     };
 }
 
@@ -365,8 +370,10 @@ void AssistantMarkdownContentView::resizeEvent(QResizeEvent* event)
 {
     // A new height only follows the text; a new width lays everything out again.
     const bool newWidth = event->size().width() != event->oldSize().width();
-    if (newWidth)
+    if (newWidth) {
         m_changedFrom.reset();
+        m_renderer.setWidth(styleWidth(event->size().width()));
+    }
     QTextBrowser::resizeEvent(event);
     updateFittingHeightIfNeeded();
     if (newWidth) {

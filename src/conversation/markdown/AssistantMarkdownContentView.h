@@ -64,6 +64,8 @@ private:
     void afterRendering();
     void updateAccessibleName();
     void syncCopyButtons();
+    // The width the answer is laid in at: none before the view has one.
+    static qreal styleWidth(int width);
     MarkdownStyle currentStyle() const;
     void openLink(const QUrl& url);
     void placeCopyButtons();

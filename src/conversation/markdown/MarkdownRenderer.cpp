@@ -428,6 +428,15 @@ bool MarkdownRenderer::growOpenTable(std::size_t index)
 
 // A table that goes on from earlier segments widens their chunks too, so that all its chunks line
 // up. They all had the same columns: the chunks of the segment before tell whether any must change.
+void MarkdownRenderer::setWidth(qreal width)
+{
+    if (width == m_style.maximumImageWidth)
+        return;
+    m_style.maximumImageWidth = width;
+    if (refitTableColumns(m_document, width))
+        noteChangeAt(0);
+}
+
 void MarkdownRenderer::spreadTableColumns(std::size_t index, const AppendedMarkdown& appended)
 {
     if (!appended.continuedTableColumns)

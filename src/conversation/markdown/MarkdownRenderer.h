@@ -30,6 +30,8 @@ public:
     void show(const QString& rawText, const MarkdownStyle& style);
     // Renders everything again.
     void renderAll(const MarkdownStyle& style);
+    // The document is shown `width` pixels wide from now on: its tables fit that width.
+    void setWidth(qreal width);
     // Renders again from the first segment whose formula, image or highlighting was on its way.
     void renderAwaitingResources();
     // Whether the text is the whole answer. Only then is a code or math block left open at its end

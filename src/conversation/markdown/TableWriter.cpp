@@ -1,6 +1,7 @@
 #include "conversation/markdown/TableWriter.h"
 
 #include <QFontMetricsF>
+#include <QTextDocument>
 #include <QTextTable>
 
 #include <algorithm>
@@ -18,6 +19,9 @@ constexpr qreal minimumColumnEm = 2.0;
 // longest word break).
 constexpr qreal columnSlackEm = 1.0;
 constexpr qreal bottomMarginEm = 0.8;
+// Qt lays a frame out right below the block before it, whose bottom margin it leaves out: a table
+// keeps a paragraph's distance from the text above it itself, as a code box does.
+constexpr qreal topMarginEm = 0.6;
 
 // Widths that fit `available`: columns narrower than an even share keep their natural width, the
 // others share what is left in proportion to theirs, but none gets less than its minimum (its
@@ -95,17 +99,72 @@ TableMeasure resized(TableMeasure measure, int columns)
     return measure;
 }
 
+// Chunk properties: what the columns need, to fit them again.
+constexpr int naturalWidthsProperty = QTextFormat::UserProperty + 0x180;
+constexpr int minimumWidthsProperty = QTextFormat::UserProperty + 0x181;
+
+QList<qreal> widthsProperty(const QTextFormat& format, int property)
+{
+    return format.property(property).value<QList<qreal>>();
+}
+
+void setColumns(QTextTableFormat& format, const TableColumns& columns)
+{
+    format.setWidth(columns.tableWidth);
+    format.setColumnWidthConstraints(columns.widths);
+    format.setProperty(naturalWidthsProperty, QVariant::fromValue(columns.natural));
+    format.setProperty(minimumWidthsProperty, QVariant::fromValue(columns.minimum));
+}
+
 } // namespace
+
+TableColumns fittedColumns(const QList<qreal>& natural, const QList<qreal>& minimum, qreal available)
+{
+    const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
+    const QList<qreal> widths
+        = available > 1 && total > available ? fittedWidths(natural, minimum, available) : natural;
+    const qreal shown = std::accumulate(widths.begin(), widths.end(), 0.0);
+    TableColumns columns;
+    columns.tableWidth = QTextLength(
+        QTextLength::PercentageLength, available > 1 ? std::min(100.0, 100.0 * shown / available) : 100.0);
+    for (const qreal width : widths)
+        columns.widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * width / shown));
+    columns.natural = natural;
+    columns.minimum = minimum;
+    return columns;
+}
 
 bool setTableColumns(QTextTable& chunk, const TableColumns& columns)
 {
-    QTextTableFormat format = chunk.format();
-    if (format.width() == columns.tableWidth && format.columnWidthConstraints() == columns.widths)
+    const QTextTableFormat before = chunk.format();
+    QTextTableFormat format = before;
+    setColumns(format, columns);
+    if (format == before)
         return false;
-    format.setWidth(columns.tableWidth);
-    format.setColumnWidthConstraints(columns.widths);
     chunk.setFormat(format);
     return true;
+}
+
+bool refitTableColumns(QTextDocument& document, qreal width)
+{
+    bool changed = false;
+    // One change for the document's layout, not one per chunk.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+    for (QTextFrame* frame : frames) {
+        auto* chunk = qobject_cast<QTextTable*>(frame);
+        if (!chunk)
+            continue;
+        const QTextTableFormat format = chunk->format();
+        const QList<qreal> natural = widthsProperty(format, naturalWidthsProperty);
+        if (natural.isEmpty())
+            continue;
+        const QList<qreal> minimum = widthsProperty(format, minimumWidthsProperty);
+        changed = setTableColumns(*chunk, fittedColumns(natural, minimum, width - format.leftMargin())) || changed;
+    }
+    edit.endEditBlock();
+    return changed;
 }
 
 TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats)
@@ -149,7 +208,7 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
         m_appliedColumns = measuredColumns();
 }
 
-QTextTableFormat TableWriter::chunkFormat() const
+QTextTableFormat TableWriter::chunkFormat(bool first) const
 {
     QTextTableFormat format;
     // Cells draw the borders: one chunk's last row and the next one's first then share a line.
@@ -158,12 +217,11 @@ QTextTableFormat TableWriter::chunkFormat() const
     format.setCellSpacing(0);
     format.setCellPadding(cellPaddingEm * m_formats.em);
     format.setLeftMargin(m_leftIndent);
-    format.setTopMargin(0);
+    const bool textAbove = first && !m_continued && m_start.position() > 0;
+    format.setTopMargin(textAbove ? topMarginEm * m_formats.em : 0);
     format.setBottomMargin(0);
-    if (m_appliedColumns) {
-        format.setWidth(m_appliedColumns->tableWidth);
-        format.setColumnWidthConstraints(m_appliedColumns->widths);
-    }
+    if (m_appliedColumns)
+        setColumns(format, *m_appliedColumns);
     return format;
 }
 
@@ -176,7 +234,7 @@ QTextTable* TableWriter::insertChunk(int rows)
         at.setPosition(m_chunk->lastPosition() + 1);
         collapseEmptyBlock(at);
     }
-    QTextTable* chunk = at.insertTable(rows, m_columns, chunkFormat());
+    QTextTable* chunk = at.insertTable(rows, m_columns, chunkFormat(!m_chunk));
     m_chunks.append(chunk);
     return chunk;
 }
@@ -397,17 +455,7 @@ TableColumns TableWriter::measuredColumns() const
         natural.append(std::max(minimumColumnEm * em, m_measure.natural[column] + room));
         minimum.append(std::max(minimumColumnEm * em, m_measure.words[column] + room));
     }
-    const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
-    const qreal available = m_style.maximumImageWidth - m_leftIndent;
-    const QList<qreal> widths
-        = available > 1 && total > available ? fittedWidths(natural, minimum, available) : natural;
-    const qreal shown = std::accumulate(widths.begin(), widths.end(), 0.0);
-    TableColumns columns;
-    columns.tableWidth = QTextLength(
-        QTextLength::PercentageLength, available > 1 ? std::min(100.0, 100.0 * shown / available) : 100.0);
-    for (const qreal width : widths)
-        columns.widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * width / shown));
-    return columns;
+    return fittedColumns(natural, minimum, m_style.maximumImageWidth - m_leftIndent);
 }
 
 void TableWriter::applyColumns()

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QTextDocument;
 class QTextTable;
 
 namespace tarnwick {
@@ -20,12 +21,23 @@ namespace tarnwick {
 struct TableColumns {
     QTextLength tableWidth;
     QList<QTextLength> widths;
+    // What each column needs, its padding included: its text on one line, and at least (its
+    // longest word). The chunks keep them, so that their widths fit a new width to fill.
+    QList<qreal> natural;
+    QList<qreal> minimum;
 
     friend bool operator==(const TableColumns&, const TableColumns&) = default;
 };
 
+// Columns that need these widths, fitted into `available` pixels (none: at their natural widths).
+TableColumns fittedColumns(const QList<qreal>& natural, const QList<qreal>& minimum, qreal available);
+
 // Gives a chunk of a table these columns; false when it had them.
 bool setTableColumns(QTextTable& chunk, const TableColumns& columns);
+
+// Fits the columns of every table in `document` into `width` again, as if their answer had been
+// laid in at that width; false when none changed.
+bool refitTableColumns(QTextDocument& document, qreal width);
 
 // What rows of a table need, per column: the width of its text set on one line, and that of its
 // widest word, image or formula.
@@ -113,7 +125,8 @@ private:
     void setBottomMargin(QTextTable* chunk, qreal margin) const;
     void applyColumns();
     TableColumns measuredColumns() const;
-    QTextTableFormat chunkFormat() const;
+    // The format of a chunk; the first one of a table keeps the table's distance from the text above.
+    QTextTableFormat chunkFormat(bool first) const;
 
     const MarkdownStyle& m_style;
     const MarkdownFormats& m_formats;

@@ -98,5 +98,31 @@ TEST_P(TableWrapTest, NarrowTableWrapsBetweenWords)
 
 INSTANTIATE_TEST_SUITE_P(Tables, TableWrapTest, testing::ValuesIn(tableCases), test::CaseName {});
 
+// A table laid in while its answer was narrow takes the room it gets once the answer widens, and
+// gives it back when it narrows again.
+TEST(TableRefitTest, ColumnsFollowTheWidthOfTheAnswer)
+{
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(200, 10);
+    // Shown, so that it sees its new widths as they come.
+    view.show();
+    view.update(tableCases[1].markdown, 13);
+    view.setAnswerComplete(true);
+    test::spinUntil([&] { return !view.rendersMore(); });
+    const auto wrappedLines = [&] {
+        view.document()->documentLayout()->documentSize();
+        int wrapped = 0;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+            wrapped += block.layout()->lineCount() - 1;
+        return wrapped;
+    };
+    const int narrow = wrappedLines();
+    EXPECT_GT(narrow, 0);
+    view.resize(720, 10);
+    EXPECT_EQ(wrappedLines(), 0) << "every cell on one line";
+    view.resize(200, 10);
+    EXPECT_EQ(wrappedLines(), narrow);
+}
+
 } // namespace
 } // namespace tarnwick
