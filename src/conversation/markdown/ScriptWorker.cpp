@@ -4,11 +4,24 @@
 #include "support/RegularFile.h"
 #include "support/UTF8.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace tarnwick {
 
 namespace {
 constexpr qint64 maximumScriptBytes = 16 * 1024 * 1024;
+
+// glibc keeps freed memory in its arenas: loading a bundle frees tens of megabytes of source,
+// syntax trees and compiler data (measured: 29 MB for MathJax), ending an engine as much again.
+void giveFreedMemoryBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
+} // namespace
 
 ScriptWorker::ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader)
     : m_scriptPath(std::move(scriptPath)),
@@ -62,7 +75,17 @@ bool ScriptWorker::ensureEngine()
         qCWarning(markdownLog) << "The script bundle" << m_scriptPath << "did not load:"
                                << (loaded.isError() ? loaded.toString() : QStringLiteral("no function ") + m_function);
     m_loadFailed = loaded.isError() || !callable || m_stopped;
+    giveFreedMemoryBack();
     return !m_loadFailed;
+}
+
+void ScriptWorker::releaseEngine()
+{
+    if (!m_engine)
+        return;
+    m_engine.reset();
+    giveFreedMemoryBack();
+    Q_EMIT engineReleased();
 }
 
 void ScriptWorker::run(quint64 call, const QString& key, const QString& text, const QString& option)
