@@ -1,26 +1,14 @@
 #include "conversation/markdown/ScriptWorker.h"
 
 #include "conversation/markdown/MarkdownLog.h"
+#include "support/FreedMemory.h"
 #include "support/RegularFile.h"
 #include "support/UTF8.h"
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace tarnwick {
 
 namespace {
 constexpr qint64 maximumScriptBytes = 16 * 1024 * 1024;
-
-// glibc keeps freed memory in its arenas: loading a bundle frees tens of megabytes of source,
-// syntax trees and compiler data (measured: 29 MB for MathJax), ending an engine as much again.
-void giveFreedMemoryBack()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 } // namespace
 
 ScriptWorker::ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader)
@@ -75,6 +63,7 @@ bool ScriptWorker::ensureEngine()
         qCWarning(markdownLog) << "The script bundle" << m_scriptPath << "did not load:"
                                << (loaded.isError() ? loaded.toString() : QStringLiteral("no function ") + m_function);
     m_loadFailed = loaded.isError() || !callable || m_stopped;
+    // Loading freed the source, syntax trees and compiler data: 29 MB for MathJax (measured).
     giveFreedMemoryBack();
     return !m_loadFailed;
 }
@@ -84,6 +73,7 @@ void ScriptWorker::releaseEngine()
     if (!m_engine)
         return;
     m_engine.reset();
+    // The engine's heap was tens of megabytes.
     giveFreedMemoryBack();
     Q_EMIT engineReleased();
 }
