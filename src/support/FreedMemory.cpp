@@ -1,5 +1,8 @@
 #include "support/FreedMemory.h"
 
+// Any C library header says which library it is.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
