@@ -80,7 +80,8 @@ FakeBackend::Script answerStream(const QString& text)
 {
     FakeBackend::Script script {FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"response.created"})")};
     for (qsizetype start = 0; start < text.size(); start += deltaLength) {
-        const QJsonObject delta {{u"type"_s, u"response.output_text.delta"_s}, {u"delta"_s, text.mid(start, deltaLength)}};
+        const QJsonObject delta {
+            {u"type"_s, u"response.output_text.delta"_s}, {u"delta"_s, text.mid(start, deltaLength)}};
         script.append(FakeBackend::event(QJsonDocument(delta).toJson(QJsonDocument::Compact)));
         if ((start / deltaLength) % 5 == 4)
             script.append(FakeBackend::Pause {std::chrono::milliseconds(5)});
@@ -224,8 +225,7 @@ int main(int argc, char** argv)
         return fail("no tray icon");
     const qsizetype trayWindows = visibleWindows(pid);
     std::printf("%s: %d answers of %lld characters with %zu formulas each, streamed into Quick Chat\n",
-        qPrintable(program), answers,
-        static_cast<long long>(answer(0).size()), formulasPerAnswer);
+        qPrintable(program), answers, static_cast<long long>(answer(0).size()), formulasPerAnswer);
     std::printf("  idle after the start: %.1f MB\n", residentMegabytes(pid));
     if (attachSeconds > 0) {
         std::printf("  waiting %d s before the first question: process %lld\n", attachSeconds, pid);

@@ -5,10 +5,10 @@
 #include "conversation/markdown/HighlightedCode.h"
 #include "conversation/markdown/MathImage.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QApplication>
 
 #include <algorithm>
 

@@ -16,9 +16,9 @@
 namespace tarnwick {
 
 // One bundled script run in its own JavaScript engine on a worker thread. The engine starts with
-// the first call (and again after a release when idle); results (text, or none when the script returned null or failed) are cached by
-// their arguments, the most recent up to a memory budget. A call that runs past the time limit is interrupted and
-// counts as failed.
+// the first call (and again after a release when idle); results (text, or none when the script returned null or failed)
+// are cached by their arguments, the most recent up to a memory budget. A call that runs past the time limit is
+// interrupted and counts as failed.
 class ScriptService : public QObject {
     Q_OBJECT
 
