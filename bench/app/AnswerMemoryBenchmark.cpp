@@ -5,7 +5,8 @@
 //
 //   answer_memory_benchmark [--answers=N] [--idle-seconds=S] [--program=PATH] [--attach-seconds=S]
 //
-// `--idle-seconds` is how long to watch the idle program (default 180); a short one makes a quick run.
+// `--idle-seconds` is how long to watch the idle program (default 240: Quick Chat drops its conversation
+// 180 s after it was hidden); a short one makes a quick run.
 // `--program` runs another build of the program (one copied aside, to compare), with its resources
 // in ../share/tarnwick beside it. `--attach-seconds` waits that long before the first question, with
 // the program's process id printed, so that a profiler can attach (heaptrack -p PID).
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int answers = argument(argc, argv, "--answers", "20").toInt();
-    const int idleSeconds = argument(argc, argv, "--idle-seconds", "180").toInt();
+    const int idleSeconds = argument(argc, argv, "--idle-seconds", "240").toInt();
     const int attachSeconds = argument(argc, argv, "--attach-seconds", "0").toInt();
     const QString program = QFile::decodeName(argument(argc, argv, "--program", TARNWICK_BENCH_PROGRAM));
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
