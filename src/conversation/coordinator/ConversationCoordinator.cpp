@@ -7,6 +7,7 @@
 #include "conversation/placement/ConversationCoordinatorPlacement.h"
 #include "conversation/window/MainConversationWindowController.h"
 #include "conversation/window/TarnwickMainWindow.h"
+#include "support/FreedMemory.h"
 #include "support/RunCallback.h"
 
 #include <QGuiApplication>
@@ -451,6 +452,8 @@ void ConversationCoordinator::handleOverlayRetentionExpired(OverlayPanelControll
     overlay.discard();
     releaseActiveOverlay();
     updateActivationPolicy();
+    // Its answers' documents and images go once it is deleted: tens of megabytes in a long chat.
+    QMetaObject::invokeMethod(this, &giveFreedMemoryBack, Qt::QueuedConnection);
 }
 
 void ConversationCoordinator::handleOverlayAnswerFinished(OverlayPanelController& overlay)

@@ -1,13 +1,16 @@
 #include "conversation/markdown/MarkdownServices.h"
 
+#include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/EquationTags.h"
 #include "conversation/markdown/HighlightedCode.h"
 #include "conversation/markdown/MathImage.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +18,18 @@ namespace tarnwick {
 
 namespace {
 constexpr qsizetype mathImageBudgetBytes = 16 * 1024 * 1024;
+// How long the script engines stay up with no call and no answer on screen: each holds tens of
+// megabytes and starts again in a fraction of a second.
+constexpr std::chrono::minutes engineIdleTime {1};
+
+// Whether a window on screen shows answers, which may soon need the engines again.
+bool answersOnScreen()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::ranges::any_of(windows, [](const QWidget* window) {
+        return window->isVisible() && window->findChild<AssistantMarkdownContentView*>() != nullptr;
+    });
+}
 
 qsizetype keyCost(const QString& key)
 {
@@ -52,6 +67,8 @@ const MarkdownServices& MarkdownServices::shared()
     static std::optional<MarkdownServices> services;
     if (!services) {
         services = make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s));
+        for (ScriptService* service : {services->math.get(), services->highlighter.get()})
+            service->releaseEngineWhenIdle(engineIdleTime, answersOnScreen);
         QObject::connect(
             qApp, &QCoreApplication::aboutToQuit, qApp, [] { services.reset(); }, Qt::SingleShotConnection);
     }

@@ -49,6 +49,9 @@ ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::
         m_watchdog.start();
     });
     connect(m_worker, &ScriptWorker::finished, this, &ScriptService::onFinished);
+    connect(m_worker, &ScriptWorker::engineReleased, this, &ScriptService::engineReleased);
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, &ScriptService::onIdle);
     m_thread.setObjectName(QStringLiteral("tarnwick-script"));
     // Large scripts recurse deeply while typesetting.
     m_thread.setStackSize(16 * 1024 * 1024);
@@ -72,12 +75,36 @@ ScriptService::Result ScriptService::lookup(const QString& text, const QString& 
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, call = ++m_lastCall, key, text, option] { worker->run(call, key, text, option); },
         Qt::QueuedConnection);
+    m_idle.stop();
     return Result {};
+}
+
+void ScriptService::releaseEngineWhenIdle(std::chrono::milliseconds idle, std::function<bool()> inUse)
+{
+    m_releasesWhenIdle = true;
+    m_idle.setInterval(idle);
+    m_inUse = std::move(inUse);
+    if (m_finishedCalls == m_lastCall && m_lastCall > 0)
+        m_idle.start();
+}
+
+void ScriptService::onIdle()
+{
+    if (m_finishedCalls != m_lastCall)
+        return;
+    if (m_inUse && m_inUse()) {
+        m_idle.start();
+        return;
+    }
+    // Queued behind any call, so a call asked for later finds the engine gone and starts another.
+    QMetaObject::invokeMethod(m_worker, &ScriptWorker::releaseEngine, Qt::QueuedConnection);
 }
 
 void ScriptService::onFinished(const QString& key, const std::optional<QString>& text, const ScriptValue& value)
 {
     m_watchdog.stop();
+    if (++m_finishedCalls == m_lastCall && m_releasesWhenIdle)
+        m_idle.start();
     if (text) {
         const qsizetype bytes = text->size() * qsizetype(sizeof(QChar)) + value.bytes + qsizetype(sizeof(Result));
         m_results.settle(key, Result {State::ready, *text, value.value}, bytes);

@@ -9,15 +9,16 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tarnwick {
 
 // One bundled script run in its own JavaScript engine on a worker thread. The engine starts with
-// the first call; results (text, or none when the script returned null or failed) are cached by
-// their arguments, the most recent up to a memory budget. A call that runs past the time limit is interrupted and
-// counts as failed.
+// the first call (and again after a release when idle); results (text, or none when the script returned null or failed)
+// are cached by their arguments, the most recent up to a memory budget. A call that runs past the time limit is
+// interrupted and counts as failed.
 class ScriptService : public QObject {
     Q_OBJECT
 
@@ -38,18 +39,30 @@ public:
     // The result for these arguments when known; otherwise Pending, and the call is queued.
     Result lookup(const QString& text, const QString& option);
 
+    // Once no call has been queued or running for `idle` and `inUse` (when given) answers false,
+    // the engine is ended to give its memory back; asked again after another `idle` while it answers
+    // true. Results stay cached, and the next call that needs the engine starts it again.
+    void releaseEngineWhenIdle(std::chrono::milliseconds idle, std::function<bool()> inUse = {});
+
 Q_SIGNALS:
     // A queued call finished; lookups may now answer differently.
     void resultReady();
+    // The engine was ended after an idle time.
+    void engineReleased();
 
 private:
     void onFinished(const QString& key, const std::optional<QString>& text, const ScriptValue& value);
+    void onIdle();
 
     QThread m_thread;
     ScriptWorker* m_worker = nullptr;
     QTimer m_watchdog;
     quint64 m_lastCall = 0;
     quint64 m_timedCall = 0;
+    quint64 m_finishedCalls = 0;
+    QTimer m_idle;
+    bool m_releasesWhenIdle = false;
+    std::function<bool()> m_inUse;
     ResultCache<Result> m_results;
 };
 

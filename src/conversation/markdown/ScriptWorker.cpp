@@ -1,6 +1,7 @@
 #include "conversation/markdown/ScriptWorker.h"
 
 #include "conversation/markdown/MarkdownLog.h"
+#include "support/FreedMemory.h"
 #include "support/RegularFile.h"
 #include "support/UTF8.h"
 
@@ -8,7 +9,7 @@ namespace tarnwick {
 
 namespace {
 constexpr qint64 maximumScriptBytes = 16 * 1024 * 1024;
-}
+} // namespace
 
 ScriptWorker::ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader)
     : m_scriptPath(std::move(scriptPath)),
@@ -62,7 +63,19 @@ bool ScriptWorker::ensureEngine()
         qCWarning(markdownLog) << "The script bundle" << m_scriptPath << "did not load:"
                                << (loaded.isError() ? loaded.toString() : QStringLiteral("no function ") + m_function);
     m_loadFailed = loaded.isError() || !callable || m_stopped;
+    // Loading freed the source, syntax trees and compiler data: 29 MB for MathJax (measured).
+    giveFreedMemoryBack();
     return !m_loadFailed;
+}
+
+void ScriptWorker::releaseEngine()
+{
+    if (!m_engine)
+        return;
+    m_engine.reset();
+    // The engine's heap was tens of megabytes.
+    giveFreedMemoryBack();
+    Q_EMIT engineReleased();
 }
 
 void ScriptWorker::run(quint64 call, const QString& key, const QString& text, const QString& option)

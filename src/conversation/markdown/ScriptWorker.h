@@ -37,9 +37,13 @@ public:
 
 public Q_SLOTS:
     void run(quint64 call, const QString& key, const QString& text, const QString& option);
+    // Ends the engine, if one runs, and gives its memory back; the next call starts another.
+    void releaseEngine();
 
 Q_SIGNALS:
     void started(quint64 call);
+    // The engine was ended by releaseEngine().
+    void engineReleased();
     // `text`: the output, empty when read; nothing when the call failed or its output was of no use.
     void finished(const QString& key, const std::optional<QString>& text, const tarnwick::ScriptValue& value);
 

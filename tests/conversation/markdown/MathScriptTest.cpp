@@ -3,7 +3,12 @@
 
 #include "conversation/markdown/ScriptService.h"
 
+#include <QGuiApplication>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +53,90 @@ TEST(MathScriptTest, DefinitionsDoNotOutliveTheirFormula)
         EXPECT_EQ(after.state, ScriptService::State::ready) << c.use.toStdString();
         EXPECT_EQ(after.text, before.text) << c.definition.toStdString();
     }
+}
+
+// A short idle time stands in for the application's minute.
+constexpr std::chrono::milliseconds shortIdle {1};
+
+void waitForRelease(QSignalSpy& released, qsizetype count = 1)
+{
+    test::spinUntil([&] { return released.size() >= count; }, test::mathLiveness);
+}
+
+TEST(MathScriptTest, AReleasedEngineStartsAgainForTheNextFormula)
+{
+    const MarkdownServices services = test::markdownTestServices();
+    ScriptService& math = *services.math;
+    QSignalSpy released(&math, &ScriptService::engineReleased);
+    math.releaseEngineWhenIdle(shortIdle);
+    const ScriptService::Result first = typeset(math, u"a^2"_s);
+    ASSERT_EQ(first.state, ScriptService::State::ready);
+    waitForRelease(released);
+
+    // Typeset already: known without the engine.
+    EXPECT_EQ(math.lookup(u"a^2"_s, u"display"_s).text, first.text);
+    const ScriptService::Result next = typeset(math, u"\\frac{b}{c}"_s);
+    ASSERT_EQ(next.state, ScriptService::State::ready);
+    EXPECT_TRUE(next.text.contains(u"<svg"_s));
+    waitForRelease(released, 2);
+}
+
+TEST(MathScriptTest, TheEngineStaysWhileItsResultsAreInUse)
+{
+    const MarkdownServices services = test::markdownTestServices();
+    ScriptService& math = *services.math;
+    QSignalSpy released(&math, &ScriptService::engineReleased);
+    int asked = 0;
+    bool inUse = true;
+    math.releaseEngineWhenIdle(shortIdle, [&] {
+        ++asked;
+        return inUse;
+    });
+    ASSERT_EQ(typeset(math, u"x"_s).state, ScriptService::State::ready);
+    test::spinUntil([&] { return asked >= 3; });
+    EXPECT_EQ(released.size(), 0);
+    inUse = false;
+    waitForRelease(released);
+}
+
+TEST(MathScriptTest, AFormulaAskedForAsTheEngineIsReleasedIsTypeset)
+{
+    const MarkdownServices services = test::markdownTestServices();
+    ScriptService& math = *services.math;
+    QSignalSpy released(&math, &ScriptService::engineReleased);
+    // The next formula is asked for right after the release is decided, before the engine ends.
+    int formula = 0;
+    math.releaseEngineWhenIdle(shortIdle, [&] {
+        if (formula < 2)
+            QMetaObject::invokeMethod(
+                &math, [&math, tex = u"y_{%1}"_s.arg(++formula)] { math.lookup(tex, u"display"_s); },
+                Qt::QueuedConnection);
+        return false;
+    });
+    ASSERT_EQ(typeset(math, u"y_{0}"_s).state, ScriptService::State::ready);
+    test::spinUntil([&] { return formula == 2; }, test::mathLiveness);
+    for (int asked = 1; asked <= 2; ++asked)
+        EXPECT_EQ(typeset(math, u"y_{%1}"_s.arg(asked)).state, ScriptService::State::ready) << asked;
+    waitForRelease(released);
+}
+
+TEST(MathScriptTest, FormulasShownStayDrawableInAnyStyleOnceTheEngineIsReleased)
+{
+    const MarkdownServices services = test::markdownTestServices();
+    QSignalSpy released(services.math.get(), &ScriptService::engineReleased);
+    services.math->releaseEngineWhenIdle(shortIdle);
+    ServiceResources resources(services);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(13);
+    test::spinUntil(
+        [&] { return resources.math(u"e^{i\\pi}"_s, true, font, Qt::black).has_value(); }, test::mathLiveness);
+    waitForRelease(released);
+
+    // A new size or colour (the reader changed the font size or the theme) draws at once.
+    font.setPixelSize(20);
+    const std::optional<QImage> larger = resources.math(u"e^{i\\pi}"_s, true, font, Qt::white);
+    ASSERT_TRUE(larger.has_value());
+    EXPECT_FALSE(larger->isNull());
 }
 
 } // namespace
