@@ -5,6 +5,7 @@
 #include "chat/ErrorDescription.h"
 #include "chat/ScreenshotCaptureError.h"
 #include "support/CancellationError.h"
+#include "support/RunCallback.h"
 
 #include <QFile>
 
@@ -98,8 +99,7 @@ void ChatViewModel::completeCapture(
     runStepsWhile([this, generation] { return m_captureTask.isCurrent(generation); },
         [this, &session] { m_state.assign(&ChatViewState::session, std::optional<ConversationSession>(session)); },
         [this, &session] {
-            if (const auto callback = onCaptureCompleted)
-                callback(session);
+            runCallback(onCaptureCompleted, session);
         },
         [this] { m_state.assign(&ChatViewState::isBusy, false); },
         [this, &screenshot] {
@@ -119,10 +119,7 @@ void ChatViewModel::failCapture(const std::exception_ptr& failure, qint64 genera
             current, [this] { clearQuotaActionState(); },
             [this, &failure] { m_state.assign(&ChatViewState::errorMessage, errorDescription(failure)); },
             [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Error")); },
-            [this] {
-                if (const auto callback = onCaptureFailed)
-                    callback();
-            });
+            [this] { runCallback(onCaptureFailed); });
     if (ended)
         m_state.assign(&ChatViewState::isBusy, false);
 }

@@ -12,6 +12,7 @@
 #include "model/TarnwickModelCatalog.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/autostart/XDGAutostartLoginItem.h"
+#include "support/RunCallback.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -358,8 +359,7 @@ void SettingsWindowController::shortcutRecordingChanged()
     if (recording == m_isRecordingShortcut)
         return;
     m_isRecordingShortcut = recording;
-    if (m_onShortcutRecordingChanged)
-        m_onShortcutRecordingChanged(recording);
+    runCallback(m_onShortcutRecordingChanged, recording);
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
@@ -372,8 +372,7 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 void SettingsWindowController::windowWillClose()
 {
     m_account->cancelAccountTask();
-    if (m_onClose)
-        m_onClose();
+    runCallback(m_onClose);
 }
 
 bool SettingsWindowController::openInDesktopBrowser(const QUrl& url)

@@ -2,6 +2,7 @@
 
 #include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/ConversationChrome.h"
+#include "support/RunCallback.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -34,14 +35,12 @@ void OverlayBackgroundView::paintEvent(QPaintEvent*)
 
 void OverlayBackgroundView::enterEvent(QEnterEvent*)
 {
-    if (onHoverChanged)
-        onHoverChanged(true);
+    runCallback(onHoverChanged, true);
 }
 
 void OverlayBackgroundView::leaveEvent(QEvent*)
 {
-    if (onHoverChanged)
-        onHoverChanged(false);
+    runCallback(onHoverChanged, false);
 }
 
 MainWindowBackgroundView::MainWindowBackgroundView(QWidget* parent) : AttachmentDropWidget(parent)
