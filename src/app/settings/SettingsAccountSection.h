@@ -49,7 +49,6 @@ public:
     void accountActionClicked();
     // Cancels the running task; its result is dropped.
     void cancelAccountTask();
-    bool isTaskRunning() const { return m_task.has_value(); }
 
 private:
     struct RunningTask {
