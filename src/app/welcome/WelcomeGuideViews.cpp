@@ -2,7 +2,7 @@
 
 #include "app/welcome/WelcomeGuideFonts.h"
 #include "app/welcome/WelcomeGuideLayout.h"
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
 

@@ -1,6 +1,6 @@
 #include "conversation/attachments/ClickableImageView.h"
 
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "support/RunCallback.h"
 
 #include <QMouseEvent>

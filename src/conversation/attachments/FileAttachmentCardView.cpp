@@ -1,7 +1,7 @@
 #include "conversation/attachments/FileAttachmentCardView.h"
 
 #include "conversation/attachments/AttachmentActionsMenu.h"
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
 #include "conversation/icons/SymbolView.h"
 #include "conversation/text/WrappingLabel.h"

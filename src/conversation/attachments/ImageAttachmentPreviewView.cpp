@@ -2,7 +2,7 @@
 
 #include "conversation/attachments/AttachmentActionsMenu.h"
 #include "conversation/attachments/ClickableImageView.h"
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
 #include "conversation/text/PlainText.h"

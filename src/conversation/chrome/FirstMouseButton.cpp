@@ -1,6 +1,6 @@
 #include "conversation/chrome/FirstMouseButton.h"
 
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "support/RunCallback.h"
 
 #include <QPainter>

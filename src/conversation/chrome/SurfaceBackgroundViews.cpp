@@ -1,6 +1,6 @@
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "support/RunCallback.h"
 

@@ -1,6 +1,6 @@
 #include "conversation/quickactions/ConversationQuickActionViews.h"
 
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ChromePalette.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/TailElidedLabel.h"

@@ -1,6 +1,6 @@
 #include "conversation/quickactions/QuickActionChipView.h"
 
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
 #include "conversation/text/PlainText.h"

@@ -1,9 +1,9 @@
-#include "conversation/rows/RowFormatting.h"
+#include "conversation/rows/RowValues.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick::RowFormatting {
+namespace tarnwick::RowValues {
 
 namespace {
 
@@ -82,4 +82,4 @@ QString cappedErrorText(const QString& text)
     return text.left(cut) + QStringLiteral("...");
 }
 
-} // namespace tarnwick::RowFormatting
+} // namespace tarnwick::RowValues
