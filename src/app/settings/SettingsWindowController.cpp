@@ -352,6 +352,11 @@ void SettingsWindowController::setOnShortcutRecordingChanged(std::function<void(
     m_onShortcutRecordingChanged = std::move(onRecordingChanged);
 }
 
+void SettingsWindowController::endTasks(std::function<void()> ended)
+{
+    m_account->endTasks(std::move(ended));
+}
+
 void SettingsWindowController::shortcutRecordingChanged()
 {
     // Moving from one recorder to the other is one recording.

@@ -67,6 +67,7 @@ public:
     void setScreenshotShortcutRegistrationError(const std::optional<QString>& error) override;
     void setOverlayShortcutRegistrationError(const std::optional<QString>& error) override;
     void setOnShortcutRecordingChanged(std::function<void(bool recording)> onRecordingChanged) override;
+    void endTasks(std::function<void()> ended) override;
 
     static bool openInDesktopBrowser(const QUrl& url);
     static void quitApplication();

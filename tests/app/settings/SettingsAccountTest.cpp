@@ -244,6 +244,29 @@ TEST_F(SettingsAccountFlow, ClosingTheWindowCancelsTheSignIn)
     EXPECT_EQ(storedState()->accessToken, u"anon-access"_s);
 }
 
+TEST_F(SettingsAccountFlow, EndingTheTasksBeforeQuittingWaitsUntilTheSignInHasUnwound)
+{
+    answerStatus(statusBody(quota("anonymous"), R"("stripe_enabled":true)"));
+    backend.on("POST", "/auth/login-challenge",
+        FakeBackend::respond(200, R"({"challenge_id":"c-1","login_url":"https://login.example.com/c-1"})"));
+    backend.on("GET", "/auth/login-challenge/c-1",
+        {FakeBackend::Hold {"browser"}, FakeBackend::Body {tokenAnswer("signed-in-access", "r", 3600)}});
+    showAndSettle();
+    int ends = 0;
+    controller->endTasks([&ends] { ++ends; });
+    EXPECT_EQ(ends, 1) << "nothing runs: at once";
+
+    QTest::mouseClick(button(), Qt::LeftButton);
+    test::spinUntil([&] { return backend.reachedHold(backend.requests().size() - 1, "browser"); });
+    controller->endTasks([&ends] { ++ends; });
+    EXPECT_EQ(ends, 1) << "the cancelled sign-in unwinds on a later turn";
+    test::spinUntil([&] { return ends == 2; });
+    EXPECT_TRUE(backend.clientWentAway(backend.requests().size() - 1));
+    settle();
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(storedState()->accessToken, u"anon-access"_s);
+}
+
 TEST_F(SettingsAccountFlow, CheckoutAndBillingPagesOpenInTheBrowser)
 {
     answerStatus(statusBody(quota("free"), freeUser + R"(,"stripe_enabled":true)"));
