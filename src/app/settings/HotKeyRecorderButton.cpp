@@ -64,7 +64,7 @@ void HotKeyRecorderButton::updateTitle()
         return;
     const QString shortcut = m_hotKey.displayString();
     setText(shortcut);
-    setToolTip(m_texts.toolTipPrefix + QStringLiteral(": ") + shortcut);
+    setToolTip(QStringLiteral("%1: %2").arg(m_texts.toolTipPrefix, shortcut));
 }
 
 bool HotKeyRecorderButton::event(QEvent* event)

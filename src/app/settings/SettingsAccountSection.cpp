@@ -145,7 +145,7 @@ void SettingsAccountSection::performAccountTask(const std::optional<QString>& ac
     m_errorRow.show(m_accountErrorMessage);
     m_actionButton->setEnabled(false);
     if (actionTitle)
-        m_actionButton->setText(*actionTitle + QStringLiteral("..."));
+        m_actionButton->setText(QStringLiteral("%1...").arg(*actionTitle));
     else if (!m_accountStatus)
         showLoading();
 

@@ -50,7 +50,7 @@ void SettingsWindowController::loadSettings()
     const auto fontSize = static_cast<int>(std::lround(settings.chatFontSize));
     m_fontSlider->setValue(fontSize);
     m_fontStepper->setValue(fontSize);
-    m_fontValueLabel->setText(QString::number(static_cast<int>(settings.chatFontSize)) + QStringLiteral(" pt"));
+    m_fontValueLabel->setText(QStringLiteral("%1 pt").arg(static_cast<int>(settings.chatFontSize)));
     updateScreenshotShortcutRegistrationError();
     updateOverlayShortcutRegistrationError();
     m_loginItemErrorRow.show(m_loginItemErrorMessage);

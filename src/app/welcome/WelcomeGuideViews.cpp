@@ -132,7 +132,7 @@ WelcomeKeycapView::WelcomeKeycapView(const QString& title, bool isHighlighted, Q
     setFixedSize(isNarrow ? narrowKeycapWidth : wideKeycapWidth, keycapHeight);
     // One size for letters and key names alike, so that a row of keycaps reads as one shortcut.
     setFont(welcomeGuideFont(keycapLabelPixelSize, QFont::DemiBold));
-    setAccessibleName(title + QStringLiteral(" key") + (isHighlighted ? QStringLiteral(" pressed") : QString()));
+    setAccessibleName((isHighlighted ? QStringLiteral("%1 key pressed") : QStringLiteral("%1 key")).arg(title));
 }
 
 void WelcomeKeycapView::paintEvent(QPaintEvent*)

@@ -88,7 +88,7 @@ void FileAttachmentCardView::configure(
     m_file.onRemove = std::move(onRemove);
     m_filenameLabel->setText(filename);
     m_detailLabel->setText(detail);
-    setAccessibleName(QStringLiteral("File attachment ") + filename);
+    setAccessibleName(QStringLiteral("File attachment %1").arg(filename));
     updateMenuState();
 }
 
