@@ -3,7 +3,7 @@
 #include "conversation/attachments/AttachmentActionsMenu.h"
 #include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
-#include "conversation/icons/SymbolView.h"
+#include "conversation/chrome/SymbolView.h"
 #include "conversation/text/WrappingLabel.h"
 
 #include <QApplication>

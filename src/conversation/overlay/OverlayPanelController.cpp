@@ -2,7 +2,7 @@
 
 #include "chat/ChatViewModel.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
-#include "conversation/coordinator/ConversationRouteSnapshot.h"
+#include "conversation/placement/ConversationRouteSnapshot.h"
 #include "conversation/overlay/OverlayControls.h"
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/overlay/TimingCurves.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversation/coordinator/SurfaceServices.h"
+#include "conversation/placement/SurfaceServices.h"
 #include "conversation/overlay/OverlayControls.h"
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/placement/SurfacePlacement.h"

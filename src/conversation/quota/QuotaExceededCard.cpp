@@ -3,7 +3,7 @@
 #include "chat/ConversationQuotaCardCopy.h"
 #include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ConversationChrome.h"
-#include "conversation/icons/SymbolView.h"
+#include "conversation/chrome/SymbolView.h"
 #include "conversation/quota/QuotaCardLayout.h"
 #include "conversation/rows/MessageRows.h"
 #include "conversation/text/PlainText.h"
