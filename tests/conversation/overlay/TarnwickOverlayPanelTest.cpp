@@ -98,7 +98,7 @@ TEST(TarnwickOverlayPanel, TheMaskCutsTheCornerWhereTheBackgroundFillEnds)
     panel.setContent(*background);
     panel.resize(390, 470);
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     ASSERT_FALSE(panel.isTranslucent());
     const QImage fill = test::renderWidget(*background);
     const QRegion mask = panel.mask();
