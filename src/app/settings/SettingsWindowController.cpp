@@ -6,6 +6,7 @@
 #include "app/settings/HotKeyRecorderButton.h"
 #include "app/settings/SettingsAccountSection.h"
 #include "app/settings/SettingsLayout.h"
+#include "app/settings/WholeControlScrollArea.h"
 #include "app/settings/WindowPlacement.h"
 #include "backend/TarnwickAccountService.h"
 #include "model/ResponsePreferences.h"
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
 #include <QStyle>
@@ -119,7 +119,7 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
     m_shortcutButton->setObjectName(QStringLiteral("shortcutButton"));
     m_overlayShortcutButton->setObjectName(QStringLiteral("overlayShortcutButton"));
     // The contents scroll when the window is lower than they are.
-    auto* scrollArea = new QScrollArea;
+    auto* scrollArea = new WholeControlScrollArea;
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setWidgetResizable(true);
@@ -361,6 +361,8 @@ void SettingsWindowController::showWindow()
             screen = QGuiApplication::primaryScreen();
         if (screen) {
             const QRect available = screen->availableGeometry();
+            // The platform window reports the frame around the window only once it exists.
+            m_window->winId();
             const QMargins frame(m_window->geometry().left() - m_window->frameGeometry().left(),
                 m_window->geometry().top() - m_window->frameGeometry().top(),
                 m_window->frameGeometry().right() - m_window->geometry().right(),
