@@ -20,8 +20,7 @@ TarnwickAuthError TarnwickAuthError::requestFailed(int status, const QString& bo
 
 TarnwickAuthError TarnwickAuthError::keychain(std::int32_t status)
 {
-    return {Kind::keychain, status, QString(),
-        u"Tarnwick could not update Keychain auth state: %1"_s.arg(status)};
+    return {Kind::keychain, status, QString(), u"Tarnwick could not update Keychain auth state: %1"_s.arg(status)};
 }
 
 TarnwickAuthError TarnwickAuthError::invalidResponse()

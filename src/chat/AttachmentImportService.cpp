@@ -160,7 +160,8 @@ AttachmentImportResult AttachmentImportService::importFileURLs(
                 continue;
             }
             if (fileBytes + size > maxConversationFileBytes) {
-                result.errorMessages.append(QStringLiteral("Adding %1 would exceed the 50 MB conversation file limit.").arg(name));
+                result.errorMessages.append(
+                    QStringLiteral("Adding %1 would exceed the 50 MB conversation file limit.").arg(name));
                 continue;
             }
         }

@@ -98,9 +98,7 @@ void ChatViewModel::completeCapture(
     // The callbacks may start another capture or close or replace the conversation at every step.
     runStepsWhile([this, generation] { return m_captureTask.isCurrent(generation); },
         [this, &session] { m_state.assign(&ChatViewState::session, std::optional<ConversationSession>(session)); },
-        [this, &session] {
-            runCallback(onCaptureCompleted, session);
-        },
+        [this, &session] { runCallback(onCaptureCompleted, session); },
         [this] { m_state.assign(&ChatViewState::isBusy, false); },
         [this, &screenshot] {
             if (screenshot.warning)

@@ -46,8 +46,7 @@ struct StoredSetting {
     std::function<QString(const TarnwickSettings& settings)> write;
 };
 
-template <typename T>
-StoredSetting storedSetting(QString key, T TarnwickSettings::*member, SettingsCodec<T> codec)
+template <typename T> StoredSetting storedSetting(QString key, T TarnwickSettings::*member, SettingsCodec<T> codec)
 {
     return {std::move(key),
         [member, codec](TarnwickSettings& settings, const QString& stored) {

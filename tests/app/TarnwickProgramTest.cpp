@@ -49,7 +49,7 @@ QStringList trayerArguments(const QStringList& more = {})
 {
     return QStringList {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s, u"--width"_s,
                u"200"_s, u"--heighttype"_s, u"pixel"_s, u"--height"_s, u"24"_s}
-        + more;
+    + more;
 }
 
 // As at login: the panel with the tray comes up three seconds after the program, on a display of
@@ -162,7 +162,8 @@ TEST_P(TrayIconOnAPanel, TheMarkReadsOnThePanelWhateverTheApplicationsPalette)
     ::test::savePicture(shown, u"menu"_s);
     const QByteArray menu = windows.first() == icon.first() ? windows.last() : windows.first();
     QMap<QByteArray, int> geometry;
-    for (const QByteArray& line : test::xdotoolOutput(u"getwindowgeometry --shell %1"_s.arg(QString::fromLatin1(menu))).split('\n')) {
+    for (const QByteArray& line :
+        test::xdotoolOutput(u"getwindowgeometry --shell %1"_s.arg(QString::fromLatin1(menu))).split('\n')) {
         const QList<QByteArray> pair = line.split('=');
         if (pair.size() == 2)
             geometry.insert(pair[0], pair[1].toInt());

@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, OnOffCodec,
 
 TEST(StoredSettings, EachPreferenceHasAKeyOfItsOwnBesideTheShortcuts)
 {
-    QSet<QString> keys {u"captureHotKeyCode"_s, u"captureHotKeyModifiers"_s, u"overlayHotKeyCode"_s,
-        u"overlayHotKeyModifiers"_s};
+    QSet<QString> keys {
+        u"captureHotKeyCode"_s, u"captureHotKeyModifiers"_s, u"overlayHotKeyCode"_s, u"overlayHotKeyModifiers"_s};
     for (const StoredSetting& setting : storedSettings()) {
         EXPECT_FALSE(keys.contains(setting.key)) << setting.key.toStdString();
         keys.insert(setting.key);

@@ -182,7 +182,8 @@ QWidget* SettingsWindowController::makeContent()
     m_customInstructionsView->setFixedHeight(96);
     layout->addWidget(makeSection(QStringLiteral("Assistant"),
         {makeRow(QStringLiteral("Style"),
-             bindPopup(QStringLiteral("Assistant style"), QStringLiteral("stylePopup"), &TarnwickSettings::assistantStyle),
+             bindPopup(
+                 QStringLiteral("Assistant style"), QStringLiteral("stylePopup"), &TarnwickSettings::assistantStyle),
              RowAlignment::firstBaseline),
             makeRow(QStringLiteral("Default model"),
                 bindPopup(QStringLiteral("Default model"), QStringLiteral("defaultModelPopup"),
@@ -282,7 +283,8 @@ QWidget* SettingsWindowController::bindSwitch(const QString& accessibilityLabel,
         if (!m_isLoading)
             writeSettings([&](TarnwickSettings& settings) { settings.*field = checked; });
     });
-    m_boundControlLoads.append([toggle, field](const TarnwickSettings& settings) { toggle->setChecked(settings.*field); });
+    m_boundControlLoads.append(
+        [toggle, field](const TarnwickSettings& settings) { toggle->setChecked(settings.*field); });
     return switchCell(toggle);
 }
 

@@ -2,7 +2,9 @@
 
 namespace tarnwick {
 
-WholeControlScrollArea::WholeControlScrollArea(QWidget* parent) : QScrollArea(parent) { }
+WholeControlScrollArea::WholeControlScrollArea(QWidget* parent) : QScrollArea(parent)
+{
+}
 
 bool WholeControlScrollArea::focusNextPrevChild(bool next)
 {

@@ -2,9 +2,9 @@
 
 #include "app/welcome/WelcomeGuideFonts.h"
 #include "app/welcome/WelcomeGuideLayout.h"
-#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 
 #include <QLinearGradient>
 #include <QPainter>

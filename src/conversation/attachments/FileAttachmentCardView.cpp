@@ -1,8 +1,8 @@
 #include "conversation/attachments/FileAttachmentCardView.h"
 
 #include "conversation/attachments/AttachmentActionsMenu.h"
-#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/SymbolView.h"
 #include "conversation/text/WrappingLabel.h"
 

@@ -25,7 +25,8 @@ ComposerTexts ComposerTexts::make(const TarnwickHotKey& captureShortcut, Compose
         break;
     }
     texts.shortcutHelp = u"%1 attaches screenshot. Return sends. Shift Return inserts a newline."_s.arg(spoken);
-    texts.shortcutTooltip = u"%1 to attach screenshot \u00b7 Return to send \u00b7 Shift Return for newline"_s.arg(shown);
+    texts.shortcutTooltip
+        = u"%1 to attach screenshot \u00b7 Return to send \u00b7 Shift Return for newline"_s.arg(shown);
     return texts;
 }
 

@@ -14,7 +14,8 @@ namespace tarnwick {
 
 TarnwickOverlayPanel::TarnwickOverlayPanel()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_frame(new FramelessWindowFrame(*this, ConversationChrome::overlayCornerRadius, FramelessWindowFrame::Resizing::fromEdges))
+      m_frame(new FramelessWindowFrame(
+          *this, ConversationChrome::overlayCornerRadius, FramelessWindowFrame::Resizing::fromEdges))
 {
     setObjectName(QStringLiteral("overlayPanel"));
     setWindowTitle(QStringLiteral("Tarnwick"));

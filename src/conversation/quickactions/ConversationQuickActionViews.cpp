@@ -1,7 +1,7 @@
 #include "conversation/quickactions/ConversationQuickActionViews.h"
 
-#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ChromePalette.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/TailElidedLabel.h"
 

@@ -1,8 +1,8 @@
 #include "conversation/quickactions/QuickActionChipView.h"
 
-#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/TailElidedLabel.h"
 

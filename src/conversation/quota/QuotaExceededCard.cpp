@@ -1,8 +1,8 @@
 #include "conversation/quota/QuotaExceededCard.h"
 
 #include "chat/ConversationQuotaCardCopy.h"
-#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/ConversationChrome.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/SymbolView.h"
 #include "conversation/quota/QuotaCardLayout.h"
 #include "conversation/rows/MessageRows.h"
