@@ -27,6 +27,8 @@ OwnXServer::OwnXServer(const QProcessEnvironment& environment)
 {
     if (m_xvfb.process().waitForReadyRead(20'000))
         m_display = QStringLiteral(":") + QString::fromLatin1(m_xvfb.process().readAllStandardOutput().trimmed());
+    m_environment = environment;
+    m_environment.insert(QStringLiteral("DISPLAY"), m_display);
 }
 
 QImage OwnXServer::grab(const QRect& area) const

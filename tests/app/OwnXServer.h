@@ -29,12 +29,15 @@ public:
 
     // ":N"; empty when the server did not start.
     QString display() const { return m_display; }
+    // The environment it was started with, for programs on this server.
+    QProcessEnvironment environment() const { return m_environment; }
     // The screen's pixels in `area`, as the server shows them now; a null image when they cannot be read.
     QImage grab(const QRect& area) const;
 
 private:
     ChildProcess m_xvfb;
     QString m_display;
+    QProcessEnvironment m_environment;
 };
 
 // Points the test's own X tools (xdotool) at another display for its lifetime.

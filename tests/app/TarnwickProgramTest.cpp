@@ -57,10 +57,9 @@ QStringList trayerArguments(const QStringList& more = {})
 TEST(TarnwickProgram, WaitsForATrayHostThatStartsLate)
 {
     const ProgramSession session;
-    QProcessEnvironment environment = session.environment();
-    const OwnXServer server(environment);
+    const OwnXServer server(session.environment());
     ASSERT_FALSE(server.display().isEmpty());
-    environment.insert(u"DISPLAY"_s, server.display());
+    QProcessEnvironment environment = server.environment();
 
     TarnwickProcess tarnwick(environment);
     QTest::qWait(3000);
@@ -120,10 +119,9 @@ class TrayIconOnAPanel : public testing::TestWithParam<TrayPanelCase> { };
 TEST_P(TrayIconOnAPanel, TheMarkReadsOnThePanelWhateverTheApplicationsPalette)
 {
     const ProgramSession session;
-    QProcessEnvironment environment = session.environment();
-    const OwnXServer server(environment);
+    const OwnXServer server(session.environment());
     ASSERT_FALSE(server.display().isEmpty());
-    environment.insert(u"DISPLAY"_s, server.display());
+    QProcessEnvironment environment = server.environment();
     const QRgb panelColour = GetParam().panel;
     const ChildProcess trayer(u"trayer"_s,
         trayerArguments({u"--transparent"_s, u"true"_s, u"--alpha"_s, u"0"_s, u"--tint"_s,
