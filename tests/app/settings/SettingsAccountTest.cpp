@@ -262,7 +262,8 @@ TEST_F(SettingsAccountFlow, EndingTheTasksBeforeQuittingWaitsUntilTheSignInHasUn
     controller->endTasks([&ends] { ++ends; });
     EXPECT_EQ(ends, 1) << "the cancelled sign-in unwinds on a later turn";
     test::spinUntil([&] { return ends == 2; });
-    EXPECT_TRUE(backend.clientWentAway(backend.requests().size() - 1));
+    // The backend hears of the abort on its own time.
+    test::spinUntil([&] { return backend.clientWentAway(backend.requests().size() - 1); });
     settle();
     EXPECT_EQ(ends, 2);
     EXPECT_EQ(storedState()->accessToken, u"anon-access"_s);
