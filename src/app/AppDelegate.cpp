@@ -420,7 +420,13 @@ void AppDelegate::showWelcomeGuide()
 
 void AppDelegate::quit()
 {
-    QCoreApplication::quit();
+    // The event loop ends only after the settings window's account request has unwound, or its
+    // frames would outlive the program.
+    if (!m_settingsWindowController) {
+        QCoreApplication::quit();
+        return;
+    }
+    m_settingsWindowController->endTasks([] { QCoreApplication::quit(); });
 }
 
 void AppDelegate::updateActivationPolicyAfterAuxiliaryWindowClose(const AuxiliaryWindowControlling* closing)

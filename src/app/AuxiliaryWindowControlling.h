@@ -30,6 +30,9 @@ public:
     // Runs with true when the window starts recording a shortcut and with false when it stops: the
     // global shortcuts would take the keys the recorder waits for.
     virtual void setOnShortcutRecordingChanged(std::function<void(bool recording)> onRecordingChanged) = 0;
+    // Before the application quits: cancels the window's running work and runs `ended` once it has
+    // ended (a cancelled task unwinds on a later turn of the event loop).
+    virtual void endTasks(std::function<void()> ended) = 0;
 };
 
 // The welcome guide as the shell drives it.

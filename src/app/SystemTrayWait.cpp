@@ -1,5 +1,7 @@
 #include "app/SystemTrayWait.h"
 
+#include "support/RunCallback.h"
+
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 
@@ -36,8 +38,7 @@ void SystemTrayWait::finish(bool found)
     m_recheck.stop();
     m_deadline.stop();
     m_hostWatcher->disconnect(this);
-    if (m_onFinished)
-        m_onFinished(found);
+    runCallback(m_onFinished, found);
 }
 
 } // namespace tarnwick

@@ -15,7 +15,7 @@ TarnwickAccountError::TarnwickAccountError(Kind kind, int status, QString body, 
 TarnwickAccountError TarnwickAccountError::requestFailed(int status, const QString& body)
 {
     return {Kind::requestFailed, status, body,
-        u"Tarnwick account request failed with HTTP "_s + QString::number(status) + u": "_s + body};
+        u"Tarnwick account request failed with HTTP %1: %2"_s.arg(QString::number(status), body)};
 }
 
 TarnwickAccountError TarnwickAccountError::invalidResponse()

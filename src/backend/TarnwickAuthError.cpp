@@ -15,13 +15,12 @@ TarnwickAuthError::TarnwickAuthError(Kind kind, std::int64_t status, QString bod
 TarnwickAuthError TarnwickAuthError::requestFailed(int status, const QString& body)
 {
     return {Kind::requestFailed, status, body,
-        u"Tarnwick authentication failed with HTTP "_s + QString::number(status) + u": "_s + body};
+        u"Tarnwick authentication failed with HTTP %1: %2"_s.arg(QString::number(status), body)};
 }
 
 TarnwickAuthError TarnwickAuthError::keychain(std::int32_t status)
 {
-    return {Kind::keychain, status, QString(),
-        u"Tarnwick could not update Keychain auth state: "_s + QString::number(status)};
+    return {Kind::keychain, status, QString(), u"Tarnwick could not update Keychain auth state: %1"_s.arg(status)};
 }
 
 TarnwickAuthError TarnwickAuthError::invalidResponse()

@@ -137,31 +137,31 @@ AttachmentImportResult AttachmentImportService::importFileURLs(
         const QString source = url.toLocalFile();
         const std::optional<AttachmentType> type = attachmentType(typeName(source, name));
         if (!type) {
-            result.errorMessages.append(name + QStringLiteral(" is not a supported attachment type."));
+            result.errorMessages.append(QStringLiteral("%1 is not a supported attachment type.").arg(name));
             continue;
         }
         const QFileInfo info(source);
         if (info.isDir()) {
-            result.errorMessages.append(name + QStringLiteral(" is a package directory and is not supported."));
+            result.errorMessages.append(QStringLiteral("%1 is a package directory and is not supported.").arg(name));
             continue;
         }
         if (!info.isFile()) {
-            result.errorMessages.append(QStringLiteral("Could not read ") + name + u'.');
+            result.errorMessages.append(QStringLiteral("Could not read %1.").arg(name));
             continue;
         }
         const qint64 size = info.size();
         if (type->kind == Kind::image && size > maxImageBytes) {
-            result.errorMessages.append(name + QStringLiteral(" exceeds the 50 MB image limit."));
+            result.errorMessages.append(QStringLiteral("%1 exceeds the 50 MB image limit.").arg(name));
             continue;
         }
         if (type->kind == Kind::file) {
             if (size > maxFileBytes) {
-                result.errorMessages.append(name + QStringLiteral(" exceeds the 10 MB file limit."));
+                result.errorMessages.append(QStringLiteral("%1 exceeds the 10 MB file limit.").arg(name));
                 continue;
             }
             if (fileBytes + size > maxConversationFileBytes) {
-                result.errorMessages.append(QStringLiteral("Adding ") + name
-                    + QStringLiteral(" would exceed the 50 MB conversation file limit."));
+                result.errorMessages.append(
+                    QStringLiteral("Adding %1 would exceed the 50 MB conversation file limit.").arg(name));
                 continue;
             }
         }
@@ -172,7 +172,7 @@ AttachmentImportResult AttachmentImportService::importFileURLs(
         if (!copied) {
             if (copy)
                 QFile::remove(copy->path);
-            result.errorMessages.append(QStringLiteral("Could not import ") + name + u'.');
+            result.errorMessages.append(QStringLiteral("Could not import %1.").arg(name));
             continue;
         }
         copy->file->close();
@@ -182,7 +182,7 @@ AttachmentImportResult AttachmentImportService::importFileURLs(
             QImage image = loadImage(copy->path);
             if (image.isNull()) {
                 QFile::remove(copy->path);
-                result.errorMessages.append(name + QStringLiteral(" is not a readable image."));
+                result.errorMessages.append(QStringLiteral("%1 is not a readable image.").arg(name));
                 continue;
             }
             thumbnail = std::move(image);

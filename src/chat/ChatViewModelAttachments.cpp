@@ -5,6 +5,7 @@
 #include "chat/ErrorDescription.h"
 #include "chat/ScreenshotCaptureError.h"
 #include "support/CancellationError.h"
+#include "support/RunCallback.h"
 
 #include <QFile>
 
@@ -97,10 +98,7 @@ void ChatViewModel::completeCapture(
     // The callbacks may start another capture or close or replace the conversation at every step.
     runStepsWhile([this, generation] { return m_captureTask.isCurrent(generation); },
         [this, &session] { m_state.assign(&ChatViewState::session, std::optional<ConversationSession>(session)); },
-        [this, &session] {
-            if (const auto callback = onCaptureCompleted)
-                callback(session);
-        },
+        [this, &session] { runCallback(onCaptureCompleted, session); },
         [this] { m_state.assign(&ChatViewState::isBusy, false); },
         [this, &screenshot] {
             if (screenshot.warning)
@@ -124,10 +122,7 @@ void ChatViewModel::failCapture(const std::exception_ptr& failure, qint64 genera
             current, [this] { clearQuotaActionState(); },
             [this, &failure] { m_state.assign(&ChatViewState::errorMessage, errorDescription(failure)); },
             [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Error")); },
-            [this] {
-                if (const auto callback = onCaptureFailed)
-                    callback();
-            });
+            [this] { runCallback(onCaptureFailed); });
     if (ended)
         m_state.assign(&ChatViewState::isBusy, false);
 }

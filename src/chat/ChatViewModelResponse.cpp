@@ -28,12 +28,12 @@ QString trimmed(const QString& text)
 
 QString askingText(TarnwickModel model)
 {
-    return QStringLiteral("Asking ") + TarnwickModelCatalog::metadata(model).displayName + QStringLiteral("...");
+    return QStringLiteral("Asking %1...").arg(TarnwickModelCatalog::metadata(model).displayName);
 }
 
 QString retryingText(TarnwickModel model)
 {
-    return QStringLiteral("Retrying ") + TarnwickModelCatalog::metadata(model).displayName + QStringLiteral("...");
+    return QStringLiteral("Retrying %1...").arg(TarnwickModelCatalog::metadata(model).displayName);
 }
 
 // The quota card for an answer refused for an exhausted quota; none for every other failure.

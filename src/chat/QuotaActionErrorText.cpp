@@ -17,11 +17,12 @@ QString userFacingQuotaActionError(const std::exception_ptr& failure, QuotaExcee
     } catch (const TarnwickAccountError& error) {
         switch (error.kind()) {
         case TarnwickAccountError::Kind::invalidResponse:
-            return label + QStringLiteral(" could not be started because Tarnwick returned an invalid response.");
+            return QStringLiteral("%1 could not be started because Tarnwick returned an invalid response.").arg(label);
         case TarnwickAccountError::Kind::missingURL:
-            return label + QStringLiteral(" could not be opened because Tarnwick did not return a valid URL.");
+            return QStringLiteral("%1 could not be opened because Tarnwick did not return a valid URL.").arg(label);
         case TarnwickAccountError::Kind::requestFailed:
-            return label + QStringLiteral(" could not be started. Tarnwick returned HTTP %1.").arg(error.status());
+            return QStringLiteral("%1 could not be started. Tarnwick returned HTTP %2.")
+                .arg(label, QString::number(error.status()));
         }
     } catch (const TarnwickAuthError& error) {
         switch (error.kind()) {

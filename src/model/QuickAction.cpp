@@ -57,14 +57,14 @@ QList<QuickAction> QuickAction::filtered(const QString& query)
 QString QuickAction::visibleText(const QString& userText) const
 {
     const QString trimmed = userText.trimmed();
-    return trimmed.isEmpty() ? label : label + QStringLiteral(" - ") + trimmed;
+    return trimmed.isEmpty() ? label : QStringLiteral("%1 - %2").arg(label, trimmed);
 }
 
 QString QuickAction::modelPrompt(const QString& userText) const
 {
     const QString trimmed = userText.trimmed();
     const QStringList lines {
-        QStringLiteral("Quick action: ") + label,
+        QStringLiteral("Quick action: %1").arg(label),
         QString(),
         QStringLiteral("Task:"),
         taskInstruction,

@@ -14,7 +14,7 @@ struct QuickAction {
     QString taskInstruction;
     QStringList searchTerms;
 
-    // The six actions in picker order.
+    // Every action, in picker order.
     static const QList<QuickAction>& all();
     // The actions whose identifier, label, subtitle or a search term contains the trimmed,
     // lower-cased query; all of them for a blank query.

@@ -166,7 +166,7 @@ QStringList TarnwickHotKey::modifierAccessibilityParts() const
 
 QString TarnwickHotKey::keyDisplayString(quint32 keyCode)
 {
-    return keyNames().value(keyCode, QStringLiteral("Key ") + QString::number(keyCode));
+    return keyNames().value(keyCode, QStringLiteral("Key %1").arg(keyCode));
 }
 
 quint32 TarnwickHotKey::carbonModifiers(Qt::KeyboardModifiers modifiers)

@@ -1,15 +1,12 @@
 #include "model/TarnwickSettingsStore.h"
 
 #include "model/ModelLog.h"
-#include "model/TrimmedNonEmpty.h"
+#include "model/StoredSettings.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace tarnwick {
@@ -19,14 +16,6 @@ const QString captureHotKeyCodeKey = QStringLiteral("captureHotKeyCode");
 const QString captureHotKeyModifiersKey = QStringLiteral("captureHotKeyModifiers");
 const QString overlayHotKeyCodeKey = QStringLiteral("overlayHotKeyCode");
 const QString overlayHotKeyModifiersKey = QStringLiteral("overlayHotKeyModifiers");
-const QString assistantStyleKey = QStringLiteral("assistantStyle");
-const QString defaultModelKey = QStringLiteral("defaultModel");
-const QString customInstructionsKey = QStringLiteral("customInstructions");
-const QString responseFormatPreferenceKey = QStringLiteral("responseFormatPreference");
-const QString responseVerbosityKey = QStringLiteral("responseVerbosity");
-const QString reasoningEffortKey = QStringLiteral("reasoningEffort");
-const QString screenshotDirectoryKey = QStringLiteral("screenshotDirectory");
-const QString chatFontSizeKey = QStringLiteral("chatFontSize");
 
 // QSettings would block on a FIFO and read a huge file whole.
 bool isUsableSettingsFile(const QString& path)
@@ -53,20 +42,6 @@ std::optional<qint64> storedInteger(const QSettings& settings, const QString& ke
     return ok ? std::optional(number) : std::nullopt;
 }
 
-std::optional<double> storedDouble(const QSettings& settings, const QString& key)
-{
-    const std::optional<QString> text = storedString(settings, key);
-    bool ok = false;
-    const double number = text ? text->toDouble(&ok) : 0;
-    return ok ? std::optional(number) : std::nullopt;
-}
-
-template <RawValueEnum E> E storedEnum(const QSettings& settings, const QString& key, E fallback)
-{
-    const std::optional<QString> text = storedString(settings, key);
-    return text ? fromRawValue<E>(*text).value_or(fallback) : fallback;
-}
-
 // A hot key whose two keys are not both present counts as absent.
 std::optional<TarnwickHotKey> persistedHotKey(
     const QSettings& settings, const QString& codeKey, const QString& modifiersKey)
@@ -82,30 +57,6 @@ std::optional<TarnwickHotKey> persistedHotKey(
     if (!hotKey.isRecordableShortcut())
         return std::nullopt;
     return hotKey;
-}
-
-// The stored folder when it names a usable local folder: an absolute path that a file URL carries
-// unchanged. Qt 6.4's QUrl::fromLocalFile reads a leading "//" as the start of a host name, so "//"
-// and "///tmp/x" became "file://" with an empty local path, which the next save wrote as an empty
-// value. A relative path or "~" names no fixed place, and bytes that were not UTF-8 arrive from
-// QSettings as U+FFFD, naming another folder than the one meant.
-std::optional<QUrl> storedFolder(const QSettings& settings)
-{
-    const std::optional<QString> path
-        = trimmedNonEmpty(storedString(settings, screenshotDirectoryKey).value_or(QString()));
-    if (!path || !QDir::isAbsolutePath(*path) || path->contains(QChar::ReplacementCharacter))
-        return std::nullopt;
-    QUrl folder = QUrl::fromLocalFile(*path);
-    if (folder.toLocalFile() != *path)
-        return std::nullopt;
-    return folder;
-}
-
-double clampedFontSize(double size)
-{
-    if (std::isnan(size))
-        return TarnwickSettings::defaultChatFontSize;
-    return std::clamp(size, TarnwickSettings::minimumChatFontSize, TarnwickSettings::maximumChatFontSize);
 }
 
 void writeHotKey(QSettings& settings, const QString& codeKey, const QString& modifiersKey, TarnwickHotKey hotKey,
@@ -166,20 +117,12 @@ TarnwickSettings TarnwickSettingsStore::read() const
                                .value_or(TarnwickHotKey::defaultCapture());
     loaded.overlayHotKey = persistedHotKey(settings, overlayHotKeyCodeKey, overlayHotKeyModifiersKey)
                                .value_or(TarnwickHotKey::defaultOverlay());
-    loaded.assistantStyle = storedEnum(settings, assistantStyleKey, AssistantStyle::standard);
-    loaded.defaultModel = storedEnum(settings, defaultModelKey, TarnwickModel::gpt54Mini);
-    loaded.responseFormatPreference
-        = storedEnum(settings, responseFormatPreferenceKey, ResponseFormatPreference::automatic);
-    loaded.responseVerbosity = storedEnum(settings, responseVerbosityKey, ResponseVerbosity::medium);
-    loaded.reasoningEffort = storedEnum(settings, reasoningEffortKey, ReasoningEffort::medium);
-    const std::optional<QUrl> folder = storedFolder(settings);
-    loaded.screenshotDirectory = folder ? *folder : m_desktopDirectoryProvider();
-    loaded.customInstructions = storedString(settings, customInstructionsKey).value_or(QString());
-    // Out of range (or NaN) is the default, not the nearest bound.
-    const double fontSize = storedDouble(settings, chatFontSizeKey).value_or(TarnwickSettings::defaultChatFontSize);
-    const bool inRange
-        = fontSize >= TarnwickSettings::minimumChatFontSize && fontSize <= TarnwickSettings::maximumChatFontSize;
-    loaded.chatFontSize = inRange ? fontSize : TarnwickSettings::defaultChatFontSize;
+    for (const StoredSetting& setting : storedSettings()) {
+        if (const std::optional<QString> stored = storedString(settings, setting.key))
+            setting.read(loaded, *stored);
+    }
+    if (loaded.screenshotDirectory.isEmpty())
+        loaded.screenshotDirectory = m_desktopDirectoryProvider();
     return loaded;
 }
 
@@ -194,15 +137,8 @@ void TarnwickSettingsStore::save(const TarnwickSettings& settings)
         TarnwickHotKey::defaultCapture());
     writeHotKey(stored, overlayHotKeyCodeKey, overlayHotKeyModifiersKey, settings.overlayHotKey,
         TarnwickHotKey::defaultOverlay());
-    stored.setValue(assistantStyleKey, rawValue(settings.assistantStyle));
-    stored.setValue(defaultModelKey, rawValue(settings.defaultModel));
-    stored.setValue(customInstructionsKey, settings.customInstructions);
-    stored.setValue(responseFormatPreferenceKey, rawValue(settings.responseFormatPreference));
-    stored.setValue(responseVerbosityKey, rawValue(settings.responseVerbosity));
-    stored.setValue(reasoningEffortKey, rawValue(settings.reasoningEffort));
-    stored.setValue(screenshotDirectoryKey, settings.screenshotDirectory.toLocalFile());
-    stored.setValue(
-        chatFontSizeKey, QString::number(clampedFontSize(settings.chatFontSize), 'g', QLocale::FloatingPointShortest));
+    for (const StoredSetting& setting : storedSettings())
+        stored.setValue(setting.key, setting.write(settings));
     stored.sync();
     forgetReading();
     if (stored.status() != QSettings::NoError)

@@ -12,7 +12,7 @@
 
 namespace tarnwick {
 
-// The preferences in an INI file under twelve keys. A load reads the file once per change of the
+// The preferences in an INI file, one key each. A load reads the file once per change of the
 // store and hands out that reading until the next save or did-change (every streamed update asks
 // for the chat font size); every save writes all keys. Values that are missing or do not convert
 // fall back to the defaults. Saving posts nothing; whoever saves calls notifyDidChange() right

@@ -369,6 +369,7 @@ TEST(ApplicationShortcuts, WorkInTheApplicationsWindows)
     QSignalSpy quit(menuItem(*delegate.statusMenu(), QStringLiteral("Quit Tarnwick")), &QAction::triggered);
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(harness.settingsWindow->taskEnds, 1) << "the settings window's work ends before the loop does";
 }
 
 } // namespace

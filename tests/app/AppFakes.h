@@ -99,11 +99,18 @@ public:
     {
         onShortcutRecordingChanged = std::move(callback);
     }
+    // Tasks end at once.
+    void endTasks(std::function<void()> ended) override
+    {
+        ++taskEnds;
+        ended();
+    }
     // Closing runs onClose while the window is still on screen.
     void close();
 
     bool visible = false;
     int shows = 0;
+    int taskEnds = 0;
     std::function<void()> onClose;
     std::function<void(bool)> onShortcutRecordingChanged;
     QList<std::optional<QString>> screenshotErrors;

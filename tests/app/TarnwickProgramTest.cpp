@@ -1,27 +1,38 @@
 // The real tarnwick program on the session's X server, from the build tree and from an install.
+#include "app/OwnXServer.h"
 #include "app/TarnwickProcess.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/hotkeys/OtherXClient.h"
+#include "support/CaseName.h"
+#include "support/ShownContrast.h"
 #include "support/TestFiles.h"
+#include "support/WidgetPictures.h"
 #include "support/Xdotool.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace tarnwick {
 namespace {
 
 using namespace Qt::StringLiterals;
+using test::ChildProcess;
 using test::OtherXClient;
+using test::OwnXServer;
+using test::PrintTo;
 using test::ProgramSession;
 using test::TarnwickProcess;
+using test::XToolsDisplay;
 
 constexpr quint16 xCtrlShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
 
@@ -32,56 +43,141 @@ TEST(TarnwickProgram, StartsIntoTheTray)
     EXPECT_TRUE(tarnwick.waitUntilInTray()) << tarnwick.standardError().toStdString();
 }
 
-// A child process of the test, stopped at the end.
-class ChildProcess {
-public:
-    ChildProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.start(program, arguments);
-    }
-    ~ChildProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QProcess& process() { return m_process; }
-
-private:
-    QProcess m_process;
-};
+// A tray host on the given display as the session runs one: a 200 x 24 panel at the top right,
+// with `more` options.
+QStringList trayerArguments(const QStringList& more = {})
+{
+    return QStringList {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s, u"--width"_s,
+               u"200"_s, u"--heighttype"_s, u"pixel"_s, u"--height"_s, u"24"_s}
+    + more;
+}
 
 // As at login: the panel with the tray comes up three seconds after the program, on a display of
 // its own that has no tray host before.
 TEST(TarnwickProgram, WaitsForATrayHostThatStartsLate)
 {
     const ProgramSession session;
-    QProcessEnvironment environment = session.environment();
-    ChildProcess xvfb(u"Xvfb"_s,
-        {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s}, environment);
-    ASSERT_TRUE(xvfb.process().waitForReadyRead(20000));
-    const QString display = u":"_s + QString::fromLatin1(xvfb.process().readAllStandardOutput().trimmed());
-    environment.insert(u"DISPLAY"_s, display);
+    const OwnXServer server(session.environment());
+    ASSERT_FALSE(server.display().isEmpty());
+    QProcessEnvironment environment = server.environment();
 
     TarnwickProcess tarnwick(environment);
     QTest::qWait(3000);
-    ChildProcess trayer(u"trayer"_s,
-        {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s, u"--width"_s, u"200"_s,
-            u"--heighttype"_s, u"pixel"_s, u"--height"_s, u"24"_s},
-        environment);
+    const ChildProcess trayer(u"trayer"_s, trayerArguments(), environment);
     // xdotool looks at the program's display.
-    const QByteArray sessionDisplay = qgetenv("DISPLAY");
-    qputenv("DISPLAY", display.toLatin1());
+    const XToolsDisplay tools(server.display());
     const bool docked = tarnwick.waitUntilInTray();
     // Past the time the program would have given up waiting.
     QTest::qWait(4000);
     const QList<QByteArray> windows = tarnwick.waitForWindows();
-    qputenv("DISPLAY", sessionDisplay);
 
     EXPECT_TRUE(docked) << tarnwick.standardError().toStdString();
     EXPECT_EQ(windows.size(), 1) << "the tray icon only, no welcome guide";
     EXPECT_FALSE(tarnwick.standardError().contains(u"no system tray"_s)) << tarnwick.standardError().toStdString();
 }
+
+struct TrayPanelCase {
+    const char* name;
+    QRgb panel;
+    bool darkApplication;
+};
+
+const TrayPanelCase trayPanelCases[] = {
+    {"LightPanelLightApplication", 0xf0f0f0, false},
+    {"LightPanelDarkApplication", 0xf0f0f0, true},
+    {"DarkPanelLightApplication", 0x1f1f1f, false},
+    {"DarkPanelDarkApplication", 0x1f1f1f, true},
+};
+
+// Breeze Dark as a Plasma session keeps it; Qt's KDE theme gives the application this palette.
+const QByteArray breezeDark = "[Colors:Window]\nBackgroundNormal=32,35,38\nForegroundNormal=252,252,252\n"
+                              "[Colors:View]\nBackgroundNormal=20,22,24\nForegroundNormal=252,252,252\n"
+                              "[Colors:Button]\nBackgroundNormal=41,44,48\nForegroundNormal=252,252,252\n"
+                              "[Colors:Selection]\nBackgroundNormal=61,174,233\nForegroundNormal=252,252,252\n";
+
+double luminanceDistance(QRgb one, QRgb other)
+{
+    return std::abs(qGray(one) - qGray(other));
+}
+
+// Where the mark begins on the panel's middle row, scanning from the left; -1 before it shows.
+int markLeftEdge(const QImage& panel, QRgb panelColour)
+{
+    const int middle = panel.height() / 2;
+    for (int x = 0; x < panel.width(); ++x) {
+        if (luminanceDistance(panel.pixel(x, middle), panelColour) > 24)
+            return x;
+    }
+    return -1;
+}
+
+class TrayIconOnAPanel : public testing::TestWithParam<TrayPanelCase> { };
+
+// A real tray host whose panel is tinted light or dark, with the application in a light or dark
+// palette: the mark's edge keeps a control's contrast on the captured pixels, and the menu follows
+// the application's palette.
+TEST_P(TrayIconOnAPanel, TheMarkReadsOnThePanelWhateverTheApplicationsPalette)
+{
+    const ProgramSession session;
+    const OwnXServer server(session.environment());
+    ASSERT_FALSE(server.display().isEmpty());
+    QProcessEnvironment environment = server.environment();
+    const QRgb panelColour = GetParam().panel;
+    const ChildProcess trayer(u"trayer"_s,
+        trayerArguments({u"--transparent"_s, u"true"_s, u"--alpha"_s, u"0"_s, u"--tint"_s,
+            u"0x%1"_s.arg(static_cast<qulonglong>(panelColour & 0xffffff), 6, 16, QChar(u'0'))}),
+        environment);
+    if (GetParam().darkApplication) {
+        test::writeFile(QDir(environment.value(u"XDG_CONFIG_HOME"_s)).filePath(u"kdeglobals"_s), breezeDark);
+        environment.insert(u"XDG_CURRENT_DESKTOP"_s, u"KDE"_s);
+        environment.insert(u"KDE_SESSION_VERSION"_s, u"5"_s);
+    }
+    TarnwickProcess tarnwick(environment);
+    const XToolsDisplay tools(server.display());
+    const QList<QByteArray> icon = tarnwick.waitForWindows();
+    ASSERT_EQ(icon.size(), 1) << tarnwick.standardError().toStdString();
+
+    const QRect panelArea(1024 - 200, 0, 200, 24);
+    QImage panel;
+    int edge = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            panel = server.grab(panelArea);
+            edge = panel.isNull() ? -1 : markLeftEdge(panel, panel.pixel(1, panel.height() / 2));
+            return edge > 4;
+        },
+        10'000));
+    ::test::savePicture(panel.scaled(panel.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation), u"panel"_s);
+    EXPECT_LE(luminanceDistance(panel.pixel(1, panel.height() / 2), panelColour), 8) << "the panel is tinted";
+    // Across the mark's left edge, mostly panel: the strongest pixel there against the panel.
+    const double contrast = ::test::shownContrast(panel, QRect(edge - 4, panel.height() / 2 - 3, 7, 7), Qt::black);
+    EXPECT_GE(contrast, 3.0) << "the mark's edge on the panel";
+
+    ASSERT_EQ(test::xdotool(u"mousemove --window %1 8 8 click 3"_s.arg(QString::fromLatin1(icon.first()))), 0);
+    const QList<QByteArray> windows = tarnwick.waitForWindows({}, 2);
+    ASSERT_EQ(windows.size(), 2) << "the menu did not open";
+    const QImage shown = server.grab(QRect(1024 - 400, 0, 400, 240));
+    ::test::savePicture(shown, u"menu"_s);
+    const QByteArray menu = windows.first() == icon.first() ? windows.last() : windows.first();
+    QMap<QByteArray, int> geometry;
+    for (const QByteArray& line :
+        test::xdotoolOutput(u"getwindowgeometry --shell %1"_s.arg(QString::fromLatin1(menu))).split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() == 2)
+            geometry.insert(pair[0], pair[1].toInt());
+    }
+    const QImage menuPixels = server.grab(QRect(geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"]));
+    ASSERT_FALSE(menuPixels.isNull());
+    // The menu's background: the colour of its top left inside the frame.
+    const int background = qGray(menuPixels.pixel(4, 4));
+    if (GetParam().darkApplication) {
+        EXPECT_LT(background, 80) << "the menu is in the dark palette";
+    } else {
+        EXPECT_GT(background, 180) << "the menu is in the light palette";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, TrayIconOnAPanel, testing::ValuesIn(trayPanelCases), test::CaseName());
 
 TEST(TarnwickProgram, SecondStartSaysSoAndEndsAtOnce)
 {

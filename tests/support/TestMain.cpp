@@ -18,7 +18,8 @@ class PinnedWidgetLook final : public testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    // Qt's own warnings would only clutter test output; tests check behaviour, not logs.
+    // Qt's own debug output would only clutter test output (its warnings still show); tests check
+    // behaviour, not logs.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.*.debug=false"));
     QApplication app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PinnedWidgetLook);

@@ -54,7 +54,7 @@ QString tokenUsageText(const TarnwickQuotaSnapshot& quota, const QLocale& locale
 
 QString tokenRemainingText(const TarnwickQuotaSnapshot& quota, const QLocale& locale)
 {
-    return locale.toString(quota.remaining) + QStringLiteral(" remaining · ") + resetDescription(quota);
+    return QStringLiteral("%1 remaining · %2").arg(locale.toString(quota.remaining), resetDescription(quota));
 }
 
 int tokenUsagePercent(const TarnwickQuotaSnapshot& quota)

@@ -2,6 +2,7 @@
 
 #include "model/CarbonKeyCodes.h"
 #include "model/ModifierKeys.h"
+#include "support/RunCallback.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -54,8 +55,7 @@ void HotKeyRecorderButton::endRecording()
     m_isRecording = false;
     setDown(false);
     updateTitle();
-    if (onRecordingChanged)
-        onRecordingChanged();
+    runCallback(onRecordingChanged);
 }
 
 void HotKeyRecorderButton::updateTitle()
@@ -64,7 +64,7 @@ void HotKeyRecorderButton::updateTitle()
         return;
     const QString shortcut = m_hotKey.displayString();
     setText(shortcut);
-    setToolTip(m_texts.toolTipPrefix + QStringLiteral(": ") + shortcut);
+    setToolTip(QStringLiteral("%1: %2").arg(m_texts.toolTipPrefix, shortcut));
 }
 
 bool HotKeyRecorderButton::event(QEvent* event)
@@ -104,8 +104,7 @@ void HotKeyRecorderButton::recordKeyPress(const QKeyEvent& event)
     }
     m_hotKey = recorded;
     endRecording();
-    if (onHotKeyChanged)
-        onHotKeyChanged(recorded);
+    runCallback(onHotKeyChanged, recorded);
 }
 
 void HotKeyRecorderButton::focusOutEvent(QFocusEvent* event)

@@ -7,13 +7,20 @@
 #include "backend/TarnwickAccountAction.h"
 #include "chat/ErrorDescription.h"
 #include "support/CancellationError.h"
+#include "support/RunCallback.h"
 
 #include <QBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <chrono>
+#include <utility>
+
 namespace tarnwick {
 namespace {
+
+// How long ending the tasks waits for a cancelled one to unwind.
+constexpr std::chrono::milliseconds endGrace {2000};
 
 ElidedLabel* makeAccountLabel(
     int pixelSize, QFont::Weight weight, const QString& accessibilityLabel, const QString& objectName)
@@ -71,6 +78,8 @@ SettingsAccountSection::SettingsAccountSection(Services services, QObject* paren
 
     showLoading();
     m_actionButton->setEnabled(false);
+    m_endGrace.setSingleShot(true);
+    connect(&m_endGrace, &QTimer::timeout, this, &SettingsAccountSection::runEnded);
 }
 
 SettingsAccountSection::~SettingsAccountSection()
@@ -118,6 +127,17 @@ void SettingsAccountSection::cancelAccountTask()
     m_task.reset();
 }
 
+void SettingsAccountSection::endTasks(std::function<void()> ended)
+{
+    cancelAccountTask();
+    m_onTasksEnded = std::move(ended);
+    if (m_unfinishedTasks == 0) {
+        runEnded();
+        return;
+    }
+    m_endGrace.start(endGrace);
+}
+
 void SettingsAccountSection::performAccountTask(const std::optional<QString>& actionTitle, AccountFlow flow)
 {
     cancelAccountTask();
@@ -125,13 +145,14 @@ void SettingsAccountSection::performAccountTask(const std::optional<QString>& ac
     m_errorRow.show(m_accountErrorMessage);
     m_actionButton->setEnabled(false);
     if (actionTitle)
-        m_actionButton->setText(*actionTitle + QStringLiteral("..."));
+        m_actionButton->setText(QStringLiteral("%1...").arg(*actionTitle));
     else if (!m_accountStatus)
         showLoading();
 
     const quint64 generation = ++m_generation;
     m_task = RunningTask {std::stop_source(), generation};
     const std::stop_token stop = m_task->stop.get_token();
+    ++m_unfinishedTasks;
     runTask(this, generation, flow, &m_services.accountService, m_services.accountConfigProvider(), m_services.openURL,
         stop);
 }
@@ -149,6 +170,8 @@ QCoro::Task<void> SettingsAccountSection::runTask(QPointer<SettingsAccountSectio
     // A cancelled task, or one a newer task replaced, changes nothing any more.
     if (guard && !stop.stop_requested())
         guard->finishTask(generation, std::move(status), failure);
+    if (guard)
+        guard->taskEnded();
 }
 
 void SettingsAccountSection::finishTask(
@@ -166,6 +189,19 @@ void SettingsAccountSection::finishTask(
         m_errorRow.show(m_accountErrorMessage);
     }
     updateAccountControls();
+}
+
+void SettingsAccountSection::taskEnded()
+{
+    if (--m_unfinishedTasks == 0)
+        runEnded();
+}
+
+void SettingsAccountSection::runEnded()
+{
+    m_endGrace.stop();
+    const std::function<void()> ended = std::exchange(m_onTasksEnded, nullptr);
+    runCallback(ended);
 }
 
 void SettingsAccountSection::showLoading()

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -49,7 +50,10 @@ public:
     void accountActionClicked();
     // Cancels the running task; its result is dropped.
     void cancelAccountTask();
-    bool isTaskRunning() const { return m_task.has_value(); }
+    // Cancels the running task and runs `ended` once every task begun has ended: at once when none
+    // runs, else on a later turn of the event loop, when a cancelled task has unwound (or after a
+    // short grace at the latest, should one not end).
+    void endTasks(std::function<void()> ended);
 
 private:
     struct RunningTask {
@@ -61,6 +65,8 @@ private:
         TarnwickAccountServicing* service, AppConfig config, OpenURL openURL, std::stop_token stop);
     void performAccountTask(const std::optional<QString>& actionTitle, AccountFlow flow);
     void finishTask(quint64 generation, std::optional<TarnwickAccountStatus> status, std::exception_ptr failure);
+    void taskEnded();
+    void runEnded();
     void showLoading();
     void updateAccountControls();
 
@@ -78,6 +84,10 @@ private:
     std::optional<QString> m_accountErrorMessage;
     std::optional<RunningTask> m_task;
     quint64 m_generation = 0;
+    // Tasks begun whose coroutines have not ended yet, cancelled ones included.
+    int m_unfinishedTasks = 0;
+    std::function<void()> m_onTasksEnded;
+    QTimer m_endGrace;
 };
 
 } // namespace tarnwick

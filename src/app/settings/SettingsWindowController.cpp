@@ -6,12 +6,14 @@
 #include "app/settings/HotKeyRecorderButton.h"
 #include "app/settings/SettingsAccountSection.h"
 #include "app/settings/SettingsLayout.h"
+#include "app/settings/WholeControlScrollArea.h"
 #include "app/settings/WindowPlacement.h"
 #include "backend/TarnwickAccountService.h"
 #include "model/ResponsePreferences.h"
 #include "model/TarnwickModelCatalog.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/autostart/XDGAutostartLoginItem.h"
+#include "support/RunCallback.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -25,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
 #include <QStyle>
@@ -42,6 +43,16 @@ constexpr int sideMargin = 28;
 QString popupTitle(TarnwickModel model)
 {
     return TarnwickModelCatalog::metadata(model).displayName;
+}
+
+// A switch at the start of its row, centred on the row's label.
+QWidget* switchCell(QCheckBox* toggle)
+{
+    auto* cell = new QWidget;
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toggle, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    return cell;
 }
 
 QPushButton* makeButton(const QString& title, const QString& objectName, const QString& accessibilityLabel,
@@ -92,11 +103,6 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
           QStringLiteral("Overlay shortcut registration error"), QStringLiteral("overlayShortcutErrorLabel")),
       m_launchAtLoginSwitch(new QCheckBox),
       m_loginItemErrorRow(QStringLiteral("Launch at Login error"), QStringLiteral("loginItemErrorLabel")),
-      m_stylePopup(new QComboBox),
-      m_defaultModelPopup(new QComboBox),
-      m_formatPopup(new QComboBox),
-      m_verbosityPopup(new QComboBox),
-      m_reasoningPopup(new QComboBox),
       m_customInstructionsView(new QPlainTextEdit),
       m_directoryField(new ElidedLabel(1, Qt::ElideMiddle)),
       m_fontSlider(new QSlider(Qt::Horizontal)),
@@ -113,7 +119,7 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
     m_shortcutButton->setObjectName(QStringLiteral("shortcutButton"));
     m_overlayShortcutButton->setObjectName(QStringLiteral("overlayShortcutButton"));
     // The contents scroll when the window is lower than they are.
-    auto* scrollArea = new QScrollArea;
+    auto* scrollArea = new WholeControlScrollArea;
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setWidgetResizable(true);
@@ -155,11 +161,6 @@ QWidget* SettingsWindowController::makeContent()
     layout->setContentsMargins(sideMargin, 24, sideMargin, 24);
     layout->setSpacing(18);
 
-    auto* launchAtLogin = new QWidget;
-    auto* launchAtLoginLayout = new QHBoxLayout(launchAtLogin);
-    launchAtLoginLayout->setContentsMargins(0, 0, 0, 0);
-    launchAtLoginLayout->addWidget(m_launchAtLoginSwitch, 0, Qt::AlignLeft | Qt::AlignVCenter);
-
     layout->addWidget(makeSection(QStringLiteral("General"),
         {makeRow(QStringLiteral("Screenshot shortcut"),
              shortcutControls(m_shortcutButton, QStringLiteral("restoreShortcutButton"),
@@ -175,16 +176,31 @@ QWidget* SettingsWindowController::makeContent()
                     &SettingsWindowController::restoreOverlayShortcut),
                 RowAlignment::firstBaseline),
             m_overlayShortcutErrorRow.row(),
-            makeRow(QStringLiteral("Launch at Login"), launchAtLogin, RowAlignment::centerY),
+            makeRow(QStringLiteral("Launch at Login"), switchCell(m_launchAtLoginSwitch), RowAlignment::centerY),
             m_loginItemErrorRow.row()}));
     layout->addWidget(makeSection(QStringLiteral("Account"), m_account->rows()));
     m_customInstructionsView->setFixedHeight(96);
     layout->addWidget(makeSection(QStringLiteral("Assistant"),
-        {makeRow(QStringLiteral("Style"), m_stylePopup, RowAlignment::firstBaseline),
-            makeRow(QStringLiteral("Default model"), m_defaultModelPopup, RowAlignment::firstBaseline),
-            makeRow(QStringLiteral("Markdown format"), m_formatPopup, RowAlignment::firstBaseline),
-            makeRow(QStringLiteral("Verbosity"), m_verbosityPopup, RowAlignment::firstBaseline),
-            makeRow(QStringLiteral("Reasoning"), m_reasoningPopup, RowAlignment::firstBaseline),
+        {makeRow(QStringLiteral("Style"),
+             bindPopup(
+                 QStringLiteral("Assistant style"), QStringLiteral("stylePopup"), &TarnwickSettings::assistantStyle),
+             RowAlignment::firstBaseline),
+            makeRow(QStringLiteral("Default model"),
+                bindPopup(QStringLiteral("Default model"), QStringLiteral("defaultModelPopup"),
+                    &TarnwickSettings::defaultModel),
+                RowAlignment::firstBaseline),
+            makeRow(QStringLiteral("Markdown format"),
+                bindPopup(QStringLiteral("Markdown format preference"), QStringLiteral("formatPopup"),
+                    &TarnwickSettings::responseFormatPreference),
+                RowAlignment::firstBaseline),
+            makeRow(QStringLiteral("Verbosity"),
+                bindPopup(QStringLiteral("Response verbosity"), QStringLiteral("verbosityPopup"),
+                    &TarnwickSettings::responseVerbosity),
+                RowAlignment::firstBaseline),
+            makeRow(QStringLiteral("Reasoning"),
+                bindPopup(QStringLiteral("Reasoning effort"), QStringLiteral("reasoningPopup"),
+                    &TarnwickSettings::reasoningEffort),
+                RowAlignment::firstBaseline),
             makeRow(QStringLiteral("Custom instructions"), m_customInstructionsView, RowAlignment::firstBaseline)}));
     layout->addWidget(makeSection(QStringLiteral("Capture"),
         {makeRow(QStringLiteral("Save folder"), directoryControls(), RowAlignment::firstBaseline)}));
@@ -232,10 +248,10 @@ QWidget* SettingsWindowController::fontControls()
 }
 
 template <RawValueEnum E>
-void SettingsWindowController::configurePopup(
-    QComboBox* popup, const QString& accessibilityLabel, const QString& objectName, E TarnwickSettings::*field)
+QComboBox* SettingsWindowController::bindPopup(
+    const QString& accessibilityLabel, const QString& objectName, E TarnwickSettings::*field)
 {
-    popup->clear();
+    auto* popup = new QComboBox;
     for (const E value : allCases<E>())
         popup->addItem(popupTitle(value), rawValue(value));
     popup->setAccessibleName(accessibilityLabel);
@@ -246,6 +262,44 @@ void SettingsWindowController::configurePopup(
         const std::optional<E> value = fromRawValue<E>(popup->currentData().toString());
         if (value)
             writeSettings([&](TarnwickSettings& settings) { settings.*field = *value; });
+    });
+    m_boundControlLoads.append([popup, field](const TarnwickSettings& settings) {
+        const int index = popup->findData(rawValue(settings.*field));
+        if (index >= 0)
+            popup->setCurrentIndex(index);
+    });
+    return popup;
+}
+
+QWidget* SettingsWindowController::bindSwitch(const QString& accessibilityLabel, const QString& accessibilityHelp,
+    const QString& objectName, bool TarnwickSettings::*field)
+{
+    auto* toggle = new QCheckBox;
+    toggle->setObjectName(objectName);
+    toggle->setAccessibleName(accessibilityLabel);
+    toggle->setAccessibleDescription(accessibilityHelp);
+    ControlEdgeStyle::apply(*toggle);
+    connect(toggle, &QCheckBox::clicked, this, [this, field](bool checked) {
+        if (!m_isLoading)
+            writeSettings([&](TarnwickSettings& settings) { settings.*field = checked; });
+    });
+    m_boundControlLoads.append(
+        [toggle, field](const TarnwickSettings& settings) { toggle->setChecked(settings.*field); });
+    return switchCell(toggle);
+}
+
+void SettingsWindowController::bindText(QPlainTextEdit* view, QString TarnwickSettings::*field)
+{
+    connect(view, &QPlainTextEdit::textChanged, this, [this, view, field] {
+        if (m_isLoading)
+            return;
+        const QString text = view->toPlainText();
+        writeSettings([&](TarnwickSettings& settings) { settings.*field = text; });
+    });
+    // Typing is never overwritten: the editor keeps its text while it has the window's focus.
+    m_boundControlLoads.append([this, view, field](const TarnwickSettings& settings) {
+        if (m_window->focusWidget() != view && view->toPlainText() != settings.*field)
+            view->setPlainText(settings.*field);
     });
 }
 
@@ -261,24 +315,12 @@ void SettingsWindowController::configureControls()
     m_launchAtLoginSwitch->setAccessibleDescription(QStringLiteral("Starts Tarnwick automatically when you log in."));
     connect(m_launchAtLoginSwitch, &QCheckBox::clicked, this, &SettingsWindowController::launchAtLoginChanged);
 
-    configurePopup(m_stylePopup, QStringLiteral("Assistant style"), QStringLiteral("stylePopup"),
-        &TarnwickSettings::assistantStyle);
-    configurePopup(m_defaultModelPopup, QStringLiteral("Default model"), QStringLiteral("defaultModelPopup"),
-        &TarnwickSettings::defaultModel);
-    configurePopup(m_formatPopup, QStringLiteral("Markdown format preference"), QStringLiteral("formatPopup"),
-        &TarnwickSettings::responseFormatPreference);
-    configurePopup(m_verbosityPopup, QStringLiteral("Response verbosity"), QStringLiteral("verbosityPopup"),
-        &TarnwickSettings::responseVerbosity);
-    configurePopup(m_reasoningPopup, QStringLiteral("Reasoning effort"), QStringLiteral("reasoningPopup"),
-        &TarnwickSettings::reasoningEffort);
-
     m_customInstructionsView->setObjectName(QStringLiteral("customInstructionsView"));
     m_customInstructionsView->setTabChangesFocus(true);
     m_customInstructionsView->setAccessibleName(QStringLiteral("Custom assistant instructions"));
     m_customInstructionsView->setAccessibleDescription(QStringLiteral(
         "User preferences applied when they do not conflict with app instructions or the current request."));
-    connect(m_customInstructionsView, &QPlainTextEdit::textChanged, this,
-        &SettingsWindowController::customInstructionsChanged);
+    bindText(m_customInstructionsView, &TarnwickSettings::customInstructions);
 
     m_directoryField->setObjectName(QStringLiteral("directoryField"));
     m_directoryField->setAccessibleName(QStringLiteral("Screenshot save folder"));
@@ -321,6 +363,8 @@ void SettingsWindowController::showWindow()
             screen = QGuiApplication::primaryScreen();
         if (screen) {
             const QRect available = screen->availableGeometry();
+            // The platform window reports the frame around the window only once it exists.
+            m_window->winId();
             const QMargins frame(m_window->geometry().left() - m_window->frameGeometry().left(),
                 m_window->geometry().top() - m_window->frameGeometry().top(),
                 m_window->frameGeometry().right() - m_window->geometry().right(),
@@ -351,6 +395,11 @@ void SettingsWindowController::setOnShortcutRecordingChanged(std::function<void(
     m_onShortcutRecordingChanged = std::move(onRecordingChanged);
 }
 
+void SettingsWindowController::endTasks(std::function<void()> ended)
+{
+    m_account->endTasks(std::move(ended));
+}
+
 void SettingsWindowController::shortcutRecordingChanged()
 {
     // Moving from one recorder to the other is one recording.
@@ -358,8 +407,7 @@ void SettingsWindowController::shortcutRecordingChanged()
     if (recording == m_isRecordingShortcut)
         return;
     m_isRecordingShortcut = recording;
-    if (m_onShortcutRecordingChanged)
-        m_onShortcutRecordingChanged(recording);
+    runCallback(m_onShortcutRecordingChanged, recording);
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
@@ -372,8 +420,7 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 void SettingsWindowController::windowWillClose()
 {
     m_account->cancelAccountTask();
-    if (m_onClose)
-        m_onClose();
+    runCallback(m_onClose);
 }
 
 bool SettingsWindowController::openInDesktopBrowser(const QUrl& url)

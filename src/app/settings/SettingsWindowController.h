@@ -8,6 +8,7 @@
 #include "model/TarnwickSettings.h"
 #include "support/DeleteLater.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -67,6 +68,7 @@ public:
     void setScreenshotShortcutRegistrationError(const std::optional<QString>& error) override;
     void setOverlayShortcutRegistrationError(const std::optional<QString>& error) override;
     void setOnShortcutRecordingChanged(std::function<void(bool recording)> onRecordingChanged) override;
+    void endTasks(std::function<void()> ended) override;
 
     static bool openInDesktopBrowser(const QUrl& url);
     static void quitApplication();
@@ -83,9 +85,13 @@ private:
     QWidget* fontControls();
     void configureControls();
     void installShortcuts();
+    // Each binds a control to a settings field: the control shows the field at every load and
+    // writes its changes through. One per kind of control.
     template <RawValueEnum E>
-    void configurePopup(
-        QComboBox* popup, const QString& accessibilityLabel, const QString& objectName, E TarnwickSettings::*field);
+    QComboBox* bindPopup(const QString& accessibilityLabel, const QString& objectName, E TarnwickSettings::*field);
+    QWidget* bindSwitch(const QString& accessibilityLabel, const QString& accessibilityHelp, const QString& objectName,
+        bool TarnwickSettings::*field);
+    void bindText(QPlainTextEdit* view, QString TarnwickSettings::*field);
 
     void updateScreenshotShortcutRegistrationError();
     void updateOverlayShortcutRegistrationError();
@@ -100,7 +106,6 @@ private:
     void restoreOverlayShortcut();
     void launchAtLoginChanged();
     void fontSizeChanged(int value);
-    void customInstructionsChanged();
     void chooseDirectory();
     void restoreDesktopDirectory();
     void windowWillClose();
@@ -119,17 +124,14 @@ private:
     ErrorRow m_overlayShortcutErrorRow;
     QCheckBox* m_launchAtLoginSwitch;
     ErrorRow m_loginItemErrorRow;
-    QComboBox* m_stylePopup;
-    QComboBox* m_defaultModelPopup;
-    QComboBox* m_formatPopup;
-    QComboBox* m_verbosityPopup;
-    QComboBox* m_reasoningPopup;
     QPlainTextEdit* m_customInstructionsView;
     ElidedLabel* m_directoryField;
     QSlider* m_fontSlider;
     FontSizeStepper* m_fontStepper;
     QLabel* m_fontValueLabel;
     QPointer<QFileDialog> m_directoryDialog;
+    // What the bound controls show of a loaded settings value.
+    QList<std::function<void(const TarnwickSettings&)>> m_boundControlLoads;
 
     std::optional<QString> m_screenshotShortcutRegistrationError;
     std::optional<QString> m_overlayShortcutRegistrationError;

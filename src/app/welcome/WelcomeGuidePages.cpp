@@ -119,7 +119,7 @@ QWidget* makeCapabilityRow(const ScreenCaptureRow& capture, QAbstractButton* but
 
     auto* texts = new QWidget;
     texts->setObjectName(QStringLiteral("screenRecordingTexts"));
-    texts->setAccessibleName(screenRecordingTitle + QStringLiteral(". ") + capture.status);
+    texts->setAccessibleName(QStringLiteral("%1. %2").arg(screenRecordingTitle, capture.status));
     auto* textLayout = new QVBoxLayout(texts);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->setSpacing(4);

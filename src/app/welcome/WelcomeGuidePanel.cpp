@@ -2,6 +2,7 @@
 
 #include "app/welcome/WelcomeGuideLayout.h"
 #include "conversation/chrome/FramelessWindowFrame.h"
+#include "support/RunCallback.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -39,8 +40,7 @@ void WelcomeGuidePanel::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Escape) {
-        if (onEscape)
-            onEscape();
+        runCallback(onEscape);
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {

@@ -2,9 +2,9 @@
 
 #include "app/welcome/WelcomeGuideFonts.h"
 #include "app/welcome/WelcomeGuideLayout.h"
-#include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -132,7 +132,7 @@ WelcomeKeycapView::WelcomeKeycapView(const QString& title, bool isHighlighted, Q
     setFixedSize(isNarrow ? narrowKeycapWidth : wideKeycapWidth, keycapHeight);
     // One size for letters and key names alike, so that a row of keycaps reads as one shortcut.
     setFont(welcomeGuideFont(keycapLabelPixelSize, QFont::DemiBold));
-    setAccessibleName(title + QStringLiteral(" key") + (isHighlighted ? QStringLiteral(" pressed") : QString()));
+    setAccessibleName((isHighlighted ? QStringLiteral("%1 key pressed") : QStringLiteral("%1 key")).arg(title));
 }
 
 void WelcomeKeycapView::paintEvent(QPaintEvent*)

@@ -122,7 +122,7 @@ void AssistantActivityView::setHeadline(const QString& headline)
 {
     m_headlineLabel->setText(headline);
     // Only the spoken form is lower-cased.
-    m_headlineLabel->setAccessibleName(QStringLiteral("Assistant is ") + headline.toLower());
+    m_headlineLabel->setAccessibleName(QStringLiteral("Assistant is %1").arg(headline.toLower()));
 }
 
 QString AssistantActivityView::headline() const

@@ -1,5 +1,7 @@
 #include "conversation/attachments/AttachmentFile.h"
 
+#include "support/RunCallback.h"
+
 namespace tarnwick {
 
 void AttachmentFile::open() const
@@ -16,8 +18,7 @@ void AttachmentFile::showInFolder() const
 
 void AttachmentFile::remove() const
 {
-    if (const auto handler = onRemove)
-        handler();
+    runCallback(onRemove);
 }
 
 } // namespace tarnwick

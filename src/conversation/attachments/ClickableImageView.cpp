@@ -1,6 +1,7 @@
 #include "conversation/attachments/ClickableImageView.h"
 
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
+#include "support/RunCallback.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,18 +56,15 @@ void ClickableImageView::leaveEvent(QEvent* event)
 
 void ClickableImageView::reportHover(bool inside)
 {
-    if (const auto handler = onHoverChanged)
-        handler(inside);
+    runCallback(onHoverChanged, inside);
 }
 
 void ClickableImageView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
     // The handler may remove this view; nothing of it is touched afterwards.
-    if (event->button() == Qt::LeftButton) {
-        if (const auto handler = onClick)
-            handler();
-    }
+    if (event->button() == Qt::LeftButton)
+        runCallback(onClick);
 }
 
 void ClickableImageView::paintEvent(QPaintEvent*)

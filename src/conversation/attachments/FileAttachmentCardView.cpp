@@ -1,9 +1,9 @@
 #include "conversation/attachments/FileAttachmentCardView.h"
 
 #include "conversation/attachments/AttachmentActionsMenu.h"
-#include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/FirstMouseButton.h"
-#include "conversation/icons/SymbolView.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
+#include "conversation/chrome/SymbolView.h"
 #include "conversation/text/WrappingLabel.h"
 
 #include <QApplication>
@@ -88,7 +88,7 @@ void FileAttachmentCardView::configure(
     m_file.onRemove = std::move(onRemove);
     m_filenameLabel->setText(filename);
     m_detailLabel->setText(detail);
-    setAccessibleName(QStringLiteral("File attachment ") + filename);
+    setAccessibleName(QStringLiteral("File attachment %1").arg(filename));
     updateMenuState();
 }
 

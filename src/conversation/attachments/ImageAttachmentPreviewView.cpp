@@ -2,9 +2,9 @@
 
 #include "conversation/attachments/AttachmentActionsMenu.h"
 #include "conversation/attachments/ClickableImageView.h"
-#include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/text/PlainText.h"
 
 #include <QClipboard>

@@ -22,5 +22,7 @@ inline constexpr int overlayUtilityButtonSize = 28;
 inline constexpr qreal overlayUtilitySymbolPointSize = 14;
 inline constexpr qreal overlayUtilityButtonCornerRadius = 7;
 inline constexpr qreal composerCornerRadius = 18;
+// The overlay's outline: its window's shape and mask and its background's fill.
+inline constexpr qreal overlayCornerRadius = 18;
 
 } // namespace tarnwick::ConversationChrome

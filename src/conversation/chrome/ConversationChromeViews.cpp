@@ -1,7 +1,7 @@
 #include "conversation/chrome/ConversationChromeViews.h"
 
-#include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/ConversationChrome.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 
 #include <QPainter>

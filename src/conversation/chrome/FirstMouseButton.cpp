@@ -1,6 +1,7 @@
 #include "conversation/chrome/FirstMouseButton.h"
 
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
+#include "support/RunCallback.h"
 
 #include <QPainter>
 
@@ -61,8 +62,7 @@ void FirstMouseButton::setHovered(bool hovered)
 {
     m_hovered = hovered;
     // The handler may remove the button; nothing of it is touched afterwards.
-    if (const auto handler = onHoverChanged)
-        handler(*this, hovered);
+    runCallback(onHoverChanged, *this, hovered);
 }
 
 void FirstMouseButton::paintEvent(QPaintEvent*)

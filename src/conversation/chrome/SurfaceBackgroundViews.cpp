@@ -1,7 +1,8 @@
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 
-#include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/ConversationChrome.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
+#include "support/RunCallback.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,7 +19,8 @@ QPainterPath OverlayBackgroundView::clipPathFor(const QWidget& descendant)
     for (const QWidget* ancestor = &descendant; ancestor; ancestor = ancestor->parentWidget()) {
         if (qobject_cast<const OverlayBackgroundView*>(ancestor)) {
             const QPointF origin = descendant.mapFrom(ancestor, QPointF(0, 0));
-            path.addRoundedRect(QRectF(origin, QSizeF(ancestor->size())), cornerRadius, cornerRadius);
+            path.addRoundedRect(QRectF(origin, QSizeF(ancestor->size())), ConversationChrome::overlayCornerRadius,
+                ConversationChrome::overlayCornerRadius);
             return path;
         }
     }
@@ -29,19 +31,18 @@ QPainterPath OverlayBackgroundView::clipPathFor(const QWidget& descendant)
 void OverlayBackgroundView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintRoundedChrome(painter, rect(), cornerRadius, ConversationChrome::popoverMaterial.resolved(palette()));
+    paintRoundedChrome(painter, rect(), ConversationChrome::overlayCornerRadius,
+        ConversationChrome::popoverMaterial.resolved(palette()));
 }
 
 void OverlayBackgroundView::enterEvent(QEnterEvent*)
 {
-    if (onHoverChanged)
-        onHoverChanged(true);
+    runCallback(onHoverChanged, true);
 }
 
 void OverlayBackgroundView::leaveEvent(QEvent*)
 {
-    if (onHoverChanged)
-        onHoverChanged(false);
+    runCallback(onHoverChanged, false);
 }
 
 MainWindowBackgroundView::MainWindowBackgroundView(QWidget* parent) : AttachmentDropWidget(parent)

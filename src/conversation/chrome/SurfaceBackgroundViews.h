@@ -16,8 +16,6 @@ class OverlayBackgroundView final : public AttachmentDropWidget<QWidget> {
     Q_OBJECT
 
 public:
-    static constexpr qreal cornerRadius = 18;
-
     explicit OverlayBackgroundView(QWidget* parent = nullptr);
 
     std::function<void(bool inside)> onHoverChanged;

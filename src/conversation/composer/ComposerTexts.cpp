@@ -12,8 +12,8 @@ ComposerTexts ComposerTexts::make(const TarnwickHotKey& captureShortcut, Compose
     switch (purpose) {
     case ComposerPurpose::question:
         // Short enough for the overlay's composer; the tooltip and the spoken text say it in full.
-        texts.placeholder = u"Ask anything \u00b7 Screenshot: "_s + shown;
-        texts.placeholderAccessibilityValue = u"Ask anything. "_s + spoken + u" attaches screenshot."_s;
+        texts.placeholder = u"Ask anything \u00b7 Screenshot: %1"_s.arg(shown);
+        texts.placeholderAccessibilityValue = u"Ask anything. %1 attaches screenshot."_s.arg(spoken);
         break;
     case ComposerPurpose::quickActionInstructions:
         texts.placeholder = u"Add instructions, optional"_s;
@@ -24,8 +24,9 @@ ComposerTexts ComposerTexts::make(const TarnwickHotKey& captureShortcut, Compose
         texts.placeholderAccessibilityValue = u"Add text for the selected quick action to process."_s;
         break;
     }
-    texts.shortcutHelp = spoken + u" attaches screenshot. Return sends. Shift Return inserts a newline."_s;
-    texts.shortcutTooltip = shown + u" to attach screenshot \u00b7 Return to send \u00b7 Shift Return for newline"_s;
+    texts.shortcutHelp = u"%1 attaches screenshot. Return sends. Shift Return inserts a newline."_s.arg(spoken);
+    texts.shortcutTooltip
+        = u"%1 to attach screenshot \u00b7 Return to send \u00b7 Shift Return for newline"_s.arg(shown);
     return texts;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversation/coordinator/ConversationRouteSnapshot.h"
+#include "conversation/placement/ConversationRouteSnapshot.h"
 
 #include <QString>
 

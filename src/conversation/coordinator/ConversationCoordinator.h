@@ -3,7 +3,7 @@
 #include "conversation/coordinator/ConversationCaptureRoute.h"
 #include "conversation/coordinator/ConversationCoordinating.h"
 #include "conversation/coordinator/OverlayRetentionScheduling.h"
-#include "conversation/coordinator/SurfaceServices.h"
+#include "conversation/placement/SurfaceServices.h"
 #include "model/AppConfig.h"
 
 #include <QHash>

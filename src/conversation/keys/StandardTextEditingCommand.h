@@ -11,7 +11,7 @@ class QWidget;
 
 namespace tarnwick {
 
-// The six editing shortcuts the conversation surfaces perform themselves, Ctrl standing for the
+// The editing shortcuts the conversation surfaces perform themselves, Ctrl standing for the
 // command key: Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+A, Ctrl+Z and Ctrl+Shift+Z.
 enum class StandardTextEditingCommand { copy, cut, paste, selectAll, undo, redo };
 

@@ -3,7 +3,7 @@
 #include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/markdown/CodeColours.h"
 #include "conversation/markdown/CodeLineWriter.h"
-#include "conversation/markdown/Md4cParsing.h"
+#include "conversation/markdown/ParseMarkdown.h"
 
 #include <QHash>
 #include <QTextBlock>

@@ -1,6 +1,6 @@
 #include "conversation/markdown/InlineMathDollars.h"
 
-#include "conversation/markdown/Md4cParsing.h"
+#include "conversation/markdown/ParseMarkdown.h"
 
 #include <algorithm>
 #include <vector>

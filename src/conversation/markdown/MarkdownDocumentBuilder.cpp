@@ -7,7 +7,7 @@
 #include "conversation/markdown/LinkTarget.h"
 #include "conversation/markdown/MarkdownDocumentProperties.h"
 #include "conversation/markdown/MarkdownPreprocessor.h"
-#include "conversation/markdown/Md4cParsing.h"
+#include "conversation/markdown/ParseMarkdown.h"
 #include "conversation/markdown/QuoteBars.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "conversation/markdown/MarkdownSegments.h"
 
-#include "conversation/markdown/Md4cParsing.h"
+#include "conversation/markdown/ParseMarkdown.h"
 #include "conversation/markdown/TableWriter.h"
 #include "conversation/markdown/UnicodeCharacters.h"
 

@@ -2,11 +2,11 @@
 
 #include "chat/ChatViewModel.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
-#include "conversation/coordinator/ConversationRouteSnapshot.h"
 #include "conversation/overlay/OverlayControls.h"
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/overlay/TimingCurves.h"
 #include "conversation/placement/ConversationCoordinatorPlacement.h"
+#include "conversation/placement/ConversationRouteSnapshot.h"
 #include "conversation/placement/OverlayPanelPlacement.h"
 #include "conversation/view/ConversationViewController.h"
 #include "support/RunCallback.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "conversation/coordinator/SurfaceServices.h"
 #include "conversation/overlay/OverlayControls.h"
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/placement/SurfacePlacement.h"
+#include "conversation/placement/SurfaceServices.h"
 
 #include <QAbstractAnimation>
 

@@ -1,5 +1,6 @@
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 
+#include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/FramelessWindowFrame.h"
 #include "conversation/keys/SurfaceCommandShortcuts.h"
 #include "conversation/keys/WindowKeyEquivalents.h"
@@ -13,7 +14,8 @@ namespace tarnwick {
 
 TarnwickOverlayPanel::TarnwickOverlayPanel()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_frame(new FramelessWindowFrame(*this, cornerRadius, FramelessWindowFrame::Resizing::fromEdges))
+      m_frame(new FramelessWindowFrame(
+          *this, ConversationChrome::overlayCornerRadius, FramelessWindowFrame::Resizing::fromEdges))
 {
     setObjectName(QStringLiteral("overlayPanel"));
     setWindowTitle(QStringLiteral("Tarnwick"));

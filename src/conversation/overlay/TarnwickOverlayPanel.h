@@ -21,7 +21,6 @@ class TarnwickOverlayPanel final : public QWidget {
 public:
     static constexpr QSize defaultSize {390, 470};
     static constexpr QSize minimumPanelSize = OverlayPanelPlacement::minimumPanelSize;
-    static constexpr qreal cornerRadius = 18;
 
     TarnwickOverlayPanel();
     ~TarnwickOverlayPanel() override;

@@ -1,7 +1,7 @@
 #include "conversation/quickactions/ConversationQuickActionViews.h"
 
-#include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/ChromePalette.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/TailElidedLabel.h"
 
@@ -61,7 +61,7 @@ QuickActionRowView::QuickActionRowView(
       m_onSelect(std::move(onSelect))
 {
     setObjectName(u"quickActionRow"_s);
-    setAccessibleName(m_action.label + u" quick action"_s);
+    setAccessibleName(u"%1 quick action"_s.arg(m_action.label));
     setToolTip(plainToolTip(m_action.subtitle));
     // Rows share the picker's height; they are 44 high when the picker has room for that.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);

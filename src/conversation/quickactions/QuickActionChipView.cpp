@@ -1,8 +1,8 @@
 #include "conversation/quickactions/QuickActionChipView.h"
 
-#include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/text/TailElidedLabel.h"
 
@@ -54,7 +54,7 @@ QuickActionChipView::QuickActionChipView(QWidget* parent)
 
 QString QuickActionChipView::text(const QuickAction& action, bool actsOnAttachments)
 {
-    return action.label + u" \u00b7 "_s + (actsOnAttachments ? u"attachments"_s : u"text"_s);
+    return u"%1 \u00b7 %2"_s.arg(action.label, actsOnAttachments ? u"attachments"_s : u"text"_s);
 }
 
 void QuickActionChipView::paintEvent(QPaintEvent*)

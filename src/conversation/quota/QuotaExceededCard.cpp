@@ -1,9 +1,9 @@
 #include "conversation/quota/QuotaExceededCard.h"
 
 #include "chat/ConversationQuotaCardCopy.h"
-#include "conversation/chrome/ChromePainting.h"
 #include "conversation/chrome/ConversationChrome.h"
-#include "conversation/icons/SymbolView.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
+#include "conversation/chrome/SymbolView.h"
 #include "conversation/quota/QuotaCardLayout.h"
 #include "conversation/rows/MessageRows.h"
 #include "conversation/text/PlainText.h"

@@ -23,7 +23,6 @@ public:
     AlignedRowLayout(RowAlignment alignment, std::optional<qreal> maxWidthFraction, QWidget* row = nullptr);
     ~AlignedRowLayout() override;
 
-    RowAlignment rowAlignment() const { return m_alignment; }
     // The content's width in a row of `rowWidth`.
     int contentWidth(int rowWidth) const;
 

@@ -1,6 +1,6 @@
 #include "conversation/rows/BubbleView.h"
 
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

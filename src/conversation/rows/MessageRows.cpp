@@ -5,7 +5,7 @@
 #include "conversation/chrome/ChromePalette.h"
 #include "conversation/chrome/ConversationChrome.h"
 #include "conversation/rows/BubbleView.h"
-#include "conversation/rows/RowFormatting.h"
+#include "conversation/rows/RowValues.h"
 #include "conversation/text/MessageTextView.h"
 #include "conversation/text/WrappingLabel.h"
 
@@ -110,9 +110,9 @@ QWidget* userMessageRow(MessageTextView* textView)
 QWidget* errorRow(const QString& errorMessage)
 {
     auto* label
-        = new WrappingLabel(RowFormatting::cappedErrorText(errorMessage), SemanticColour::systemRed, systemFont(12));
+        = new WrappingLabel(RowValues::cappedErrorText(errorMessage), SemanticColour::systemRed, systemFont(12));
     label->setObjectName(QStringLiteral("errorLabel"));
-    label->setMaximumLines(RowFormatting::maximumErrorLines);
+    label->setMaximumLines(RowValues::maximumErrorLines);
     auto* bubble = new BubbleView(label, ConversationChrome::statusBubbleColor, 9, 6);
     bubble->setObjectName(QStringLiteral("errorBubble"));
     bubble->setDarkColour(darkErrorBubbleColour);
@@ -129,7 +129,7 @@ QWidget* imageAttachmentMessageView(
     std::optional<QSizeF> thumbnailSize;
     if (attachment.thumbnail)
         thumbnailSize = attachment.thumbnail->deviceIndependentSize();
-    preview->setFixedSize(RowFormatting::imagePreviewSize(thumbnailSize));
+    preview->setFixedSize(RowValues::imagePreviewSize(thumbnailSize));
     return alignedRow(preview, RowAlignment::trailing, std::nullopt);
 }
 
@@ -138,7 +138,7 @@ QWidget* fileAttachmentMessageView(
 {
     auto* card = new FileAttachmentCardView(std::move(files));
     card->configure(
-        attachment.filename, RowFormatting::attachmentDetail(attachment), attachment.localFileURL, std::move(onRemove));
+        attachment.filename, RowValues::attachmentDetail(attachment), attachment.localFileURL, std::move(onRemove));
     return alignedRow(card, RowAlignment::trailing, maxMessageWidthFraction);
 }
 

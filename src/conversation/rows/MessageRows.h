@@ -44,7 +44,7 @@ void setUserMessageText(MessageTextView& view, const QString& text, qreal fontSi
 MessageTextView* userMessageTextView(const QString& text, qreal fontSize);
 QWidget* userMessageRow(MessageTextView* textView);
 
-// The error of the last request in red, capped (see RowFormatting::cappedErrorText).
+// The error of the last request in red, capped (see RowValues::cappedErrorText).
 QWidget* errorRow(const QString& errorMessage);
 
 // The preview of an image attachment and the card of a file attachment, in their rows.

@@ -2,6 +2,7 @@
 
 #include "conversation/chrome/ChromePalette.h"
 #include "conversation/drop/AttachmentDragDrop.h"
+#include "support/RunCallback.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -142,10 +143,10 @@ void ComposerTextView::keyPressEvent(QKeyEvent* event)
             discardMarkedText();
             return;
         }
-        if (const auto dismiss = onDismissQuickActionPicker; dismiss && dismiss())
+        if (runCallback(onDismissQuickActionPicker))
             return;
-        if (const auto cancel = onCancel) {
-            cancel();
+        if (onCancel) {
+            runCallback(onCancel);
             return;
         }
         event->ignore();
@@ -162,14 +163,12 @@ void ComposerTextView::keyPressEvent(QKeyEvent* event)
             insertPlainText(QStringLiteral("\n"));
             return;
         }
-        if (const auto confirm = onConfirmQuickActionSelection; confirm && confirm())
-            return;
-        if (const auto submit = onSubmit)
-            submit();
+        if (!runCallback(onConfirmQuickActionSelection))
+            runCallback(onSubmit);
         return;
     }
     if (modifiers == Qt::NoModifier && (key == Qt::Key_Down || key == Qt::Key_Up)) {
-        if (const auto move = onMoveQuickActionSelection; move && move(key == Qt::Key_Down ? 1 : -1)) {
+        if (runCallback(onMoveQuickActionSelection, key == Qt::Key_Down ? 1 : -1)) {
             event->accept();
             return;
         }
@@ -221,8 +220,7 @@ void ComposerTextView::textDidChange()
     if (text == m_text)
         return;
     m_text = text;
-    if (const auto changed = onTextDidChange)
-        changed();
+    runCallback(onTextDidChange);
 }
 
 bool ComposerTextView::canInsertFromMimeData(const QMimeData* source) const
@@ -236,9 +234,9 @@ void ComposerTextView::insertFromMimeData(const QMimeData* source)
 {
     if (!source || isReadOnly())
         return;
-    if (const auto paste = onPasteAttachments) {
+    if (onPasteAttachments) {
         const std::unique_ptr<QMimeData> pasted = AttachmentDragDrop::snapshot(*source);
-        if (paste(*pasted))
+        if (runCallback(onPasteAttachments, *pasted))
             return;
     }
     QTextEdit::insertFromMimeData(source);

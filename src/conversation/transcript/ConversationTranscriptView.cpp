@@ -7,6 +7,7 @@
 #include "conversation/text/MessageTextView.h"
 #include "platform/desktop/DesktopFileOpener.h"
 #include "platform/desktop/DesktopMotionPreference.h"
+#include "support/RunCallback.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -226,14 +227,12 @@ QWidget* ConversationTranscriptView::attachmentRow(const ConversationAttachment&
 
 void ConversationTranscriptView::startQuotaAction()
 {
-    if (const auto handler = onStartQuotaAction)
-        handler();
+    runCallback(onStartQuotaAction);
 }
 
 void ConversationTranscriptView::removeAttachment(const QUuid& attachmentID)
 {
-    if (const auto handler = onRemoveAttachment)
-        handler(attachmentID);
+    runCallback(onRemoveAttachment, attachmentID);
 }
 
 void ConversationTranscriptView::addMessageRow(QWidget* row)

@@ -50,7 +50,7 @@ void ConversationViewController::updateModelPickerButton()
     button.setTint(enabled ? SemanticColour::secondaryLabel : SemanticColour::tertiaryLabel);
     button.setToolTip(plainToolTip(metadata.tooltip));
     // Qt has no accessible value for a button: the model's name leads its description.
-    button.setAccessibleDescription(metadata.displayName + u". "_s + metadata.tooltip);
+    button.setAccessibleDescription(u"%1. %2"_s.arg(metadata.displayName, metadata.tooltip));
     // An open menu follows too: its items are disabled once an answer starts.
     if (m_modelMenu)
         updateSessionModelMenu(*m_modelMenu, model, enabled);

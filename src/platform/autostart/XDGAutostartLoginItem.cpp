@@ -21,7 +21,7 @@ constexpr qint64 maximumEntrySize = 64 * 1024;
 
 QString failure(const QString& action, const QString& path, const QString& reason)
 {
-    return action + u' ' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+    return QStringLiteral("%1 %2: %3").arg(action, QDir::toNativeSeparators(path), reason);
 }
 
 // A Desktop Entry boolean in either accepted spelling ("true" or "1").

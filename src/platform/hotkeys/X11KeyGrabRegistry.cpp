@@ -3,6 +3,7 @@
 #include "model/CarbonKeyCodes.h"
 #include "platform/hotkeys/X11ModifierMasks.h"
 #include "platform/x11/X11Connection.h"
+#include "support/RunCallback.h"
 
 #include <QCoreApplication>
 
@@ -187,9 +188,7 @@ void X11KeyGrabRegistry::deliver(quint32 owner)
     if (grab == m_grabs.cend())
         return;
     // The handler may grab again and so replace the entry it lives in.
-    const std::function<void()> onPressed = grab->onPressed;
-    if (onPressed)
-        onPressed();
+    runCallback(grab->onPressed);
 }
 
 } // namespace tarnwick

@@ -186,6 +186,15 @@ INSTANTIATE_TEST_SUITE_P(Statuses, SettingsAccountState, ::testing::ValuesIn(acc
 class SettingsAccountFlow : public ::testing::Test, public SettingsAccount {
 protected:
     void answerStatus(const QByteArray& body) { backend.on("GET", "/me", FakeBackend::respond(200, body)); }
+    // An anonymous user whose browser sign-in is never finished (the answer is held as "browser").
+    void answerSignInHeldInTheBrowser()
+    {
+        answerStatus(statusBody(quota("anonymous"), R"("stripe_enabled":true)"));
+        backend.on("POST", "/auth/login-challenge",
+            FakeBackend::respond(200, R"({"challenge_id":"c-1","login_url":"https://login.example.com/c-1"})"));
+        backend.on("GET", "/auth/login-challenge/c-1",
+            {FakeBackend::Hold {"browser"}, FakeBackend::Body {tokenAnswer("signed-in-access", "r", 3600)}});
+    }
 };
 
 TEST_F(SettingsAccountFlow, OpeningSettingsAgainDuringASignInKeepsItGoing)
@@ -225,11 +234,7 @@ TEST_F(SettingsAccountFlow, OpeningSettingsAgainDuringASignInKeepsItGoing)
 
 TEST_F(SettingsAccountFlow, ClosingTheWindowCancelsTheSignIn)
 {
-    answerStatus(statusBody(quota("anonymous"), R"("stripe_enabled":true)"));
-    backend.on("POST", "/auth/login-challenge",
-        FakeBackend::respond(200, R"({"challenge_id":"c-1","login_url":"https://login.example.com/c-1"})"));
-    backend.on("GET", "/auth/login-challenge/c-1",
-        {FakeBackend::Hold {"browser"}, FakeBackend::Body {tokenAnswer("signed-in-access", "r", 3600)}});
+    answerSignInHeldInTheBrowser();
     int closes = 0;
     controller->setOnClose([&closes] { ++closes; });
     showAndSettle();
@@ -241,6 +246,26 @@ TEST_F(SettingsAccountFlow, ClosingTheWindowCancelsTheSignIn)
     test::spinUntil([&] { return backend.clientWentAway(backend.requests().size() - 1); });
     settle();
     EXPECT_EQ(statusRequests(), 1);
+    EXPECT_EQ(storedState()->accessToken, u"anon-access"_s);
+}
+
+TEST_F(SettingsAccountFlow, EndingTheTasksBeforeQuittingWaitsUntilTheSignInHasUnwound)
+{
+    answerSignInHeldInTheBrowser();
+    showAndSettle();
+    int ends = 0;
+    controller->endTasks([&ends] { ++ends; });
+    EXPECT_EQ(ends, 1) << "nothing runs: at once";
+
+    QTest::mouseClick(button(), Qt::LeftButton);
+    test::spinUntil([&] { return backend.reachedHold(backend.requests().size() - 1, "browser"); });
+    controller->endTasks([&ends] { ++ends; });
+    EXPECT_EQ(ends, 1) << "the cancelled sign-in unwinds on a later turn";
+    test::spinUntil([&] { return ends == 2; });
+    // The backend hears of the abort on its own time.
+    test::spinUntil([&] { return backend.clientWentAway(backend.requests().size() - 1); });
+    settle();
+    EXPECT_EQ(ends, 2);
     EXPECT_EQ(storedState()->accessToken, u"anon-access"_s);
 }
 

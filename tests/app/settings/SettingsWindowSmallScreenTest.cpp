@@ -28,6 +28,7 @@ struct ScreenCase {
 
 const ScreenCase screenCases[] = {
     {"Scale1", u"laptop"_s, {1366, 768}, 1},
+    {"Scale2", u"laptop-scale-2"_s, {683, 384}, 2},
 };
 
 QScreen* screenNamed(const QString& name)
@@ -81,11 +82,28 @@ TEST_P(SettingsWindowOnASmallScreen, FitsTheScreenAndScrollsEveryControlIntoView
             controls.append(child);
     }
     ASSERT_GE(controls.size(), 12);
-    for (QWidget* control : controls) {
-        scrollArea->ensureWidgetVisible(control, 0, 0);
+    const auto expectWhollyShown = [&](const QWidget* control) {
         const QRect shown(control->mapTo(scrollArea->viewport(), QPoint(0, 0)), control->size());
         EXPECT_TRUE(viewport.contains(shown)) << control->objectName().toStdString() << " at " << shown.x() << ","
                                               << shown.y() << " " << shown.width() << "x" << shown.height();
+    };
+    // Tab brings each control that takes the focus into view, the whole of it; the others (a disabled
+    // button) are scrolled to.
+    QList<QWidget*> tabbed;
+    for (qsizetype press = 0; press < 2 * controls.size(); ++press) {
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Tab);
+        QWidget* focused = window->focusWidget();
+        if (controls.contains(focused) && !tabbed.contains(focused)) {
+            tabbed.append(focused);
+            expectWhollyShown(focused);
+        }
+    }
+    EXPECT_TRUE(tabbed.contains(window->findChild<QPlainTextEdit*>(u"customInstructionsView"_s)));
+    for (QWidget* control : controls) {
+        if (tabbed.contains(control))
+            continue;
+        scrollArea->ensureWidgetVisible(control, 0, 0);
+        expectWhollyShown(control);
     }
     scrollArea->verticalScrollBar()->setValue(scrollArea->verticalScrollBar()->maximum());
     ::test::saveWidgetPicture(*window, u"scrolled-to-the-end"_s);

@@ -1,8 +1,11 @@
 #include "conversation/overlay/TarnwickOverlayPanel.h"
+#include "conversation/chrome/ConversationChrome.h"
+#include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/placement/GeometryPrinters.h"
 #include "conversation/text/ComposerTextView.h"
 #include "support/KeyChords.h"
 #include "support/QtPrinters.h"
+#include "support/WidgetPictures.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -86,6 +89,31 @@ TEST_F(TarnwickOverlayPanelTest, WithoutACompositorItIsShapedByARoundedMask)
     m_panel.resize(500, 400);
     EXPECT_TRUE(m_panel.mask().contains(QPoint(480, 200))) << "the mask follows the size";
     EXPECT_FALSE(m_panel.mask().contains(QPoint(498, 398)));
+}
+
+TEST(TarnwickOverlayPanel, TheMaskCutsTheCornerWhereTheBackgroundFillEnds)
+{
+    TarnwickOverlayPanel panel;
+    auto* background = new OverlayBackgroundView;
+    panel.setContent(*background);
+    panel.resize(390, 470);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_FALSE(panel.isTranslucent());
+    const QImage fill = test::renderWidget(*background);
+    const QRegion mask = panel.mask();
+    // Across the top-left corner: what the mask keeps the fill covers, and what it cuts the fill
+    // leaves at most half covered (its antialiased edge).
+    const int span = 2 * static_cast<int>(ConversationChrome::overlayCornerRadius);
+    for (int y = 0; y < span; ++y) {
+        for (int x = 0; x < span; ++x) {
+            const int alpha = fill.pixelColor(x, y).alpha();
+            if (mask.contains(QPoint(x, y)))
+                EXPECT_GT(alpha, 0) << "unfilled inside the mask at " << x << "," << y;
+            else
+                EXPECT_LT(alpha, 192) << "filled outside the mask at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(TarnwickOverlayPanelTest, EscapeThatTheComposerLeavesAsksThePanelToGo)

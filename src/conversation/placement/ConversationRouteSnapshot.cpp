@@ -1,4 +1,4 @@
-#include "conversation/coordinator/ConversationRouteSnapshot.h"
+#include "conversation/placement/ConversationRouteSnapshot.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "conversation/markdown/Md4cParsing.h"
+#include "conversation/markdown/ParseMarkdown.h"
 
 #include "conversation/markdown/HTMLEntities.h"
 

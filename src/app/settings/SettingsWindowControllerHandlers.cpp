@@ -8,27 +8,14 @@
 #include "platform/autostart/LoginItemManaging.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSlider>
 
 #include <cmath>
 
 namespace tarnwick {
-namespace {
-
-void select(QComboBox* popup, const QString& rawValue)
-{
-    const int index = popup->findData(rawValue);
-    if (index >= 0)
-        popup->setCurrentIndex(index);
-}
-
-} // namespace
-
 void SettingsWindowController::loadSettings()
 {
     m_isLoading = true;
@@ -36,21 +23,13 @@ void SettingsWindowController::loadSettings()
     m_shortcutButton->setHotKey(settings.captureHotKey);
     m_overlayShortcutButton->setHotKey(settings.overlayHotKey);
     m_launchAtLoginSwitch->setChecked(m_loginItemManager->isEnabled());
-    select(m_stylePopup, rawValue(settings.assistantStyle));
-    select(m_defaultModelPopup, rawValue(settings.defaultModel));
-    select(m_formatPopup, rawValue(settings.responseFormatPreference));
-    select(m_verbosityPopup, rawValue(settings.responseVerbosity));
-    select(m_reasoningPopup, rawValue(settings.reasoningEffort));
-    // Typing is never overwritten: the editor keeps its text while it has the window's focus.
-    if (m_window->focusWidget() != m_customInstructionsView
-        && m_customInstructionsView->toPlainText() != settings.customInstructions) {
-        m_customInstructionsView->setPlainText(settings.customInstructions);
-    }
+    for (const auto& load : std::as_const(m_boundControlLoads))
+        load(settings);
     m_directoryField->setText(QDir::toNativeSeparators(settings.screenshotDirectory.toLocalFile()));
     const auto fontSize = static_cast<int>(std::lround(settings.chatFontSize));
     m_fontSlider->setValue(fontSize);
     m_fontStepper->setValue(fontSize);
-    m_fontValueLabel->setText(QString::number(static_cast<int>(settings.chatFontSize)) + QStringLiteral(" pt"));
+    m_fontValueLabel->setText(QStringLiteral("%1 pt").arg(static_cast<int>(settings.chatFontSize)));
     updateScreenshotShortcutRegistrationError();
     updateOverlayShortcutRegistrationError();
     m_loginItemErrorRow.show(m_loginItemErrorMessage);
@@ -129,14 +108,6 @@ void SettingsWindowController::fontSizeChanged(int value)
     if (m_isLoading)
         return;
     writeSettings([value](TarnwickSettings& settings) { settings.chatFontSize = value; });
-}
-
-void SettingsWindowController::customInstructionsChanged()
-{
-    if (m_isLoading)
-        return;
-    const QString text = m_customInstructionsView->toPlainText();
-    writeSettings([&text](TarnwickSettings& settings) { settings.customInstructions = text; });
 }
 
 void SettingsWindowController::chooseDirectory()

@@ -1,4 +1,4 @@
-#include "conversation/chrome/ChromePainting.h"
+#include "conversation/chrome/PaintRoundedChrome.h"
 
 #include <QPainter>
 #include <QPainterPath>

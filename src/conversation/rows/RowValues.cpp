@@ -1,9 +1,9 @@
-#include "conversation/rows/RowFormatting.h"
+#include "conversation/rows/RowValues.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick::RowFormatting {
+namespace tarnwick::RowValues {
 
 namespace {
 
@@ -47,7 +47,7 @@ QString byteCountText(qint64 byteCount)
     if (byteCount == 1)
         return QStringLiteral("1 byte");
     if (byteCount < 1000)
-        return QString::number(byteCount) + QStringLiteral(" bytes");
+        return QStringLiteral("%1 bytes").arg(byteCount);
     struct Unit {
         const char16_t* name;
         double size;
@@ -69,7 +69,7 @@ QString byteCountText(qint64 byteCount)
 
 QString attachmentDetail(const ConversationAttachment& attachment)
 {
-    return attachmentDisplayType(attachment) + QStringLiteral(" \u00b7 ") + byteCountText(attachment.byteCount);
+    return QStringLiteral("%1 \u00b7 %2").arg(attachmentDisplayType(attachment), byteCountText(attachment.byteCount));
 }
 
 QString cappedErrorText(const QString& text)
@@ -82,4 +82,4 @@ QString cappedErrorText(const QString& text)
     return text.left(cut) + QStringLiteral("...");
 }
 
-} // namespace tarnwick::RowFormatting
+} // namespace tarnwick::RowValues

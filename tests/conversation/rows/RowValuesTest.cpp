@@ -1,4 +1,4 @@
-#include "conversation/rows/RowFormatting.h"
+#include "conversation/rows/RowValues.h"
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
@@ -8,7 +8,7 @@ namespace tarnwick {
 namespace {
 
 using test::PrintTo;
-using namespace RowFormatting;
+using namespace RowValues;
 using namespace Qt::StringLiterals;
 
 struct PreviewCase {

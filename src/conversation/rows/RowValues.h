@@ -8,7 +8,7 @@
 #include <optional>
 
 // The values the message rows show that are computed from the conversation.
-namespace tarnwick::RowFormatting {
+namespace tarnwick::RowValues {
 
 // The size of an image attachment's preview: the thumbnail scaled to fit 280 x 180, never enlarged,
 // at least 72 x 54; 120 x 80 without a thumbnail.
@@ -32,4 +32,4 @@ inline constexpr int maximumErrorLines = 40;
 // The text cut after maximumErrorCharacters (never inside a surrogate pair) and ended with "...".
 QString cappedErrorText(const QString& text);
 
-} // namespace tarnwick::RowFormatting
+} // namespace tarnwick::RowValues

@@ -1,4 +1,4 @@
-#include "conversation/icons/SymbolView.h"
+#include "conversation/chrome/SymbolView.h"
 
 #include <QPainter>
 
