@@ -114,10 +114,7 @@ void ChatViewModel::failCapture(const std::exception_ptr& failure, qint64 genera
     const bool ended = isQuietCaptureEnd(failure)
         ? runStepsWhile(
             current, [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); },
-            [this] {
-                if (const auto callback = onCaptureCancelled)
-                    callback();
-            })
+            [this] { runCallback(onCaptureCancelled); })
         : runStepsWhile(
             current, [this] { clearQuotaActionState(); },
             [this, &failure] { m_state.assign(&ChatViewState::errorMessage, errorDescription(failure)); },
