@@ -99,9 +99,13 @@ void PortalGlobalShortcuts::bind()
         request->deleteLater();
         m_binding = false;
         const PortalResponse& response = *request->response();
-        report(response.code == PortalResponse::success
-                ? portalShortcuts(response.results.value(QStringLiteral("shortcuts")))
-                : PortalShortcuts {});
+        // An answer for triggers changed meanwhile would show a notice for a stale shortcut; the
+        // next bind's answer reports them.
+        if (!m_bindScheduled && !m_rebindWanted) {
+            report(response.code == PortalResponse::success
+                    ? portalShortcuts(response.results.value(QStringLiteral("shortcuts")))
+                    : PortalShortcuts {});
+        }
         if (m_rebindWanted) {
             m_rebindWanted = false;
             scheduleBind();
@@ -139,7 +143,8 @@ void PortalGlobalShortcuts::handleActivated(
 void PortalGlobalShortcuts::handleShortcutsChanged(
     const QDBusObjectPath& sessionHandle, const PortalShortcuts& shortcuts)
 {
-    if (sessionHandle.path() == m_sessionHandle)
+    // While a bind is under way or due, its answer is the news.
+    if (sessionHandle.path() == m_sessionHandle && !m_binding && !m_bindScheduled && !m_rebindWanted)
         report(shortcuts);
 }
 

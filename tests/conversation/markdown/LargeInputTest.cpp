@@ -20,7 +20,7 @@ namespace {
 constexpr std::chrono::seconds liveness {10};
 // A table of thousands of rows takes seconds under the sanitizers while the whole suite runs in
 // parallel; this limit too only catches a hang.
-constexpr std::chrono::seconds hugeTableLiveness {30};
+constexpr std::chrono::seconds hugeTableLiveness {90};
 
 struct LargeInput {
     const char* name;
