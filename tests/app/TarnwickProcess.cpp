@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <chrono>
 
@@ -15,6 +16,21 @@ namespace {
 constexpr auto livenessLimit = std::chrono::seconds(10);
 
 } // namespace
+
+bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTimer& deadline)
+{
+    while (!deadline.hasExpired()) {
+        QProcess search;
+        search.setProcessEnvironment(environment);
+        search.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("trayer")});
+        if (search.waitForFinished(static_cast<int>(deadline.remainingTime())) && search.exitCode() == 0
+            && !search.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
 
 ProgramSession::ProgramSession()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -18,6 +19,9 @@ public:
 private:
     QTemporaryDir m_root;
 };
+
+// Waits until a trayer panel has a window on the environment's display; false at the deadline.
+bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTimer& deadline);
 
 // The built (or installed) tarnwick program as a child process; killed if still running at the end.
 class TarnwickProcess {

@@ -127,6 +127,8 @@ TEST_P(TrayIconOnAPanel, TheMarkReadsOnThePanelWhateverTheApplicationsPalette)
         trayerArguments({u"--transparent"_s, u"true"_s, u"--alpha"_s, u"0"_s, u"--tint"_s,
             u"0x%1"_s.arg(static_cast<qulonglong>(panelColour & 0xffffff), 6, 16, QChar(u'0'))}),
         environment);
+    // The panel is there before the application starts, as at a session's start.
+    ASSERT_TRUE(tarnwick::test::waitForTrayHost(environment, QDeadlineTimer(std::chrono::seconds(10))));
     if (GetParam().darkApplication) {
         test::writeFile(QDir(environment.value(u"XDG_CONFIG_HOME"_s)).filePath(u"kdeglobals"_s), breezeDark);
         environment.insert(u"XDG_CURRENT_DESKTOP"_s, u"KDE"_s);

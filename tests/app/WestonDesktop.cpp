@@ -1,5 +1,7 @@
 #include "WestonDesktop.h"
 
+#include "app/TarnwickProcess.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
@@ -11,22 +13,6 @@ namespace tarnwick::test {
 namespace {
 
 constexpr auto livenessLimit = std::chrono::seconds(10);
-
-// The application shows its welcome guide instead of a tray icon when no tray host is there yet.
-bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTimer& deadline)
-{
-    while (!deadline.hasExpired()) {
-        QProcess search;
-        search.setProcessEnvironment(environment);
-        search.start(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("trayer")});
-        if (search.waitForFinished(static_cast<int>(deadline.remainingTime())) && search.exitCode() == 0
-            && !search.readAllStandardOutput().trimmed().isEmpty())
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
 
 } // namespace
 
