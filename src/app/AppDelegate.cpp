@@ -138,22 +138,22 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& envir
     m_coordinator = m_factories.makeCoordinator(m_settingsStore);
     const QPointer<AppDelegate> self(this);
     // The desktop may answer a registration later, or bind another trigger meanwhile.
-    const auto showErrors = [self] {
+    const auto showRegistrations = [self] {
         if (self)
-            self->showShortcutRegistrationErrors();
+            self->showShortcutRegistrations();
     };
     m_captureRegistration.setService(m_factories.makeHotKeyService(TarnwickHotKeyPurpose::capture,
                                          [self] {
                                              if (self)
                                                  self->handleCaptureHotKeyPressed();
                                          }),
-        showErrors);
+        showRegistrations);
     m_overlayRegistration.setService(m_factories.makeHotKeyService(TarnwickHotKeyPurpose::overlay,
                                          [self] {
                                              if (self)
                                                  self->handleOverlayHotKeyPressed();
                                          }),
-        showErrors);
+        showRegistrations);
     registerConfiguredCaptureHotKey();
     registerConfiguredOverlayHotKey();
     installSettingsObserver();
@@ -228,24 +228,38 @@ void AppDelegate::registerConfiguredCaptureHotKey()
 {
     if (m_globalShortcutsPaused)
         return;
-    if (m_captureRegistration.registerConfigured() && m_settingsWindowController)
-        m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
+    if (m_captureRegistration.registerConfigured())
+        showCaptureShortcutRegistration();
 }
 
 void AppDelegate::registerConfiguredOverlayHotKey()
 {
     if (m_globalShortcutsPaused)
         return;
-    if (m_overlayRegistration.registerConfigured() && m_settingsWindowController)
-        m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
+    if (m_overlayRegistration.registerConfigured())
+        showOverlayShortcutRegistration();
 }
 
-void AppDelegate::showShortcutRegistrationErrors()
+void AppDelegate::showCaptureShortcutRegistration()
 {
     if (!m_settingsWindowController)
         return;
     m_settingsWindowController->setScreenshotShortcutRegistrationError(m_captureRegistration.error());
+    m_settingsWindowController->setScreenshotShortcutNotice(m_captureRegistration.notice());
+}
+
+void AppDelegate::showOverlayShortcutRegistration()
+{
+    if (!m_settingsWindowController)
+        return;
     m_settingsWindowController->setOverlayShortcutRegistrationError(m_overlayRegistration.error());
+    m_settingsWindowController->setOverlayShortcutNotice(m_overlayRegistration.notice());
+}
+
+void AppDelegate::showShortcutRegistrations()
+{
+    showCaptureShortcutRegistration();
+    showOverlayShortcutRegistration();
 }
 
 void AppDelegate::pauseGlobalShortcuts(bool paused)
@@ -395,7 +409,7 @@ void AppDelegate::showSettings()
         m_settingsWindowController = makeAuxiliaryWindowController(m_factories.makeSettingsWindowController);
         if (!m_settingsWindowController)
             return;
-        showShortcutRegistrationErrors();
+        showShortcutRegistrations();
         const QPointer<AppDelegate> self(this);
         m_settingsWindowController->setOnShortcutRecordingChanged([self](bool recording) {
             if (self)

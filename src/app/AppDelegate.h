@@ -107,7 +107,10 @@ private:
         TarnwickHotKeyPurpose purpose, std::function<void()> onPressed);
     std::unique_ptr<WelcomeGuideWindowControlling> makeDefaultWelcomeGuideWindowController(
         TarnwickSettingsStore& store) const;
-    void showShortcutRegistrationErrors();
+    // Gives the settings window, when there is one, each shortcut's error and notice.
+    void showShortcutRegistrations();
+    void showCaptureShortcutRegistration();
+    void showOverlayShortcutRegistration();
     std::unique_ptr<SettingsWindowControlling> makeDefaultSettingsWindowController(TarnwickSettingsStore& store);
     void handleCaptureHotKeyPressed();
     void handleOverlayHotKeyPressed();

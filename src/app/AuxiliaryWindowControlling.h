@@ -24,9 +24,11 @@ public:
 // The settings window as the shell drives it.
 class SettingsWindowControlling : public AuxiliaryWindowControlling {
 public:
-    // The texts shown under the two shortcuts; each call refreshes its row.
+    // The texts shown under the two shortcuts, an error before a notice; each call refreshes its row.
     virtual void setScreenshotShortcutRegistrationError(const std::optional<QString>& error) = 0;
     virtual void setOverlayShortcutRegistrationError(const std::optional<QString>& error) = 0;
+    virtual void setScreenshotShortcutNotice(const std::optional<QString>& notice) = 0;
+    virtual void setOverlayShortcutNotice(const std::optional<QString>& notice) = 0;
     // Runs with true when the window starts recording a shortcut and with false when it stops: the
     // global shortcuts would take the keys the recorder waits for.
     virtual void setOnShortcutRecordingChanged(std::function<void(bool recording)> onRecordingChanged) = 0;

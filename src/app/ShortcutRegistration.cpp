@@ -23,18 +23,33 @@ ShortcutRegistration::ShortcutRegistration(TarnwickHotKeyPurpose purpose, Tarnwi
 {
 }
 
-void ShortcutRegistration::setService(std::unique_ptr<HotKeyRegistering> service, std::function<void()> onErrorChanged)
+void ShortcutRegistration::setService(std::unique_ptr<HotKeyRegistering> service, std::function<void()> onNoticeChanged)
 {
     m_service = std::move(service);
-    if (m_service && onErrorChanged)
-        m_service->setOnNoticeChanged(std::move(onErrorChanged));
+    if (m_service && onNoticeChanged)
+        m_service->setOnNoticeChanged(std::move(onNoticeChanged));
 }
 
 std::optional<QString> ShortcutRegistration::error() const
 {
-    if (m_error || !m_service)
+    if (m_error)
         return m_error;
-    return m_service->notice();
+    return serviceNotice(HotKeyNotice::Kind::failure);
+}
+
+std::optional<QString> ShortcutRegistration::notice() const
+{
+    if (m_error)
+        return std::nullopt;
+    return serviceNotice(HotKeyNotice::Kind::guidance);
+}
+
+std::optional<QString> ShortcutRegistration::serviceNotice(HotKeyNotice::Kind kind) const
+{
+    const std::optional<HotKeyNotice> notice = m_service ? m_service->notice() : std::nullopt;
+    if (!notice || notice->kind != kind)
+        return std::nullopt;
+    return notice->text;
 }
 
 bool ShortcutRegistration::registerConfigured()

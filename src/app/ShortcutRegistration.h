@@ -25,8 +25,8 @@ public:
 
     ShortcutRegistration(TarnwickHotKeyPurpose purpose, TarnwickSettingsStore& settingsStore);
 
-    // `onErrorChanged` runs when the service's notice changes after a registration.
-    void setService(std::unique_ptr<HotKeyRegistering> service, std::function<void()> onErrorChanged = {});
+    // `onNoticeChanged` runs when the service's notice changes after a registration.
+    void setService(std::unique_ptr<HotKeyRegistering> service, std::function<void()> onNoticeChanged = {});
 
     // Registers the shortcut of a fresh load of the store. True when the settings window is to be
     // given error(); false when a restored shortcut has just registered and the error of the
@@ -36,10 +36,14 @@ public:
     // Lets go of the shortcut until the next registration; the rule's state stays as it is.
     void unregister();
 
-    // The failure of the last registration, else the service's notice.
+    // The failure of the last registration, else the desktop's refusal.
     std::optional<QString> error() const;
+    // The desktop's guidance, while there is no error.
+    std::optional<QString> notice() const;
 
 private:
+    std::optional<QString> serviceNotice(HotKeyNotice::Kind kind) const;
+
     TarnwickHotKeyPurpose m_purpose;
     TarnwickSettingsStore& m_settingsStore;
     std::unique_ptr<HotKeyRegistering> m_service;

@@ -44,7 +44,7 @@ struct FakeShortcutHolders {
     std::map<TarnwickHotKeyPurpose, TarnwickHotKey> held;
     std::map<TarnwickHotKeyPurpose, std::function<void()>> onPressed;
     // What the desktop says about each shortcut, and how a service announces a change of it.
-    std::map<TarnwickHotKeyPurpose, QString> notices;
+    std::map<TarnwickHotKeyPurpose, HotKeyNotice> notices;
     std::map<TarnwickHotKeyPurpose, std::function<void()>> onNoticeChanged;
 
     // The shortcut of `purpose` as if pressed: its callback, on the loop turn it is called on.
@@ -63,7 +63,7 @@ public:
     }
     bool registerHotKey(const TarnwickHotKey& hotKey) override;
     void unregisterHotKey() override { m_holders->held.erase(m_purpose); }
-    std::optional<QString> notice() const override
+    std::optional<HotKeyNotice> notice() const override
     {
         const auto found = m_holders->notices.find(m_purpose);
         return found == m_holders->notices.end() ? std::nullopt : std::optional(found->second);
@@ -95,6 +95,11 @@ public:
     {
         overlayErrors.append(error);
     }
+    void setScreenshotShortcutNotice(const std::optional<QString>& notice) override
+    {
+        screenshotNotices.append(notice);
+    }
+    void setOverlayShortcutNotice(const std::optional<QString>& notice) override { overlayNotices.append(notice); }
     void setOnShortcutRecordingChanged(std::function<void(bool)> callback) override
     {
         onShortcutRecordingChanged = std::move(callback);
@@ -115,6 +120,8 @@ public:
     std::function<void(bool)> onShortcutRecordingChanged;
     QList<std::optional<QString>> screenshotErrors;
     QList<std::optional<QString>> overlayErrors;
+    QList<std::optional<QString>> screenshotNotices;
+    QList<std::optional<QString>> overlayNotices;
 };
 
 class FakeWelcomeGuide final : public WelcomeGuideWindowControlling {

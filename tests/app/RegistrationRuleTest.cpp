@@ -163,7 +163,7 @@ TEST(RegistrationRule, SettingsWindowGetsTheErrorsAtCreationAndFromLaterRegistra
     EXPECT_EQ(harness.delegate->captureHotKeyRegistrationError(), restored);
 }
 
-TEST(RegistrationRule, TheDesktopsNoticeShowsUnlessARegistrationFailed)
+TEST(RegistrationRule, TheDesktopsGuidanceShowsAsANoticeUnlessARegistrationFailed)
 {
     const QString notice = QStringLiteral("Your desktop uses Ctrl+Alt+P for this shortcut.");
     DelegateHarness harness;
@@ -173,12 +173,28 @@ TEST(RegistrationRule, TheDesktopsNoticeShowsUnlessARegistrationFailed)
     ASSERT_NE(harness.settingsWindow, nullptr);
 
     for (const TarnwickHotKeyPurpose purpose : {TarnwickHotKeyPurpose::capture, TarnwickHotKeyPurpose::overlay}) {
-        harness.holders->notices[purpose] = notice;
+        harness.holders->notices[purpose] = {notice, HotKeyNotice::Kind::guidance};
         harness.holders->onNoticeChanged.at(purpose)();
     }
-    EXPECT_EQ(harness.settingsWindow->screenshotErrors.back(), notice);
-    EXPECT_EQ(harness.delegate->captureHotKeyRegistrationError(), notice);
+    EXPECT_EQ(harness.settingsWindow->screenshotNotices.back(), notice);
+    EXPECT_EQ(harness.settingsWindow->screenshotErrors.back(), std::nullopt);
+    EXPECT_EQ(harness.delegate->captureHotKeyRegistrationError(), std::nullopt);
     EXPECT_EQ(harness.settingsWindow->overlayErrors.back(), unavailable) << "the failure says more";
+    EXPECT_EQ(harness.settingsWindow->overlayNotices.back(), std::nullopt);
+}
+
+TEST(RegistrationRule, TheDesktopsRefusalShowsAsAnError)
+{
+    DelegateHarness harness;
+    harness.launch();
+    harness.delegate->showSettings();
+    ASSERT_NE(harness.settingsWindow, nullptr);
+
+    harness.holders->notices[TarnwickHotKeyPurpose::capture] = {unavailable, HotKeyNotice::Kind::failure};
+    harness.holders->onNoticeChanged.at(TarnwickHotKeyPurpose::capture)();
+    EXPECT_EQ(harness.settingsWindow->screenshotErrors.back(), unavailable);
+    EXPECT_EQ(harness.settingsWindow->screenshotNotices.back(), std::nullopt);
+    EXPECT_EQ(harness.delegate->captureHotKeyRegistrationError(), unavailable);
 }
 
 } // namespace

@@ -15,7 +15,6 @@ ErrorRow::ErrorRow(const QString& accessibilityLabel, const QString& objectName)
     QFont font = m_label->font();
     font.setPixelSize(12);
     m_label->setFont(font);
-    m_label->setColour(SemanticColour::systemRed);
     m_label->setAccessibleName(accessibilityLabel);
     m_label->setObjectName(objectName);
     m_row = makeRow(QString(), m_label, RowAlignment::firstBaseline);
@@ -24,9 +23,11 @@ ErrorRow::ErrorRow(const QString& accessibilityLabel, const QString& objectName)
     m_row->hide();
 }
 
-void ErrorRow::show(const std::optional<QString>& message)
+void ErrorRow::show(const std::optional<QString>& error, const std::optional<QString>& notice)
 {
-    const QString text = message.value_or(QString()).trimmed();
+    const QString errorText = error.value_or(QString()).trimmed();
+    const QString text = errorText.isEmpty() ? notice.value_or(QString()).trimmed() : errorText;
+    m_label->setColour(errorText.isEmpty() ? SemanticColour::secondaryLabel : SemanticColour::systemRed);
     m_label->setText(text);
     m_label->setHidden(text.isEmpty());
     m_row->setHidden(text.isEmpty());

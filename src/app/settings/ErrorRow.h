@@ -10,15 +10,17 @@ namespace tarnwick {
 
 class ElidedLabel;
 
-// A row without a label that shows an error in red, at most two lines; hidden while blank.
+// A row without a label that shows an error in red, or a notice in the secondary text colour, at
+// most two lines; hidden while blank.
 class ErrorRow {
 public:
     ErrorRow(const QString& accessibilityLabel, const QString& objectName);
 
     QWidget* row() const { return m_row; }
     ElidedLabel* label() const { return m_label; }
-    // Shows the message trimmed of white space; hides the row when that leaves nothing.
-    void show(const std::optional<QString>& message);
+    // Shows the error trimmed of white space, else the notice; hides the row when that leaves
+    // nothing.
+    void show(const std::optional<QString>& error, const std::optional<QString>& notice = std::nullopt);
 
 private:
     ElidedLabel* m_label;

@@ -67,6 +67,8 @@ public:
     void setOnClose(std::function<void()> onClose) override;
     void setScreenshotShortcutRegistrationError(const std::optional<QString>& error) override;
     void setOverlayShortcutRegistrationError(const std::optional<QString>& error) override;
+    void setScreenshotShortcutNotice(const std::optional<QString>& notice) override;
+    void setOverlayShortcutNotice(const std::optional<QString>& notice) override;
     void setOnShortcutRecordingChanged(std::function<void(bool recording)> onRecordingChanged) override;
     void endTasks(std::function<void()> ended) override;
 
@@ -93,8 +95,8 @@ private:
         bool TarnwickSettings::*field);
     void bindText(QPlainTextEdit* view, QString TarnwickSettings::*field);
 
-    void updateScreenshotShortcutRegistrationError();
-    void updateOverlayShortcutRegistrationError();
+    void updateScreenshotShortcutRow();
+    void updateOverlayShortcutRow();
     void shortcutRecordingChanged();
     void loadSettings();
     // Loads the settings, applies `change`, saves and announces the change.
@@ -135,6 +137,8 @@ private:
 
     std::optional<QString> m_screenshotShortcutRegistrationError;
     std::optional<QString> m_overlayShortcutRegistrationError;
+    std::optional<QString> m_screenshotShortcutNotice;
+    std::optional<QString> m_overlayShortcutNotice;
     std::optional<QString> m_loginItemErrorMessage;
     bool m_isRecordingShortcut = false;
     bool m_isLoading = false;

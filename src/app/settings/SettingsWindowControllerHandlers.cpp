@@ -30,8 +30,8 @@ void SettingsWindowController::loadSettings()
     m_fontSlider->setValue(fontSize);
     m_fontStepper->setValue(fontSize);
     m_fontValueLabel->setText(QStringLiteral("%1 pt").arg(static_cast<int>(settings.chatFontSize)));
-    updateScreenshotShortcutRegistrationError();
-    updateOverlayShortcutRegistrationError();
+    updateScreenshotShortcutRow();
+    updateOverlayShortcutRow();
     m_loginItemErrorRow.show(m_loginItemErrorMessage);
     m_isLoading = false;
 }
@@ -47,23 +47,35 @@ void SettingsWindowController::writeSettings(const std::function<void(TarnwickSe
 void SettingsWindowController::setScreenshotShortcutRegistrationError(const std::optional<QString>& error)
 {
     m_screenshotShortcutRegistrationError = error;
-    updateScreenshotShortcutRegistrationError();
+    updateScreenshotShortcutRow();
 }
 
 void SettingsWindowController::setOverlayShortcutRegistrationError(const std::optional<QString>& error)
 {
     m_overlayShortcutRegistrationError = error;
-    updateOverlayShortcutRegistrationError();
+    updateOverlayShortcutRow();
 }
 
-void SettingsWindowController::updateScreenshotShortcutRegistrationError()
+void SettingsWindowController::setScreenshotShortcutNotice(const std::optional<QString>& notice)
 {
-    m_shortcutErrorRow.show(m_screenshotShortcutRegistrationError);
+    m_screenshotShortcutNotice = notice;
+    updateScreenshotShortcutRow();
 }
 
-void SettingsWindowController::updateOverlayShortcutRegistrationError()
+void SettingsWindowController::setOverlayShortcutNotice(const std::optional<QString>& notice)
 {
-    m_overlayShortcutErrorRow.show(m_overlayShortcutRegistrationError);
+    m_overlayShortcutNotice = notice;
+    updateOverlayShortcutRow();
+}
+
+void SettingsWindowController::updateScreenshotShortcutRow()
+{
+    m_shortcutErrorRow.show(m_screenshotShortcutRegistrationError, m_screenshotShortcutNotice);
+}
+
+void SettingsWindowController::updateOverlayShortcutRow()
+{
+    m_overlayShortcutErrorRow.show(m_overlayShortcutRegistrationError, m_overlayShortcutNotice);
 }
 
 void SettingsWindowController::recordedShortcut(TarnwickHotKey hotKey)

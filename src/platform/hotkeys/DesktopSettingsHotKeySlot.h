@@ -14,7 +14,7 @@ public:
 
     bool registerHotKey(const TarnwickHotKey&) override { return true; }
     void unregisterHotKey() override { }
-    std::optional<QString> notice() const override { return commandNotice(m_purpose); }
+    std::optional<HotKeyNotice> notice() const override { return HotKeyNotice {commandNotice(m_purpose)}; }
 
     // "tarnwick --capture" or "tarnwick --quick-chat".
     static QString command(TarnwickHotKeyPurpose purpose);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TarnwickHotKey.h"
+#include "platform/hotkeys/HotKeyNotice.h"
 
 #include <QString>
 
@@ -20,9 +21,8 @@ public:
     // Lets go of whatever the slot holds.
     virtual void unregisterHotKey() = 0;
 
-    // What the user must know about the slot although registering succeeded: the desktop binds
-    // another trigger, or binds shortcuts only in its own settings. Nothing when all is as asked.
-    virtual std::optional<QString> notice() const { return std::nullopt; }
+    // Nothing when all is as asked.
+    virtual std::optional<HotKeyNotice> notice() const { return std::nullopt; }
     // Runs whenever notice() changes after the registration returned.
     virtual void setOnNoticeChanged(std::function<void()> onNoticeChanged) { (void)onNoticeChanged; }
 };

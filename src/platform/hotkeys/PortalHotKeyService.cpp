@@ -52,11 +52,11 @@ void PortalHotKeyService::unregisterHotKey()
 
 void PortalHotKeyService::handleTriggerReported(const std::optional<QString>& triggerDescription)
 {
-    std::optional<QString> notice;
+    std::optional<HotKeyNotice> notice;
     if (!triggerDescription)
-        notice = refusedNotice;
+        notice = HotKeyNotice {refusedNotice, HotKeyNotice::Kind::failure};
     else if (m_hotKey && !triggerDescribesHotKey(*triggerDescription, *m_hotKey))
-        notice = otherTriggerNotice(*triggerDescription);
+        notice = HotKeyNotice {otherTriggerNotice(*triggerDescription), HotKeyNotice::Kind::guidance};
     if (notice == m_notice)
         return;
     m_notice = std::move(notice);

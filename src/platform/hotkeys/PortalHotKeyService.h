@@ -22,7 +22,7 @@ public:
     // False for a key the portal's shortcut format cannot name; the desktop's answer comes later.
     bool registerHotKey(const TarnwickHotKey& hotKey) override;
     void unregisterHotKey() override;
-    std::optional<QString> notice() const override { return m_notice; }
+    std::optional<HotKeyNotice> notice() const override { return m_notice; }
     void setOnNoticeChanged(std::function<void()> onNoticeChanged) override
     {
         m_onNoticeChanged = std::move(onNoticeChanged);
@@ -40,7 +40,7 @@ private:
     std::function<void()> m_onPressed;
     PortalGlobalShortcuts& m_portal;
     std::optional<TarnwickHotKey> m_hotKey;
-    std::optional<QString> m_notice;
+    std::optional<HotKeyNotice> m_notice;
     std::function<void()> m_onNoticeChanged;
 };
 

@@ -321,10 +321,8 @@ TEST_F(SettingsWindow, ErrorRowsShowAtMostTwoLines)
 
 TEST_F(SettingsWindow, TheCommandsToBindInTheDesktopShowInFull)
 {
-    controller->setScreenshotShortcutRegistrationError(
-        DesktopSettingsHotKeySlot::commandNotice(TarnwickHotKeyPurpose::capture));
-    controller->setOverlayShortcutRegistrationError(
-        DesktopSettingsHotKeySlot::commandNotice(TarnwickHotKeyPurpose::overlay));
+    controller->setScreenshotShortcutNotice(DesktopSettingsHotKeySlot::commandNotice(TarnwickHotKeyPurpose::capture));
+    controller->setOverlayShortcutNotice(DesktopSettingsHotKeySlot::commandNotice(TarnwickHotKeyPurpose::overlay));
     showAndActivate();
     for (const char* label : {"shortcutErrorLabel", "overlayShortcutErrorLabel"})
         EXPECT_FALSE(find<ElidedLabel>(label)->displayedText().contains(u"…"_s)) << label;
@@ -333,6 +331,68 @@ TEST_F(SettingsWindow, TheCommandsToBindInTheDesktopShowInFull)
     ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
     ::test::applyTheme(::test::Theme::light);
 }
+
+// The colour of the label's most inked pixel: the one farthest in lightness from the window behind it.
+QColor inkOf(QWidget& label)
+{
+    const QImage image = label.grab().toImage();
+    const int background = label.palette().color(QPalette::Window).lightness();
+    QColor ink = label.palette().color(QPalette::Window);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - background) > std::abs(ink.lightness() - background))
+                ink = pixel;
+        }
+    }
+    return ink;
+}
+
+bool isRed(const QColor& colour)
+{
+    return colour.red() - std::max(colour.green(), colour.blue()) > 60;
+}
+
+struct ShortcutRowCase {
+    const char* name;
+    std::optional<QString> error;
+    std::optional<QString> notice;
+    QString shown;
+    bool red;
+};
+
+class SettingsShortcutRow : public ::testing::TestWithParam<std::tuple<ShortcutRowCase, ::test::Theme>>,
+                            public SettingsWindowTestBase { };
+
+// An error is red; the desktop's guidance reads as secondary text; an error hides the notice.
+TEST_P(SettingsShortcutRow, ShowsTheErrorInRedElseTheNoticeInSecondaryText)
+{
+    const auto& [row, theme] = GetParam();
+    ::test::applyTheme(theme);
+    controller->setScreenshotShortcutNotice(row.notice);
+    controller->setScreenshotShortcutRegistrationError(row.error);
+    showAndActivate();
+    auto* label = find<ElidedLabel>("shortcutErrorLabel");
+    EXPECT_EQ(label->text(), row.shown);
+    const QColor ink = inkOf(*label);
+    EXPECT_EQ(isRed(ink), row.red) << ink.name().toStdString();
+    ::test::applyTheme(::test::Theme::light);
+}
+
+const ShortcutRowCase shortcutRowCases[] = {
+    {"error", u"Shortcut unavailable."_s, std::nullopt, u"Shortcut unavailable."_s, true},
+    {"notice", std::nullopt, u"Your desktop uses Ctrl+Alt+P for this shortcut."_s,
+        u"Your desktop uses Ctrl+Alt+P for this shortcut."_s, false},
+    {"errorAndNotice", u"Shortcut unavailable."_s, u"Your desktop uses Ctrl+Alt+P for this shortcut."_s,
+        u"Shortcut unavailable."_s, true},
+    {"blankErrorAndNotice", u"  "_s, u"Your desktop uses Ctrl+Alt+P for this shortcut."_s,
+        u"Your desktop uses Ctrl+Alt+P for this shortcut."_s, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsShortcutRow,
+    ::testing::Combine(
+        ::testing::ValuesIn(shortcutRowCases), ::testing::Values(::test::Theme::light, ::test::Theme::dark)),
+    test::PrintedName());
 
 struct EdgeCase {
     const char* name;

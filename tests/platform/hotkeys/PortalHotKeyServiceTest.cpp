@@ -98,12 +98,13 @@ TEST_F(PortalHotKeyServiceTest, TheDesktopsOwnChoiceBecomesTheNotice)
 
     desktop.control(u"SetTrigger"_s, {u"capture"_s, u"Ctrl+Alt+P"_s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return noticeChanges == 1; }, 10'000));
-    EXPECT_EQ(capture.notice(), u"Your desktop uses Ctrl+Alt+P for this shortcut."_s);
+    EXPECT_EQ(capture.notice(),
+        (HotKeyNotice {u"Your desktop uses Ctrl+Alt+P for this shortcut."_s, HotKeyNotice::Kind::guidance}));
     EXPECT_EQ(overlay.notice(), std::nullopt);
 
     desktop.control(u"SetTrigger"_s, {u"capture"_s, QString()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return noticeChanges == 2; }, 10'000));
-    EXPECT_EQ(capture.notice(), PortalHotKeyService::refusedNotice);
+    EXPECT_EQ(capture.notice(), (HotKeyNotice {PortalHotKeyService::refusedNotice, HotKeyNotice::Kind::failure}));
 
     desktop.control(u"SetTrigger"_s, {u"capture"_s, u"Shift+Ctrl+2"_s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return noticeChanges == 3; }, 10'000));
