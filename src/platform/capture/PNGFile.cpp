@@ -17,6 +17,12 @@ std::optional<QString> writePNG(const QImage& image, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failure(path, file.errorString());
+    // A screenshot may show anything on the screen: private before the first byte, whatever the umask.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failure(path, reason);
+    }
     if (!image.save(&file, "PNG")) {
         const QString reason
             = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the PNG encoder failed");

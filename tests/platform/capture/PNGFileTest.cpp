@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tarnwick {
 namespace {
 
@@ -35,6 +37,24 @@ TEST(PNGFile, WritesThePixelsAsPNG)
     EXPECT_TRUE(file.read(8).startsWith("\x89PNG"));
     EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), sample());
     EXPECT_EQ(test::folderEntries(dir.path()), QStringList {u"shot.png"_s}) << "no temporary file stays behind";
+}
+
+TEST(PNGFile, IsPrivateWhateverTheUmaskAndWhateverItReplaces)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"shot.png"_s);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    }
+    const mode_t previous = ::umask(0);
+    const std::optional<QString> failure = writePNG(sample(), path);
+    ::umask(previous);
+    ASSERT_EQ(failure, std::nullopt);
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(PNGFile, ReplacesAnExistingFileWhole)
