@@ -49,13 +49,6 @@ qreal contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QString artifactPath(const QString& fileName)
-{
-    const QString directory = qEnvironmentVariable("TARNWICK_TEST_ARTIFACT_DIR", QDir::currentPath());
-    QDir().mkpath(directory);
-    return QDir(directory).filePath(fileName);
-}
-
 QString referenceAnswer(const QString& imageURL)
 {
     return uR"(# Heading one

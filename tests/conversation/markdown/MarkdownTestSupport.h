@@ -55,9 +55,6 @@ MarkdownStyle documentStyle();
 // WCAG's contrast ratio of two opaque colours, 1 to 21.
 qreal contrast(const QColor& a, const QColor& b);
 
-// Where a test leaves files for a person to look at.
-QString artifactPath(const QString& fileName);
-
 // An answer that uses every construct the view renders.
 QString referenceAnswer(const QString& imageURL);
 

@@ -3,6 +3,7 @@
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 #include "support/TestFiles.h"
+#include "support/WidgetPictures.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/AssistantMarkdownView.h"
@@ -100,7 +101,7 @@ TEST_F(RenderingTest, ReferenceAnswerRendersEveryConstruct)
     EXPECT_EQ(test::imageFormats(document, false).front().width(), 120);
     EXPECT_GT(view.height(), 400);
     EXPECT_EQ(view.height(), static_cast<int>(view.lastMeasured().height));
-    view.grab().save(test::artifactPath(u"reference-answer.png"_s));
+    ::test::savePicture(view.grab().toImage());
 }
 
 TEST_F(RenderingTest, ColoursComeFromThePalette)
@@ -117,7 +118,7 @@ TEST_F(RenderingTest, ColoursComeFromThePalette)
     QTextCursor cursor(view.document());
     cursor.movePosition(QTextCursor::NextCharacter);
     EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0xee, 0xee, 0xee));
-    view.grab().save(test::artifactPath(u"dark-answer.png"_s));
+    ::test::savePicture(view.grab().toImage());
     // A palette change renders the answer again in the new colours.
     view.setPalette(view.style()->standardPalette());
     cursor = QTextCursor(view.document());
