@@ -144,8 +144,9 @@ void AssistantMarkdownContentView::renderKeepingSelection(const std::function<vo
         selection.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
         setTextCursor(selection);
     }
-    // What arrived shows in the text a screen reader hears.
-    m_accessibleNameState = {};
+    // What arrived shows in the text a screen reader hears; colours of code do not.
+    if (m_renderer.takeTextChanged())
+        m_accessibleNameState = {};
     afterRendering();
     m_renderingChanged = true;
     updateFittingHeightIfNeeded();
@@ -175,7 +176,7 @@ void AssistantMarkdownContentView::updateAccessibleName()
     // A screen reader hears the text as shown. Not on every streamed piece: when a block has
     // ended, when everything is laid in and when the answer is complete.
     const AccessibleNameState state {
-        m_renderer.segmentCount(), m_renderer.hasMoreToRender(), m_renderer.isComplete(), m_fontSize};
+        m_renderer.segmentCount(), m_renderer.laysInMore(), m_renderer.isComplete(), m_fontSize};
     if (state == m_accessibleNameState && !accessibleName().isEmpty())
         return;
     m_accessibleNameState = state;

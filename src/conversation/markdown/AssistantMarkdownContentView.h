@@ -81,7 +81,7 @@ private:
     bool m_renderingChanged = false;
     struct AccessibleNameState {
         std::size_t segments = 0;
-        bool rendersMore = false;
+        bool laysInMore = false;
         bool complete = false;
         qreal fontSize = 0;
         friend bool operator==(const AccessibleNameState&, const AccessibleNameState&) = default;

@@ -50,6 +50,7 @@ public:
     // The reader asked for the image, which its stand-in offered.
     void loadImage(const QUrl& url);
     std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) override;
+    std::optional<HighlightedPart> highlightedPart(const QString& language, const QString& code) override;
 
     const MarkdownServices& services() const { return m_services; }
     quint64 pendingLookups() const override { return m_pendingLookups; }
