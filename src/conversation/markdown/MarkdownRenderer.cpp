@@ -394,7 +394,8 @@ void MarkdownRenderer::recolourMore(Recolouring& recolouring)
 {
     CodeRecolouring& state = recolouring.state;
     const RenderedCodeBlock& block = m_codeBlocks[recolouring.codeBlock];
-    const qsizetype until = (state.nextSpan < state.spans.size() ? state.spans[state.nextSpan].start : 0) + workPerTurn;
+    const qsizetype until
+        = (state.nextSpan < state.spans.size() ? state.spans[state.nextSpan].start : 0) + recolouringPerTurn;
     const QTextBlock line = CodeLineWriter::blockOfLine(*block.frame, state.line);
     noteRecolouringAt(line.isValid() ? line.position() : block.frame->firstPosition());
     QTextCursor edit(&m_document);

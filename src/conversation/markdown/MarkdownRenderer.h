@@ -25,6 +25,8 @@ public:
     // A turn's share: this many characters of Markdown, a table cell counting as `cellWork`.
     static constexpr qsizetype workPerTurn = 16 * 1024;
     static constexpr qsizetype cellWork = 64;
+    // Code coloured in place costs the layout of every line it touches: a smaller share a turn.
+    static constexpr qsizetype recolouringPerTurn = 8 * 1024;
 
     MarkdownRenderer(QTextDocument& document, MarkdownResources& resources);
 
