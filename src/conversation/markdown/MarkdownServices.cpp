@@ -36,29 +36,6 @@ qsizetype keyCost(const QString& key)
     return key.size() * qsizetype(sizeof(QChar));
 }
 
-// highlight.js output for a piece of the code read into token runs, on the highlighter's thread,
-// and added to the runs of the pieces before it.
-bool readHighlighting(const QString& piece, qsizetype offset, const QString& html, ScriptValue& value)
-{
-    std::optional<QList<HighlightSpan>> spans = highlightSpans(html, piece);
-    if (!spans)
-        return false;
-    value.bytes += spans->size() * qsizetype(sizeof(HighlightSpan) + 16);
-    if (offset == 0 && !value.value.isValid()) {
-        value.value = QVariant::fromValue(*spans);
-        return true;
-    }
-    // Taken out of the value, so that the runs so far are appended to, not copied.
-    QList<HighlightSpan> joined = value.value.value<QList<HighlightSpan>>();
-    value.value.clear();
-    for (HighlightSpan& span : *spans) {
-        span.start += offset;
-        joined.append(std::move(span));
-    }
-    value.value = QVariant::fromValue(joined);
-    return true;
-}
-
 // Long code is highlighted in pieces of about 4 kB that go on from one another, so that the time
 // grows with its length, not its square; the runs so far are handed on about every 32 kB, so that
 // a long block is coloured as its highlighting goes on.
@@ -73,7 +50,7 @@ MarkdownServices MarkdownServices::make(
         std::make_shared<ScriptService>(
             directory.filePath(u"tarnwick-math.js"_s), u"tarnwickTeXToSVG"_s, scriptTimeLimit),
         std::make_shared<ScriptService>(directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s,
-            scriptTimeLimit, readHighlighting, highlightingPieces),
+            scriptTimeLimit, readHighlightedPiece, highlightingPieces),
         std::make_shared<AnswerImageLoader>(std::move(imagePolicy)),
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
