@@ -79,6 +79,12 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     connect(&m_resources, &ServiceResources::changed, &m_rerender, qOverload<>(&QTimer::start));
     connect(&m_rerender, &QTimer::timeout, this,
         [this] { renderKeepingSelection([this] { m_renderer.renderAwaitingResources(); }); });
+    // Long code is coloured as its highlighting arrives; nothing else is laid in again for it.
+    m_colourAdvanced.setSingleShot(true);
+    m_colourAdvanced.setInterval(0);
+    connect(&m_resources, &ServiceResources::highlightingAdvanced, &m_colourAdvanced, qOverload<>(&QTimer::start));
+    connect(&m_colourAdvanced, &QTimer::timeout, this,
+        [this] { renderKeepingSelection([this] { m_renderer.colourAdvancedHighlighting(); }); });
     // What one turn could not lay in follows a turn later, so that input and painting go on between.
     m_renderMore.setSingleShot(true);
     m_renderMore.setInterval(0);

@@ -93,6 +93,7 @@ private:
     // Where the last rendering began to change the document: nothing above it is painted again.
     std::optional<int> m_changedFrom;
     QTimer m_rerender;
+    QTimer m_colourAdvanced;
     QTimer m_renderMore;
     QTimer m_placeButtons;
 };

@@ -124,6 +124,15 @@ void MarkdownRenderer::renderAwaitingResources()
     }
 }
 
+void MarkdownRenderer::colourAdvancedHighlighting()
+{
+    std::size_t codeBlock = 0;
+    for (std::size_t i = 0; i < m_rendered.size(); codeBlock += m_rendered[i++].codeBlocks) {
+        if (m_rendered[i].awaitsResources && isLoneCode(i, codeBlock))
+            recolourAwaitedCode(i, codeBlock);
+    }
+}
+
 void MarkdownRenderer::setComplete(bool complete)
 {
     const bool wasOpen = endsInOpenBlock();

@@ -38,6 +38,9 @@ public:
     void setWidth(qreal width);
     // Renders again from the first segment whose formula, image or highlighting was on its way.
     void renderAwaitingResources();
+    // Colours what more has arrived of the highlighting of code that is its segment's only block;
+    // lays nothing in again.
+    void colourAdvancedHighlighting();
     // Whether the text is the whole answer. Only then is a code or math block left open at its end
     // (a fence never closed, display math closed only by the rewrite) highlighted or typeset like
     // any other; while the answer grows it shows as written. Renders that block again when this

@@ -79,6 +79,8 @@ ServiceResources::ServiceResources(MarkdownServices services, QObject* parent)
     for (ScriptService* service : {m_services.math.get(), m_services.highlighter.get()})
         connect(service, &ScriptService::resultReady, this, &ServiceResources::changed);
     connect(m_services.images.get(), &AnswerImageLoader::resultReady, this, &ServiceResources::changed);
+    connect(
+        m_services.highlighter.get(), &ScriptService::resultAdvanced, this, &ServiceResources::highlightingAdvanced);
 }
 
 std::optional<QImage> ServiceResources::math(const QString& tex, bool display, const QFont& font, const QColor& colour)

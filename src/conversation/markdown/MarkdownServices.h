@@ -58,6 +58,8 @@ public:
 Q_SIGNALS:
     // Something that was pending has arrived or failed.
     void changed();
+    // More of the highlighting of long code, still pending, has arrived.
+    void highlightingAdvanced();
 
 private:
     // Whether `url` is one of the images that may load.

@@ -119,7 +119,7 @@ void ScriptService::onFinished(const QString& key, const std::optional<QString>&
 void ScriptService::onProgressed(const QString& key, qsizetype read, const ScriptValue& value)
 {
     if (m_results.advance(key, Result {State::pending, {}, value.value, read}, value.bytes + qsizetype(sizeof(Result))))
-        Q_EMIT resultReady();
+        Q_EMIT resultAdvanced();
 }
 
 } // namespace tarnwick

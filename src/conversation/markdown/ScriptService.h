@@ -48,8 +48,10 @@ public:
     void releaseEngineWhenIdle(std::chrono::milliseconds idle, std::function<bool()> inUse = {});
 
 Q_SIGNALS:
-    // A queued call finished or got further; lookups may now answer differently.
+    // A queued call finished; lookups may now answer differently.
     void resultReady();
+    // A call in pieces got further: a pending lookup now answers with more of its value.
+    void resultAdvanced();
     // The engine was ended after an idle time.
     void engineReleased();
 

@@ -249,7 +249,7 @@ TEST(LongCodeTest, ColouredPartByPartEndsAsColouredAtOnce)
     ASSERT_NE(before.runs, expected.runs);
     for (const qsizetype cut : highlighter.cuts) {
         highlighter.covered = cut;
-        renderer.renderAwaitingResources();
+        renderer.colourAdvancedHighlighting();
         renderAll(renderer);
         EXPECT_TRUE(renderer.awaitsResources()) << "the rest is still on its way";
         const Shown shown = shownOf(document, renderer);

@@ -176,7 +176,7 @@ TEST_P(HighlightingInPiecesTest, PartsBeginTheWholeWhichScopesLikeOneCall)
         QList<HighlightSpan> spans;
     };
     std::vector<Part> parts;
-    const QMetaObject::Connection arrivals = QObject::connect(&highlighter, &ScriptService::resultReady, [&] {
+    const QMetaObject::Connection arrivals = QObject::connect(&highlighter, &ScriptService::resultAdvanced, [&] {
         const ScriptService::Result result = highlighter.lookup(code, GetParam().language);
         if (result.state == ScriptService::State::pending && result.value.isValid())
             parts.push_back({result.covered, result.value.value<QList<HighlightSpan>>()});
