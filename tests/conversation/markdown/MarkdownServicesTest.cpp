@@ -147,7 +147,7 @@ TEST(MarkdownServicesTest, AnswerClosedWhileItsCodeIsHighlightedGoesCleanly)
 struct PiecesCase {
     const char* name;
     QString language;
-    QString code;
+    QString (*code)(qsizetype length);
 };
 
 using test::PrintTo;
@@ -167,7 +167,7 @@ std::unique_ptr<ScriptService> highlighterIn(ScriptPieces pieces)
 // every character the scope that one call over the whole code gives it.
 TEST_P(HighlightingInPiecesTest, PartsBeginTheWholeWhichScopesLikeOneCall)
 {
-    const QString& code = GetParam().code;
+    const QString code = GetParam().code(24'000);
     // Smaller pieces and parts than the answers use, so that short code shows several.
     const std::unique_ptr<ScriptService> inPieces = highlighterIn({2048, 8 * 1024});
     ScriptService& highlighter = *inPieces;
@@ -213,9 +213,9 @@ TEST_P(HighlightingInPiecesTest, PartsBeginTheWholeWhichScopesLikeOneCall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HighlightingInPiecesTest,
-    testing::Values(PiecesCase {"Python docstrings", u"python"_s, pythonWithDocstrings(24'000)},
-        PiecesCase {"C++ comments and raw strings", u"cpp"_s, cppOverLines(24'000)},
-        PiecesCase {"JavaScript template literals", u"javascript"_s, javaScriptTemplates(24'000)}),
+    testing::Values(PiecesCase {"Python docstrings", u"python"_s, pythonWithDocstrings},
+        PiecesCase {"C++ comments and raw strings", u"cpp"_s, cppOverLines},
+        PiecesCase {"JavaScript template literals", u"javascript"_s, javaScriptTemplates}),
     test::CaseName());
 
 } // namespace
