@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextFrame>
 #include <QThread>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 using namespace Qt::StringLiterals;
 using namespace tarnwick;
 using tarnwick::bench::millisecondsOf;
+using tarnwick::bench::processCPUMilliseconds;
 using tarnwick::bench::ScrolledAnswer;
 using tarnwick::bench::StreamFigures;
 using tarnwick::bench::streamInSteps;
@@ -48,17 +51,46 @@ void printStream(const char* name, const StreamFigures& figures)
         figures.longestBlock);
 }
 
-// Milliseconds until the highlighter's result for `text` is there, or -1 when it failed.
-double highlight(ScriptService& highlighter, const QString& text)
+struct HighlightTime {
+    double wall = -1; // milliseconds until the result is there; -1 when it failed
+    double cpu = 0; // of the process meanwhile
+};
+
+HighlightTime highlight(ScriptService& highlighter, const QString& text)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = processCPUMilliseconds();
+    // Asked again only when something arrived: each lookup hashes the whole code.
+    bool arrived = false;
+    const QMetaObject::Connection arrivals
+        = QObject::connect(&highlighter, &ScriptService::resultReady, [&arrived] { arrived = true; });
     ScriptService::Result result = highlighter.lookup(text, u"cpp"_s);
     while (result.state == ScriptService::State::pending) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        result = highlighter.lookup(text, u"cpp"_s);
+        // With a time limit, processEvents() would not wait but spin.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (std::exchange(arrived, false))
+            result = highlighter.lookup(text, u"cpp"_s);
     }
-    return result.state == ScriptService::State::ready ? millisecondsOf(timer) : -1;
+    QObject::disconnect(arrivals);
+    return {
+        result.state == ScriptService::State::ready ? millisecondsOf(timer) : -1, processCPUMilliseconds() - cpuBefore};
+}
+
+// Whether the first line of the view's first code block shows in more than one format.
+bool firstLineColoured(const AssistantMarkdownContentView& view)
+{
+    const std::vector<RenderedCodeBlock>& blocks = view.codeBlocks();
+    if (blocks.empty())
+        return false;
+    const QTextBlock line = blocks.front().frame->firstCursorPosition().block();
+    QTextBlock::iterator fragment = line.begin();
+    const QTextCharFormat first = fragment.atEnd() ? QTextCharFormat() : fragment.fragment().charFormat();
+    for (; !fragment.atEnd(); ++fragment) {
+        if (fragment.fragment().charFormat() != first)
+            return true;
+    }
+    return false;
 }
 
 void printStreaming(const MarkdownServices& services)
@@ -91,35 +123,39 @@ void printShownAtOnce(const MarkdownServices& services)
     std::printf("1 MB code block shown at once: %.1f ms until laid in, longest block %.1f ms; narrowed by 60 pixels: "
                 "longest block %.1f ms (%.2fx the longest block of showing it)\n",
         total, longest, resize, resize / longest);
-    // Its highlighting arrives from the script engine's thread and is laid in while the view stays
-    // responsive: the longest block until the block shows in colour.
+    // Its highlighting arrives from the script engine's thread, in pieces, and is laid in while the
+    // view stays responsive: the longest block until the block shows in colour.
     double colouring = 0;
+    double firstColoured = -1;
     while (shown.view().awaitsResources() || shown.view().rendersMore()) {
         QElapsedTimer pass;
         pass.start();
         QCoreApplication::processEvents();
         colouring = std::max(colouring, millisecondsOf(pass));
+        if (firstColoured < 0 && firstLineColoured(shown.view()))
+            firstColoured = millisecondsOf(sinceShown);
         QThread::msleep(2); // not counted: waiting is no block
     }
-    std::printf("  highlighted and coloured in the view %.0f ms after it was shown (goal 5000 ms); longest block "
-                "meanwhile %.1f ms\n",
-        millisecondsOf(sinceShown), colouring);
+    std::printf("  first line coloured %.0f ms after it was shown; highlighted and coloured in the view %.0f ms after "
+                "(goal 5000 ms); longest block meanwhile %.1f ms (goal 50 ms)\n",
+        firstColoured, millisecondsOf(sinceShown), colouring);
 }
 
 void printHighlighting(const MarkdownServices& services)
 {
     std::printf("highlighting (highlight.js in the script engine, on its own thread)\n");
     highlight(*services.highlighter, u"int x = 1;"_s);
-    double hundredMs = 0;
+    HighlightTime hundred;
     for (const qsizetype length : {100'000, 200'000, 400'000, 1'000'000}) {
-        const double ms = highlight(*services.highlighter, code(length));
+        const HighlightTime time = highlight(*services.highlighter, code(length));
         if (length == 100'000)
-            hundredMs = ms;
-        if (ms < 0)
+            hundred = time;
+        if (time.wall < 0)
             std::printf("  %4lld kB: failed (over the time limit)\n", static_cast<long long>(length / 1000));
         else
-            std::printf("  %4lld kB: %7.0f ms (%.2fx the time of 100 kB)\n", static_cast<long long>(length / 1000), ms,
-                ms / hundredMs);
+            std::printf("  %4lld kB: %7.0f ms (%.2fx the time of 100 kB), CPU %7.0f ms (%.2fx)\n",
+                static_cast<long long>(length / 1000), time.wall, time.wall / hundred.wall, time.cpu,
+                time.cpu / hundred.cpu);
     }
 }
 

@@ -79,6 +79,12 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     connect(&m_resources, &ServiceResources::changed, &m_rerender, qOverload<>(&QTimer::start));
     connect(&m_rerender, &QTimer::timeout, this,
         [this] { renderKeepingSelection([this] { m_renderer.renderAwaitingResources(); }); });
+    // Long code is coloured as its highlighting arrives; nothing else is laid in again for it.
+    m_colourAdvanced.setSingleShot(true);
+    m_colourAdvanced.setInterval(0);
+    connect(&m_resources, &ServiceResources::highlightingAdvanced, &m_colourAdvanced, qOverload<>(&QTimer::start));
+    connect(&m_colourAdvanced, &QTimer::timeout, this,
+        [this] { renderKeepingSelection([this] { m_renderer.colourAdvancedHighlighting(); }); });
     // What one turn could not lay in follows a turn later, so that input and painting go on between.
     m_renderMore.setSingleShot(true);
     m_renderMore.setInterval(0);
@@ -144,8 +150,9 @@ void AssistantMarkdownContentView::renderKeepingSelection(const std::function<vo
         selection.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
         setTextCursor(selection);
     }
-    // What arrived shows in the text a screen reader hears.
-    m_accessibleNameState = {};
+    // What arrived shows in the text a screen reader hears; colours of code do not.
+    if (m_renderer.takeTextChanged())
+        m_accessibleNameState = {};
     afterRendering();
     m_renderingChanged = true;
     updateFittingHeightIfNeeded();
@@ -175,7 +182,7 @@ void AssistantMarkdownContentView::updateAccessibleName()
     // A screen reader hears the text as shown. Not on every streamed piece: when a block has
     // ended, when everything is laid in and when the answer is complete.
     const AccessibleNameState state {
-        m_renderer.segmentCount(), m_renderer.hasMoreToRender(), m_renderer.isComplete(), m_fontSize};
+        m_renderer.segmentCount(), m_renderer.laysInMore(), m_renderer.isComplete(), m_fontSize};
     if (state == m_accessibleNameState && !accessibleName().isEmpty())
         return;
     m_accessibleNameState = state;

@@ -81,7 +81,7 @@ private:
     bool m_renderingChanged = false;
     struct AccessibleNameState {
         std::size_t segments = 0;
-        bool rendersMore = false;
+        bool laysInMore = false;
         bool complete = false;
         qreal fontSize = 0;
         friend bool operator==(const AccessibleNameState&, const AccessibleNameState&) = default;
@@ -93,6 +93,7 @@ private:
     // Where the last rendering began to change the document: nothing above it is painted again.
     std::optional<int> m_changedFrom;
     QTimer m_rerender;
+    QTimer m_colourAdvanced;
     QTimer m_renderMore;
     QTimer m_placeButtons;
 };

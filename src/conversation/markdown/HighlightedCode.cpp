@@ -71,4 +71,21 @@ std::optional<QList<HighlightSpan>> highlightSpans(const QString& html, const QS
     return spans;
 }
 
+bool readHighlightedPiece(const QString& piece, qsizetype offset, const QString& html, ScriptValue& value)
+{
+    std::optional<QList<HighlightSpan>> spans = highlightSpans(html, piece);
+    if (!spans)
+        return false;
+    value.bytes += spans->size() * qsizetype(sizeof(HighlightSpan) + 16);
+    // Taken out of the value while appending, so that the runs so far are not copied.
+    QList<HighlightSpan> joined = value.value.value<QList<HighlightSpan>>();
+    value.value.clear();
+    for (HighlightSpan& span : *spans) {
+        span.start += offset;
+        joined.append(std::move(span));
+    }
+    value.value = QVariant::fromValue(joined);
+    return true;
+}
+
 } // namespace tarnwick

@@ -124,6 +124,15 @@ void MarkdownRenderer::renderAwaitingResources()
     }
 }
 
+void MarkdownRenderer::colourAdvancedHighlighting()
+{
+    std::size_t codeBlock = 0;
+    for (std::size_t i = 0; i < m_rendered.size(); codeBlock += m_rendered[i++].codeBlocks) {
+        if (m_rendered[i].awaitsResources && isLoneCode(i, codeBlock))
+            recolourAwaitedCode(i, codeBlock);
+    }
+}
+
 void MarkdownRenderer::setComplete(bool complete)
 {
     const bool wasOpen = endsInOpenBlock();
@@ -139,8 +148,9 @@ void MarkdownRenderer::setComplete(bool complete)
 
 void MarkdownRenderer::renderMore()
 {
-    if (m_recolouring) {
-        recolourMore();
+    if (const auto colouring = std::ranges::find_if(m_recolourings, &Recolouring::hasRunsLeft);
+        colouring != m_recolourings.end()) {
+        recolourMore(*colouring);
         return;
     }
     if (!hasMoreToRender())
@@ -169,6 +179,12 @@ std::optional<int> MarkdownRenderer::takeFirstChangedPosition()
 
 void MarkdownRenderer::noteChangeAt(int position)
 {
+    noteRecolouringAt(position);
+    m_textChanged = true;
+}
+
+void MarkdownRenderer::noteRecolouringAt(int position)
+{
     m_firstChangedPosition = std::min(m_firstChangedPosition.value_or(position), position);
 }
 
@@ -184,8 +200,7 @@ void MarkdownRenderer::renderFrom(std::size_t first)
     const int removeFrom = first < m_rendered.size() ? m_rendered[first].start : -1;
     noteChangeAt(first == 0 ? 0 : removeFrom >= 0 ? removeFrom : appendPosition(m_document));
     m_rendered.resize(first);
-    if (m_recolouring && m_recolouring->segment >= first)
-        m_recolouring.reset();
+    std::erase_if(m_recolourings, [first](const Recolouring& recolouring) { return recolouring.segment >= first; });
     if (first == 0) {
         m_document.clear(); // also drops the images of the old rendering
         // Only here: a new default font lays out the whole document again.
@@ -332,10 +347,10 @@ void MarkdownRenderer::highlightLaidCode(std::size_t index, const QString& langu
     if (language.isEmpty())
         return;
     const quint64 pendingBefore = m_resources.pendingLookups();
-    std::optional<QList<HighlightSpan>> spans = m_resources.highlight(language, m_codeBlocks.back().code);
+    std::optional<HighlightedPart> part = m_resources.highlightedPart(language, m_codeBlocks.back().code);
     m_rendered[index].awaitsResources = m_resources.pendingLookups() != pendingBefore;
-    if (spans)
-        startRecolouring(index, m_codeBlocks.size() - 1, std::move(*spans));
+    if (part)
+        recolourWith(index, m_codeBlocks.size() - 1, language, std::move(*part));
 }
 
 // Segment `index` is one fenced code block and nothing else.
@@ -349,40 +364,56 @@ bool MarkdownRenderer::isLoneCode(std::size_t index, std::size_t codeBlock) cons
 }
 
 // Code laid in plain whose highlighting arrived is coloured where it is, a turn's share at a time,
-// instead of being laid in again: the same formats, without laying out every line at once. True
-// when segment `index` needs nothing else: coloured, still waiting, or failed (and so plain).
+// instead of being laid in again: the same formats, without laying out every line at once. Long
+// code is coloured as its highlighting arrives, piece by piece. True when segment `index` needs
+// nothing else: coloured, still waiting, or failed (and so plain, or coloured as far as it got).
 bool MarkdownRenderer::recolourAwaitedCode(std::size_t index, std::size_t codeBlock)
 {
     if (!isLoneCode(index, codeBlock))
         return false;
-    const CodeBlockWriter::FencedCode fenced = CodeBlockWriter::codeOf(m_rendered[index].segment.source);
+    // Long code's highlighting arrives in many pieces: its language is read once.
+    const auto colouring = std::ranges::find(m_recolourings, codeBlock, &Recolouring::codeBlock);
+    const QString language = colouring != m_recolourings.end()
+        ? colouring->language
+        : CodeBlockWriter::codeOf(m_rendered[index].segment.source).language;
     const quint64 pendingBefore = m_resources.pendingLookups();
-    std::optional<QList<HighlightSpan>> spans = m_resources.highlight(fenced.language, m_codeBlocks[codeBlock].code);
+    std::optional<HighlightedPart> part = m_resources.highlightedPart(language, m_codeBlocks[codeBlock].code);
     m_rendered[index].awaitsResources = m_resources.pendingLookups() != pendingBefore;
-    if (spans)
-        startRecolouring(index, codeBlock, std::move(*spans));
+    if (part)
+        recolourWith(index, codeBlock, language, std::move(*part));
     return true;
 }
 
-void MarkdownRenderer::startRecolouring(std::size_t index, std::size_t codeBlock, QList<HighlightSpan> spans)
+// The runs of `part` go on from those already being coloured for the same code: only the new ones
+// are coloured.
+void MarkdownRenderer::recolourWith(
+    std::size_t index, std::size_t codeBlock, const QString& language, HighlightedPart part)
 {
-    m_recolouring = Recolouring {index, codeBlock, CodeRecolouring {std::move(spans)}};
-    recolourMore();
+    auto recolouring = std::ranges::find(m_recolourings, codeBlock, &Recolouring::codeBlock);
+    if (recolouring == m_recolourings.end())
+        recolouring = m_recolourings.insert(m_recolourings.end(), Recolouring {index, codeBlock, {}, 0, language});
+    else if (part.covered <= recolouring->covered)
+        return;
+    recolouring->state.spans = std::move(part.spans);
+    recolouring->covered = part.covered;
+    recolourMore(*recolouring);
 }
 
-void MarkdownRenderer::recolourMore()
+void MarkdownRenderer::recolourMore(Recolouring& recolouring)
 {
-    CodeRecolouring& state = m_recolouring->state;
-    const RenderedCodeBlock& block = m_codeBlocks[m_recolouring->codeBlock];
-    const qsizetype until = (state.nextSpan < state.spans.size() ? state.spans[state.nextSpan].start : 0) + workPerTurn;
+    CodeRecolouring& state = recolouring.state;
+    const RenderedCodeBlock& block = m_codeBlocks[recolouring.codeBlock];
+    const qsizetype until
+        = (state.nextSpan < state.spans.size() ? state.spans[state.nextSpan].start : 0) + recolouringPerTurn;
     const QTextBlock line = CodeLineWriter::blockOfLine(*block.frame, state.line);
-    noteChangeAt(line.isValid() ? line.position() : block.frame->firstPosition());
+    noteRecolouringAt(line.isValid() ? line.position() : block.frame->firstPosition());
     QTextCursor edit(&m_document);
     edit.beginEditBlock();
     CodeBlockWriter::recolour(block, state, until, m_style);
     edit.endEditBlock();
-    if (state.nextSpan >= state.spans.size())
-        m_recolouring.reset();
+    std::erase_if(m_recolourings, [this](const Recolouring& done) {
+        return !done.hasRunsLeft() && done.covered >= m_codeBlocks[done.codeBlock].code.size();
+    });
 }
 
 // A table still being written gains rows in the room its chunks kept: the last segment is read

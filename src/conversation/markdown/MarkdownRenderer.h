@@ -6,8 +6,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QTextDocument;
@@ -23,6 +25,8 @@ public:
     // A turn's share: this many characters of Markdown, a table cell counting as `cellWork`.
     static constexpr qsizetype workPerTurn = 16 * 1024;
     static constexpr qsizetype cellWork = 64;
+    // Code coloured in place costs the layout of every line it touches: a smaller share a turn.
+    static constexpr qsizetype recolouringPerTurn = 8 * 1024;
 
     MarkdownRenderer(QTextDocument& document, MarkdownResources& resources);
 
@@ -34,6 +38,9 @@ public:
     void setWidth(qreal width);
     // Renders again from the first segment whose formula, image or highlighting was on its way.
     void renderAwaitingResources();
+    // Colours what more has arrived of the highlighting of code that is its segment's only block;
+    // lays nothing in again.
+    void colourAdvancedHighlighting();
     // Whether the text is the whole answer. Only then is a code or math block left open at its end
     // (a fence never closed, display math closed only by the rewrite) highlighted or typeset like
     // any other; while the answer grows it shows as written. Renders that block again when this
@@ -46,8 +53,12 @@ public:
     void renderMore();
     bool hasMoreToRender() const
     {
-        return m_rendered.size() < m_wanted.size() || (!m_rendered.empty() && m_rendered.back().partial)
-            || m_recolouring.has_value();
+        return laysInMore() || std::ranges::any_of(m_recolourings, &Recolouring::hasRunsLeft);
+    }
+    // Text is left to lay in; what is left besides only colours code laid in.
+    bool laysInMore() const
+    {
+        return m_rendered.size() < m_wanted.size() || (!m_rendered.empty() && m_rendered.back().partial);
     }
     bool awaitsResources() const;
     // Whether the document shows headings with a rule under them, or quotes: where it shows none,
@@ -66,6 +77,8 @@ public:
     std::optional<int> takeFirstChangedPosition();
     // The document changed since the last takeFirstChangedPosition().
     bool hasChangedPosition() const { return m_firstChangedPosition.has_value(); }
+    // The text shown changed since the last call, not only the colours of code.
+    bool takeTextChanged() { return std::exchange(m_textChanged, false); }
 
 private:
     struct RenderedSegment {
@@ -96,11 +109,13 @@ private:
     void highlightLaidCode(std::size_t index, const QString& language);
     bool isLoneCode(std::size_t index, std::size_t codeBlock) const;
     bool recolourAwaitedCode(std::size_t index, std::size_t codeBlock);
-    void startRecolouring(std::size_t index, std::size_t codeBlock, QList<HighlightSpan> spans);
-    void recolourMore();
+    void recolourWith(std::size_t index, std::size_t codeBlock, const QString& language, HighlightedPart part);
+    struct Recolouring;
+    void recolourMore(Recolouring& recolouring);
     bool growOpenTable(std::size_t index);
     void spreadTableColumns(std::size_t index, const AppendedMarkdown& appended);
     void noteChangeAt(int position);
+    void noteRecolouringAt(int position);
 
     QTextDocument& m_document;
     MarkdownResources& m_resources;
@@ -114,13 +129,19 @@ private:
     std::vector<RenderedCodeBlock> m_codeBlocks;
     std::size_t m_firstChangedCodeBlock = std::numeric_limits<std::size_t>::max();
     std::optional<int> m_firstChangedPosition;
-    // Code whose highlighting arrived, being coloured a turn's share at a time.
+    bool m_textChanged = false;
+    // Code whose highlighting arrived, being coloured a turn's share at a time; the highlighting of
+    // long code arrives in pieces, each coloured as it comes.
     struct Recolouring {
         std::size_t segment = 0;
         std::size_t codeBlock = 0;
         CodeRecolouring state;
+        qsizetype covered = 0; // of the code, by the runs arrived so far
+        QString language;
+
+        bool hasRunsLeft() const { return state.nextSpan < state.spans.size(); }
     };
-    std::optional<Recolouring> m_recolouring;
+    std::vector<Recolouring> m_recolourings;
 };
 
 } // namespace tarnwick

@@ -21,6 +21,12 @@ struct HighlightSpan {
     friend bool operator==(const HighlightSpan&, const HighlightSpan&) = default;
 };
 
+// The highlighting of a code block so far: the runs of its first `covered` characters.
+struct HighlightedPart {
+    QList<HighlightSpan> spans;
+    qsizetype covered = 0;
+};
+
 // What shows in place of an answer image that is not there.
 enum class ImageStandIn {
     alternativeText,
@@ -42,6 +48,15 @@ public:
     virtual std::optional<QImage> image(const QUrl& url) = 0;
     virtual ImageStandIn imageStandIn(const QUrl&) { return ImageStandIn::alternativeText; }
     virtual std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) = 0;
+    // What has arrived of the highlighting: long code may be highlighted in pieces, its first runs
+    // there before the rest. The whole once ready; nothing before the first piece or after a failure.
+    virtual std::optional<HighlightedPart> highlightedPart(const QString& language, const QString& code)
+    {
+        std::optional<QList<HighlightSpan>> spans = highlight(language, code);
+        if (!spans)
+            return std::nullopt;
+        return HighlightedPart {std::move(*spans), code.size()};
+    }
     // How many lookups so far answered "not yet": a rendering made while this grew waits for more.
     virtual quint64 pendingLookups() const { return 0; }
 };

@@ -36,14 +36,10 @@ qsizetype keyCost(const QString& key)
     return key.size() * qsizetype(sizeof(QChar));
 }
 
-// highlight.js output read into token runs, on the highlighter's thread.
-std::optional<ScriptValue> readHighlighting(const QString& code, const QString& html)
-{
-    const std::optional<QList<HighlightSpan>> spans = highlightSpans(html, code);
-    if (!spans)
-        return std::nullopt;
-    return ScriptValue {QVariant::fromValue(*spans), spans->size() * qsizetype(sizeof(HighlightSpan) + 16)};
-}
+// Long code is highlighted in pieces of about 4 kB that go on from one another, so that the time
+// grows with its length, not its square; the runs so far are handed on about every 32 kB, so that
+// a long block is coloured as its highlighting goes on.
+constexpr ScriptPieces highlightingPieces {4096, 32 * 1024};
 } // namespace
 
 MarkdownServices MarkdownServices::make(
@@ -53,8 +49,8 @@ MarkdownServices MarkdownServices::make(
     return MarkdownServices {
         std::make_shared<ScriptService>(
             directory.filePath(u"tarnwick-math.js"_s), u"tarnwickTeXToSVG"_s, scriptTimeLimit),
-        std::make_shared<ScriptService>(
-            directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s, scriptTimeLimit, readHighlighting),
+        std::make_shared<ScriptService>(directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s,
+            scriptTimeLimit, readHighlightedPiece, highlightingPieces),
         std::make_shared<AnswerImageLoader>(std::move(imagePolicy)),
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
@@ -83,6 +79,8 @@ ServiceResources::ServiceResources(MarkdownServices services, QObject* parent)
     for (ScriptService* service : {m_services.math.get(), m_services.highlighter.get()})
         connect(service, &ScriptService::resultReady, this, &ServiceResources::changed);
     connect(m_services.images.get(), &AnswerImageLoader::resultReady, this, &ServiceResources::changed);
+    connect(
+        m_services.highlighter.get(), &ScriptService::resultAdvanced, this, &ServiceResources::highlightingAdvanced);
 }
 
 std::optional<QImage> ServiceResources::math(const QString& tex, bool display, const QFont& font, const QColor& colour)
@@ -159,14 +157,23 @@ void ServiceResources::loadImage(const QUrl& url)
         m_services.images->load(url);
 }
 
-std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& language, const QString& code)
+std::optional<HighlightedPart> ServiceResources::highlightedPart(const QString& language, const QString& code)
 {
     const ScriptService::Result result = m_services.highlighter->lookup(code, language.toLower());
     if (result.state == ScriptService::State::pending)
         ++m_pendingLookups;
-    if (result.state != ScriptService::State::ready)
+    if (result.state == ScriptService::State::failed || !result.value.isValid())
         return std::nullopt;
-    return result.value.value<QList<HighlightSpan>>();
+    return HighlightedPart {result.value.value<QList<HighlightSpan>>(),
+        result.state == ScriptService::State::ready ? code.size() : result.covered};
+}
+
+std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& language, const QString& code)
+{
+    std::optional<HighlightedPart> part = highlightedPart(language, code);
+    if (!part || part->covered < code.size())
+        return std::nullopt;
+    return std::move(part->spans);
 }
 
 } // namespace tarnwick

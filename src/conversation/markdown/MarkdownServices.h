@@ -50,6 +50,7 @@ public:
     // The reader asked for the image, which its stand-in offered.
     void loadImage(const QUrl& url);
     std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) override;
+    std::optional<HighlightedPart> highlightedPart(const QString& language, const QString& code) override;
 
     const MarkdownServices& services() const { return m_services; }
     quint64 pendingLookups() const override { return m_pendingLookups; }
@@ -57,6 +58,8 @@ public:
 Q_SIGNALS:
     // Something that was pending has arrived or failed.
     void changed();
+    // More of the highlighting of long code, still pending, has arrived.
+    void highlightingAdvanced();
 
 private:
     // Whether `url` is one of the images that may load.

@@ -56,6 +56,17 @@ public:
         m_entries.insert(key, new Entry {std::move(result), forgetAfter}, keyBytes(key) + bytes);
     }
 
+    // The work for `key` got as far as `result`, still pending, which keeps `bytes` besides its key.
+    // Kept only while the key waits and within the budget; true when kept.
+    bool advance(const QString& key, Result result, qsizetype bytes)
+    {
+        const Entry* known = m_entries.object(key);
+        if (!known || known->result.state != ResultState::pending || keyBytes(key) + bytes > m_entries.maxCost())
+            return false;
+        m_entries.insert(key, new Entry {std::move(result)}, keyBytes(key) + bytes);
+        return true;
+    }
+
 private:
     struct Entry {
         Result result;

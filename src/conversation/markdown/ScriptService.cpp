@@ -29,9 +29,9 @@ void quietScriptCompiler(QLoggingCategory* category)
 } // namespace
 
 ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::milliseconds timeLimit,
-    ScriptOutputReader reader, QObject* parent)
+    ScriptOutputReader reader, ScriptPieces pieces, QObject* parent)
     : QObject(parent),
-      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function), std::move(reader))),
+      m_worker(new ScriptWorker(std::move(scriptPath), std::move(function), std::move(reader), pieces)),
       m_results(resultBudgetBytes)
 {
     qRegisterMetaType<std::optional<QString>>();
@@ -43,12 +43,14 @@ ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::
     m_watchdog.setInterval(timeLimit);
     // The worker is interrupted through a thread-safe call; the timer lives on this thread.
     // Only the call that was timed is interrupted: by the time the timer fires, it may have ended.
+    // Each piece of a call in pieces is timed afresh.
     connect(&m_watchdog, &QTimer::timeout, this, [this] { m_worker->interrupt(m_timedCall); });
     connect(m_worker, &ScriptWorker::started, this, [this](quint64 call) {
         m_timedCall = call;
         m_watchdog.start();
     });
     connect(m_worker, &ScriptWorker::finished, this, &ScriptService::onFinished);
+    connect(m_worker, &ScriptWorker::progressed, this, &ScriptService::onProgressed);
     connect(m_worker, &ScriptWorker::engineReleased, this, &ScriptService::engineReleased);
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, &ScriptService::onIdle);
@@ -107,11 +109,17 @@ void ScriptService::onFinished(const QString& key, const std::optional<QString>&
         m_idle.start();
     if (text) {
         const qsizetype bytes = text->size() * qsizetype(sizeof(QChar)) + value.bytes + qsizetype(sizeof(Result));
-        m_results.settle(key, Result {State::ready, *text, value.value}, bytes);
+        m_results.settle(key, Result {State::ready, *text, value.value, 0}, bytes);
     } else {
-        m_results.settle(key, Result {State::failed, {}, {}}, qsizetype(sizeof(Result)));
+        m_results.settle(key, Result {State::failed, {}, {}, 0}, qsizetype(sizeof(Result)));
     }
     Q_EMIT resultReady();
+}
+
+void ScriptService::onProgressed(const QString& key, qsizetype read, const ScriptValue& value)
+{
+    if (m_results.advance(key, Result {State::pending, {}, value.value, read}, value.bytes + qsizetype(sizeof(Result))))
+        Q_EMIT resultAdvanced();
 }
 
 } // namespace tarnwick

@@ -11,10 +11,11 @@ namespace {
 constexpr qint64 maximumScriptBytes = 16 * 1024 * 1024;
 } // namespace
 
-ScriptWorker::ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader)
+ScriptWorker::ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader, ScriptPieces pieces)
     : m_scriptPath(std::move(scriptPath)),
       m_function(std::move(function)),
-      m_reader(std::move(reader))
+      m_reader(std::move(reader)),
+      m_pieces(m_reader ? pieces : ScriptPieces {})
 {
 }
 
@@ -78,31 +79,66 @@ void ScriptWorker::releaseEngine()
     Q_EMIT engineReleased();
 }
 
+std::optional<QString> ScriptWorker::callScript(
+    quint64 call, const QString& text, const QString& option, bool continues)
+{
+    // Only the call is timed: loading a large script takes long on a slow machine.
+    m_engine->setInterrupted(false);
+    setRunning(m_engine.get(), call);
+    Q_EMIT started(call);
+    QJSValueList arguments {QJSValue(text), QJSValue(option)};
+    if (continues)
+        arguments.append(QJSValue(true));
+    const QJSValue answer = m_engine->globalObject().property(m_function).call(arguments);
+    setRunning(nullptr, 0);
+    if (m_engine->isInterrupted()) {
+        m_engine->setInterrupted(false);
+        return std::nullopt;
+    }
+    return answer.isString() ? std::optional<QString>(answer.toString()) : std::nullopt;
+}
+
+qsizetype ScriptWorker::pieceEnd(const QString& text, qsizetype start) const
+{
+    if (m_pieces.length <= 0)
+        return text.size();
+    const qsizetype lineEnd = text.indexOf(u'\n', start + m_pieces.length);
+    return lineEnd < 0 ? text.size() : lineEnd + 1;
+}
+
 void ScriptWorker::run(quint64 call, const QString& key, const QString& text, const QString& option)
 {
     if (m_stopped)
         return;
-    std::optional<QString> result;
+    if (!ensureEngine()) {
+        Q_EMIT finished(key, std::nullopt, {});
+        return;
+    }
+    if (!m_reader) {
+        const std::optional<QString> output = callScript(call, text, option, false);
+        Q_EMIT finished(key, output, {});
+        return;
+    }
+    // Read here, off the thread that renders, a piece at a time.
     ScriptValue value;
-    if (ensureEngine()) {
-        // Only the call is timed: loading a large script takes long on a slow machine.
-        m_engine->setInterrupted(false);
-        setRunning(m_engine.get(), call);
-        Q_EMIT started(call);
-        const QJSValue answer = m_engine->globalObject().property(m_function).call({QJSValue(text), QJSValue(option)});
-        setRunning(nullptr, 0);
-        if (m_engine->isInterrupted())
-            m_engine->setInterrupted(false);
-        else if (answer.isString())
-            result = answer.toString();
+    qsizetype shared = 0;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = pieceEnd(text, start);
+        const QString piece = start == 0 && end == text.size() ? text : text.sliced(start, end - start);
+        const std::optional<QString> output = callScript(call, piece, option, start > 0);
+        if (!output || !m_reader(piece, start, *output, value) || m_stopped) {
+            Q_EMIT finished(key, std::nullopt, {});
+            return;
+        }
+        start = end;
+        if (start >= text.size())
+            break;
+        if (start - shared >= m_pieces.shareEvery) {
+            shared = start;
+            Q_EMIT progressed(key, start, value);
+        }
     }
-    if (result && m_reader) {
-        // Read here, off the thread that renders.
-        const std::optional<ScriptValue> read = m_reader(text, *result);
-        result = read ? std::optional<QString>(QString()) : std::nullopt;
-        value = read.value_or(ScriptValue {});
-    }
-    Q_EMIT finished(key, result, value);
+    Q_EMIT finished(key, QString(), value);
 }
 
 } // namespace tarnwick

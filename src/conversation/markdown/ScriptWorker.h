@@ -18,16 +18,28 @@ struct ScriptValue {
     QVariant value;
     qsizetype bytes = 0;
 };
-// Reads the output of a call with input `text`; nothing when the output is of no use.
-using ScriptOutputReader = std::function<std::optional<ScriptValue>(const QString& text, const QString& output)>;
+// Reads the output of a call on `piece`, the part of the input that begins at `offset`, into `value`,
+// which holds what the pieces before it were read into; false when the output is of no use.
+using ScriptOutputReader
+    = std::function<bool(const QString& piece, qsizetype offset, const QString& output, ScriptValue& value)>;
+
+// Long input goes to the script in pieces of about `length` characters, each ending after a line
+// feed, so that the engine's heap and each call stay small; a third argument, true, tells the
+// script that a piece goes on from the one before. What is read so far is handed on whenever
+// `shareEvery` more characters have been read. A length of 0 sends the whole input at once.
+struct ScriptPieces {
+    qsizetype length = 0;
+    qsizetype shareEvery = 0;
+};
 
 // Lives on the worker thread of a ScriptService: owns the engine and runs one call at a time.
 class ScriptWorker : public QObject {
     Q_OBJECT
 
 public:
-    // With a reader, a call's output is handed on as what the reader makes of it, not as text.
-    ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader = {});
+    // With a reader, a call's output is handed on as what the reader makes of it, not as text; only
+    // then may long input go in pieces.
+    ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader = {}, ScriptPieces pieces = {});
     ~ScriptWorker() override;
 
     // Thread-safe: stops call `call` if it is the one running; a later call is left alone.
@@ -41,19 +53,27 @@ public Q_SLOTS:
     void releaseEngine();
 
 Q_SIGNALS:
+    // Call `call` started, or went on with its next piece.
     void started(quint64 call);
     // The engine was ended by releaseEngine().
     void engineReleased();
     // `text`: the output, empty when read; nothing when the call failed or its output was of no use.
     void finished(const QString& key, const std::optional<QString>& text, const tarnwick::ScriptValue& value);
+    // The input's first `read` characters, sent in pieces, were read into `value` so far.
+    void progressed(const QString& key, qsizetype read, const tarnwick::ScriptValue& value);
 
 private:
     bool ensureEngine();
     void setRunning(QJSEngine* engine, quint64 call);
+    // The output of one call on `text`; nothing when it failed or was interrupted.
+    std::optional<QString> callScript(quint64 call, const QString& text, const QString& option, bool continues);
+    // Where the piece of `text` that begins at `start` ends.
+    qsizetype pieceEnd(const QString& text, qsizetype start) const;
 
     QString m_scriptPath;
     QString m_function;
     ScriptOutputReader m_reader;
+    ScriptPieces m_pieces;
     std::unique_ptr<QJSEngine> m_engine;
     bool m_loadFailed = false;
     // Which call runs (0: none) and in which engine, changed and read together.

@@ -15,16 +15,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
 
 // Highlights every "let" as a keyword and every comment, a block comment across lines too;
-// answers "not yet" until it is ready.
+// answers "not yet" until it is ready. Runs are cut where `cuts` says, as pieces would cut them;
+// before it is ready, the runs of the code before `covered` (one of the cuts) have arrived, if any.
 class Highlighter : public MarkdownResources {
 public:
     bool ready = false;
+    std::vector<qsizetype> cuts;
+    qsizetype covered = 0;
 
     std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
     std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
@@ -34,27 +40,52 @@ public:
             ++m_pending;
             return std::nullopt;
         }
+        return runsOf(code);
+    }
+    std::optional<HighlightedPart> highlightedPart(const QString& language, const QString& code) override
+    {
+        if (ready || covered == 0)
+            return MarkdownResources::highlightedPart(language, code);
+        ++m_pending;
+        QList<HighlightSpan> spans = runsOf(code);
+        spans.erase(std::ranges::find_if(spans, [this](const HighlightSpan& span) { return span.start >= covered; }),
+            spans.end());
+        return HighlightedPart {spans, covered};
+    }
+    quint64 pendingLookups() const override { return m_pending; }
+
+private:
+    QList<HighlightSpan> runsOf(const QString& code) const
+    {
         QList<HighlightSpan> spans;
+        const auto append = [&](qsizetype start, qsizetype length, const QString& scope) {
+            for (const qsizetype cut : cuts) {
+                if (cut > start && cut < start + length) {
+                    spans.append({start, cut - start, scope});
+                    length -= cut - start;
+                    start = cut;
+                }
+            }
+            spans.append({start, length, scope});
+        };
         for (qsizetype at = 0; at < code.size();) {
             const qsizetype let = code.indexOf(u"let "_s, at);
             const qsizetype comment = code.indexOf(u"/*"_s, at);
             if (let < 0 && comment < 0)
                 break;
             if (comment < 0 || (let >= 0 && let < comment)) {
-                spans.append({let, 3, u"keyword"_s});
+                append(let, 3, u"keyword"_s);
                 at = let + 3;
             } else {
                 const qsizetype end = code.indexOf(u"*/"_s, comment);
                 const qsizetype length = (end < 0 ? code.size() : end + 2) - comment;
-                spans.append({comment, length, u"comment"_s});
+                append(comment, length, u"comment"_s);
                 at = comment + length;
             }
         }
         return spans;
     }
-    quint64 pendingLookups() const override { return m_pending; }
 
-private:
     quint64 m_pending = 0;
 };
 
@@ -192,6 +223,50 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, LongCodeTest,
         LongCodeCase {"carriage returns and line feeds at once", u"\r\n"_s, 0},
         LongCodeCase {"carriage returns and line feeds in pieces", u"\r\n"_s, 331}),
     test::CaseName());
+
+// Long code whose highlighting arrives in parts (one cut inside the comment over four lines) is
+// coloured part by part as each arrives, and ends as it shows coloured at once.
+TEST(LongCodeTest, ColouredPartByPartEndsAsColouredAtOnce)
+{
+    const QString lines = code(3 * CodeLineWriter::linesPerPiece + 20);
+    const QString text = answer(lines, u"\n"_s);
+    Highlighter highlighter;
+    const auto afterLine = [&lines](int line) {
+        qsizetype lineFeed = -1;
+        for (int i = 0; i <= line; ++i)
+            lineFeed = lines.indexOf(u'\n', lineFeed + 1);
+        return lineFeed + 1;
+    };
+    highlighter.cuts = {afterLine(3), afterLine(CodeLineWriter::linesPerPiece - 1),
+        afterLine(CodeLineWriter::linesPerPiece + 40), afterLine(2 * CodeLineWriter::linesPerPiece + 7)};
+    QTextDocument document;
+    MarkdownRenderer renderer(document, highlighter);
+    renderer.show(text, test::documentStyle());
+    renderer.setComplete(true);
+    renderAll(renderer);
+    const Shown expected = highlightedAtOnce(text);
+    Shown before = shownOf(document, renderer);
+    ASSERT_NE(before.runs, expected.runs);
+    for (const qsizetype cut : highlighter.cuts) {
+        highlighter.covered = cut;
+        renderer.colourAdvancedHighlighting();
+        renderAll(renderer);
+        EXPECT_TRUE(renderer.awaitsResources()) << "the rest is still on its way";
+        const Shown shown = shownOf(document, renderer);
+        EXPECT_NE(shown.runs, before.runs) << "each part colours more, at " << cut;
+        EXPECT_EQ(shown.text, expected.text);
+        before = shown;
+    }
+    highlighter.ready = true;
+    renderer.renderAwaitingResources();
+    renderAll(renderer);
+    EXPECT_FALSE(renderer.awaitsResources());
+    const Shown shown = shownOf(document, renderer);
+    EXPECT_EQ(shown.text, expected.text);
+    EXPECT_EQ(shown.runs, expected.runs);
+    EXPECT_EQ(shown.height, expected.height);
+    EXPECT_EQ(shown.copied, lines);
+}
 
 // The code laid in runs of lines takes no more room than its lines: each line adds the same height,
 // where a run begins too.
