@@ -568,9 +568,19 @@ void MarkdownSegmenter::addLines(const QStringList& lines)
     }
 }
 
-MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail) const
+MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail)
 {
     State state = *m_state;
+    // The open segment is written into the buffer of the call before last, which the caller let go
+    // of since: a long open segment is then copied into memory in use, not into new pages on every
+    // call. A buffer still held elsewhere is left alone.
+    QString& buffer = m_openBuffers[m_nextOpenBuffer];
+    m_nextOpenBuffer = 1 - m_nextOpenBuffer;
+    if (buffer.isDetached()) {
+        buffer.truncate(0);
+        buffer.append(QStringView(m_state->open));
+        state.open = std::move(buffer);
+    }
     std::vector<MarkdownSegment> closed;
     for (const QString& line : tail)
         state.process(line, closed);
@@ -590,6 +600,7 @@ MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail) const
     segmentation.stableCount = m_closed.size();
     segmentation.segments.insert(segmentation.segments.end(), closed.begin(), closed.end());
     segmentation.segments.push_back({state.open, state.openContinuesTable, false});
+    buffer = std::move(state.open);
     return segmentation;
 }
 

@@ -123,6 +123,32 @@ TEST(MarkdownSegmentsTest, TableChunksSayHowTheyJoin)
     EXPECT_FALSE(segmentation.segments[3].continuesTable);
 }
 
+// The open segment is written into buffers the segmenter takes again once let go of: each update
+// cuts like the whole text, whether the earlier segmentations are still held or not, and those
+// held keep their text.
+TEST(MarkdownSegmentsTest, OpenSegmentIsRightWhetherEarlierOnesAreHeldOrNot)
+{
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "let go of");
+        MarkdownSegmenter segmenter;
+        QString text = u"intro\n\n```cpp"_s;
+        segmenter.addLines(text.split(u'\n'));
+        std::vector<std::pair<MarkdownSegmentation, QStringList>> kept;
+        for (int line = 0; line < 8; ++line) {
+            const QString arriving = u"int a%1 = %1;"_s.arg(line);
+            MarkdownSegmentation segmentation = segmenter.segments({arriving.left(5)});
+            const QStringList expected = sources(markdownSegments(text + u'\n' + arriving.left(5)));
+            EXPECT_EQ(sources(segmentation), expected);
+            if (held)
+                kept.emplace_back(std::move(segmentation), expected);
+            segmenter.addLines({arriving});
+            text += u'\n' + arriving;
+        }
+        for (const auto& [segmentation, expected] : kept)
+            EXPECT_EQ(sources(segmentation), expected);
+    }
+}
+
 TEST(IncrementalRenderingTest, StreamedAnswerEndsLikeOneRendering)
 {
     const MarkdownServices services = test::markdownTestServices();
