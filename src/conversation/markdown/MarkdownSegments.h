@@ -54,7 +54,7 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
     std::vector<MarkdownSegment> m_closed;
-    std::array<QString, 2> m_openBuffers; // taken in turn for the open segment
+    std::array<QString, 2> m_openBuffers; // taken in turn for a long open segment
     std::size_t m_nextOpenBuffer = 0;
 };
 
