@@ -1,14 +1,16 @@
 // Prints what long code costs the answer view: a 100 kB code block streamed in 100-character steps
 // and a 1 MB one in 1,000-character steps (median update of the first and last quarter, layout and
 // painting included, and the longest single event-loop block; goals: the last quarter within 1.5x
-// of the first, no block over 50 ms), a 1 MB block shown at once, then narrowed, then coloured when
-// its highlighting arrives, and the highlighter's time for code of 100 kB to 1 MB (goals: 200 kB
-// within 2.5x of 100 kB, 1 MB within 5 s). Arguments "stream", "shown" and "highlight" pick sections.
+// of the first, no block over 50 ms), a 1 MB block shown at once, then narrowed (with how often the
+// whole document was laid out for it; goal once), then coloured when its highlighting arrives, and
+// the highlighter's time for code of 100 kB to 1 MB (goals: 200 kB within 2.5x of 100 kB, 1 MB
+// within 5 s). Arguments "stream", "shown" and "highlight" pick sections.
 #include "ProcessFigures.h"
 #include "ScrolledAnswer.h"
 
 #include "conversation/markdown/MarkdownServices.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -117,12 +120,19 @@ void printShownAtOnce(const MarkdownServices& services)
     double longest = millisecondsOf(timer);
     longest = std::max(longest, shown.settle());
     const double total = millisecondsOf(timer);
+    // A layout of the whole document reports a change reaching over all of it.
+    int wholeLayouts = 0;
+    const QMetaObject::Connection counting = QObject::connect(shown.view().document()->documentLayout(),
+        &QAbstractTextDocumentLayout::update, [&wholeLayouts](const QRectF& rect) {
+            wholeLayouts += rect.top() <= 0 && rect.height() >= std::numeric_limits<int>::max() / 2 ? 1 : 0;
+        });
     timer.restart();
     shown.area().resize(600, 480);
     const double resize = std::max(millisecondsOf(timer), shown.settle());
+    QObject::disconnect(counting);
     std::printf("1 MB code block shown at once: %.1f ms until laid in, longest block %.1f ms; narrowed by 60 pixels: "
-                "longest block %.1f ms (%.2fx the longest block of showing it)\n",
-        total, longest, resize, resize / longest);
+                "longest block %.1f ms (%.2fx the longest block of showing it), whole layouts %d (goal 1)\n",
+        total, longest, resize, resize / longest, wholeLayouts);
     // Its highlighting arrives from the script engine's thread, in pieces, and is laid in while the
     // view stays responsive: the longest block until the block shows in colour.
     double colouring = 0;

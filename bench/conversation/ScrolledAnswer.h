@@ -82,9 +82,11 @@ inline StreamFigures streamInSteps(
     std::vector<double> updates;
     double longest = 0;
     for (qsizetype length = step; length < answer.size() + step; length += step) {
+        // Made before the timer starts: copying the text so far is not the view's work.
+        const QString text = answer.left(length);
         QElapsedTimer timer;
         timer.start();
-        shown.view().update(answer.left(length), 13);
+        shown.view().update(text, 13);
         longest = std::max(longest, millisecondsOf(timer));
         longest = std::max(longest, shown.settle());
         updates.push_back(millisecondsOf(timer));

@@ -17,6 +17,9 @@ namespace {
 // More readings than this at once: the segmenter stops cutting for the rest of the text.
 constexpr std::size_t maximumReadings = 8;
 
+// From this length on (128 kB), the allocator maps new pages for every new string.
+constexpr qsizetype longOpenSegment = 64 * 1024;
+
 bool isBlank(QStringView line)
 {
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
@@ -568,9 +571,19 @@ void MarkdownSegmenter::addLines(const QStringList& lines)
     }
 }
 
-MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail) const
+MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail)
 {
     State state = *m_state;
+    // A long open segment is written into the buffer of the call before last, which the caller let
+    // go of since: into memory in use, not into new pages on every call. A buffer still held
+    // elsewhere is left alone.
+    QString& buffer = m_openBuffers[m_nextOpenBuffer];
+    m_nextOpenBuffer = 1 - m_nextOpenBuffer;
+    if (m_state->open.size() >= longOpenSegment && buffer.isDetached()) {
+        buffer.truncate(0);
+        buffer.append(QStringView(m_state->open));
+        state.open = std::move(buffer);
+    }
     std::vector<MarkdownSegment> closed;
     for (const QString& line : tail)
         state.process(line, closed);
@@ -590,6 +603,7 @@ MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail) const
     segmentation.stableCount = m_closed.size();
     segmentation.segments.insert(segmentation.segments.end(), closed.begin(), closed.end());
     segmentation.segments.push_back({state.open, state.openContinuesTable, false});
+    buffer = state.open.size() >= longOpenSegment ? std::move(state.open) : QString();
     return segmentation;
 }
 

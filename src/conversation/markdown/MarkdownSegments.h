@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,12 +48,14 @@ public:
     // Lines that never change again.
     void addLines(const QStringList& lines);
     // The segments of those lines followed by `tail`, lines that may still change.
-    MarkdownSegmentation segments(const QStringList& tail) const;
+    MarkdownSegmentation segments(const QStringList& tail);
 
 private:
     struct State;
     std::unique_ptr<State> m_state;
     std::vector<MarkdownSegment> m_closed;
+    std::array<QString, 2> m_openBuffers; // taken in turn for a long open segment
+    std::size_t m_nextOpenBuffer = 0;
 };
 
 // The segments of a whole text.

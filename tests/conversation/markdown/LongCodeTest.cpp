@@ -1,6 +1,7 @@
 #include "DocumentInspection.h"
 #include "MarkdownTestSupport.h"
 
+#include "support/Alive.h"
 #include "support/RunTask.h"
 #include "support/WidgetPictures.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -288,6 +290,46 @@ TEST(LongCodeLayoutTest, EveryLineAddsOneLineHeight)
         {CodeLineWriter::linesPerPiece - 1, CodeLineWriter::linesPerPiece, 2 * CodeLineWriter::linesPerPiece}) {
         EXPECT_EQ(height(lines + 1) - height(lines), line) << lines << " lines";
     }
+}
+
+// A view showing long code, narrowed so that its lines wrap, lays its document out once, and shows
+// that code and the code streamed after as a view of that width from the start does.
+TEST(LongCodeLayoutTest, NarrowingLaysOutOnceAndKeepsTheHeightRight)
+{
+    const MarkdownServices services = test::markdownTestServices();
+    const QString text = answer(code(3 * CodeLineWriter::linesPerPiece), u"\n"_s);
+    const QString begun = text.first(text.size() / 2);
+    // Views inside a shown window: each sees its new width at once.
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    const auto shown = [&services, &window](const QString& markdown, int width) {
+        const QPointer<AssistantMarkdownContentView> view = new AssistantMarkdownContentView(services, &window);
+        test::alive(view).resize(width, 10);
+        test::alive(view).show();
+        test::alive(view).update(markdown, 13);
+        test::spinUntil([&view] { return !test::alive(view).rendersMore(); });
+        return view;
+    };
+    const auto height
+        = [](const QPointer<AssistantMarkdownContentView>& view) { return test::alive(view).lastMeasured().height; };
+    const QPointer<AssistantMarkdownContentView> narrowed = shown(begun, 560);
+    // A layout of the whole document reports a change reaching over all of it.
+    int wholeLayouts = 0;
+    QObject::connect(test::alive(narrowed).document()->documentLayout(), &QAbstractTextDocumentLayout::update, narrowed,
+        [&wholeLayouts](const QRectF& rect) {
+            wholeLayouts += rect.top() <= 0 && rect.height() >= std::numeric_limits<int>::max() / 2 ? 1 : 0;
+        });
+    test::alive(narrowed).resize(200, test::alive(narrowed).height());
+    EXPECT_EQ(wholeLayouts, 1);
+    EXPECT_EQ(height(narrowed), height(shown(begun, 200)));
+
+    test::alive(narrowed).update(text, 13);
+    test::spinUntil([&narrowed] { return !test::alive(narrowed).rendersMore(); });
+    const QPointer<AssistantMarkdownContentView> whole = shown(text, 200);
+    EXPECT_EQ(test::alive(narrowed).document()->toPlainText(), test::alive(whole).document()->toPlainText());
+    EXPECT_EQ(height(narrowed), height(whole));
+    EXPECT_GT(height(whole), height(shown(text, 560)));
 }
 
 // Streamed long code as a person reads it once highlighted, where its first run of lines gives way

@@ -123,6 +123,36 @@ TEST(MarkdownSegmentsTest, TableChunksSayHowTheyJoin)
     EXPECT_FALSE(segmentation.segments[3].continuesTable);
 }
 
+// A long open segment is written into buffers the segmenter takes again once let go of: each
+// update cuts like the whole text, whether the earlier segmentations are still held or not, and
+// those held keep their text; the fence closes and the text goes on as usual.
+TEST(MarkdownSegmentsTest, LongOpenSegmentIsRightWhetherEarlierOnesAreHeldOrNot)
+{
+    QStringList arriving;
+    for (int line = 0; line < 8; ++line)
+        arriving.append(u"int a%1 = %1;"_s.arg(line));
+    arriving += QStringList {u"```"_s, QString(), u"after"_s, QString(), u"```"_s, u"short"_s};
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "let go of");
+        MarkdownSegmenter segmenter;
+        QString text = u"intro\n\n```cpp\n"_s + QString(100'000, u'x');
+        segmenter.addLines(text.split(u'\n'));
+        std::vector<std::pair<MarkdownSegmentation, QStringList>> kept;
+        for (const QString& line : std::as_const(arriving)) {
+            const QString begun = line.left(5);
+            MarkdownSegmentation segmentation = segmenter.segments({begun});
+            const QStringList expected = sources(markdownSegments(text + u'\n' + begun));
+            EXPECT_EQ(sources(segmentation), expected);
+            if (held)
+                kept.emplace_back(std::move(segmentation), expected);
+            segmenter.addLines({line});
+            text += u'\n' + line;
+        }
+        for (const auto& [segmentation, expected] : kept)
+            EXPECT_EQ(sources(segmentation), expected);
+    }
+}
+
 TEST(IncrementalRenderingTest, StreamedAnswerEndsLikeOneRendering)
 {
     const MarkdownServices services = test::markdownTestServices();
