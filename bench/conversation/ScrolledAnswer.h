@@ -73,6 +73,14 @@ struct StreamFigures {
     double longestBlock = 0; // the longest single event-loop block
 };
 
+// The figures of a stream's update times, in milliseconds.
+inline StreamFigures figuresOf(const std::vector<double>& updates, double longestBlock)
+{
+    const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
+    return {median(updates), median({updates.begin(), updates.begin() + quarter}),
+        median({updates.end() - quarter, updates.end()}), longestBlock};
+}
+
 // Streams `answer` in steps of `step` characters into a new scrolled answer; each update is timed
 // with the layout and painting it causes.
 inline StreamFigures streamInSteps(
@@ -89,9 +97,7 @@ inline StreamFigures streamInSteps(
         longest = std::max(longest, shown.settle());
         updates.push_back(millisecondsOf(timer));
     }
-    const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
-    return {median(updates), median({updates.begin(), updates.begin() + quarter}),
-        median({updates.end() - quarter, updates.end()}), longest};
+    return figuresOf(updates, longest);
 }
 
 } // namespace tarnwick::bench
