@@ -28,8 +28,6 @@ int main(int argc, char** argv)
     const std::pair<const char*, std::function<StreamFigures()>> cases[] = {
         {"at rest",
             [&] { return bench::streamInSteps(bench.services(), table, 100, ScrolledAnswer::Scrolling::atRest); }},
-        {"OLD following",
-            [&] { return bench::streamInSteps(bench.services(), table, 100, ScrolledAnswer::Scrolling::following); }},
         {"following the end", [&] { return bench::streamFollowing(bench.services(), table, 100, size); }},
     };
     for (const auto& [name, stream] : cases) {
