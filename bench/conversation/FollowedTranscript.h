@@ -7,12 +7,10 @@
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/transcript/ConversationTranscriptView.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <vector>
 
 namespace tarnwick::bench {
 
@@ -50,27 +48,11 @@ public:
         return std::max(millisecondsOf(render), settle());
     }
 
-    ConversationTranscriptView& transcript() { return *m_transcript; }
-
 private:
-    bool rendersMore() const
-    {
-        const AssistantMessageContentView* answer
-            = m_transcript->assistantContentView(m_state.session->messages.last().id);
-        return answer && answer->markdownView() && answer->markdownView()->rendersMore();
-    }
-
     double settle()
     {
-        double longest = 0;
-        for (int idle = 0; idle < 2;) {
-            QElapsedTimer pass;
-            pass.start();
-            QCoreApplication::processEvents();
-            longest = std::max(longest, millisecondsOf(pass));
-            idle = rendersMore() ? 0 : idle + 1;
-        }
-        return longest;
+        return settleEventLoop(
+            *m_transcript->assistantContentView(m_state.session->messages.last().id)->markdownView());
     }
 
     MainWindowBackgroundView m_window;
@@ -78,21 +60,12 @@ private:
     ChatViewState m_state;
 };
 
-// Streams `answer` in steps of `step` characters into a new transcript of `size`; each update is
-// timed with the layout and painting it causes.
+// Streams `answer` in steps of `step` characters into a new transcript of `size`.
 inline StreamFigures streamFollowing(
     const MarkdownServices& services, const QString& answer, qsizetype step, QSize size)
 {
     FollowedTranscript shown(services, size);
-    std::vector<double> updates;
-    double longest = 0;
-    for (qsizetype length = step; length < answer.size() + step; length += step) {
-        QElapsedTimer timer;
-        timer.start();
-        longest = std::max(longest, shown.show(answer.left(length)));
-        updates.push_back(millisecondsOf(timer));
-    }
-    return figuresOf(updates, longest);
+    return timedSteps(answer, step, [&shown](const QString& text) { return shown.show(text); });
 }
 
 } // namespace tarnwick::bench
