@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace tarnwick::bench {
@@ -18,6 +19,23 @@ namespace tarnwick::bench {
 inline double millisecondsOf(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Runs the event loop until `view` has laid in everything and two passes found nothing left to do,
+// calling `afterPass` after each; the longest pass, in milliseconds.
+inline double settleEventLoop(const AssistantMarkdownContentView& view, const std::function<void()>& afterPass = {})
+{
+    double longest = 0;
+    for (int idle = 0; idle < 2;) {
+        QElapsedTimer pass;
+        pass.start();
+        QCoreApplication::processEvents();
+        if (afterPass)
+            afterPass();
+        longest = std::max(longest, millisecondsOf(pass));
+        idle = view.rendersMore() ? 0 : idle + 1;
+    }
+    return longest;
 }
 
 // An answer view in a scroll area that either stays where the reader left it or follows the end
@@ -47,17 +65,10 @@ public:
     // Runs the event loop until nothing is left to do; the longest pass, in milliseconds.
     double settle()
     {
-        double longest = 0;
-        for (int idle = 0; idle < 2;) {
-            QElapsedTimer pass;
-            pass.start();
-            QCoreApplication::processEvents();
+        return settleEventLoop(*m_view, [this] {
             if (m_scrolling == Scrolling::following)
                 m_area.verticalScrollBar()->setValue(m_area.verticalScrollBar()->maximum());
-            longest = std::max(longest, millisecondsOf(pass));
-            idle = m_view->rendersMore() ? 0 : idle + 1;
-        }
-        return longest;
+        });
     }
 
 private:
@@ -73,12 +84,11 @@ struct StreamFigures {
     double longestBlock = 0; // the longest single event-loop block
 };
 
-// Streams `answer` in steps of `step` characters into a new scrolled answer; each update is timed
-// with the layout and painting it causes.
-inline StreamFigures streamInSteps(
-    const MarkdownServices& services, const QString& answer, qsizetype step, ScrolledAnswer::Scrolling scrolling)
+// Streams `answer` in steps of `step` characters through `show`, which shows a text and answers
+// the longest event-loop block that took; each update is timed with the layout and painting it causes.
+inline StreamFigures timedSteps(
+    const QString& answer, qsizetype step, const std::function<double(const QString&)>& show)
 {
-    ScrolledAnswer shown(services, scrolling);
     std::vector<double> updates;
     double longest = 0;
     for (qsizetype length = step; length < answer.size() + step; length += step) {
@@ -86,14 +96,26 @@ inline StreamFigures streamInSteps(
         const QString text = answer.left(length);
         QElapsedTimer timer;
         timer.start();
-        shown.view().update(text, 13);
-        longest = std::max(longest, millisecondsOf(timer));
-        longest = std::max(longest, shown.settle());
+        longest = std::max(longest, show(text));
         updates.push_back(millisecondsOf(timer));
     }
     const auto quarter = static_cast<std::ptrdiff_t>(updates.size() / 4);
     return {median(updates), median({updates.begin(), updates.begin() + quarter}),
         median({updates.end() - quarter, updates.end()}), longest};
+}
+
+// Streams `answer` in steps of `step` characters into a new scrolled answer.
+inline StreamFigures streamInSteps(
+    const MarkdownServices& services, const QString& answer, qsizetype step, ScrolledAnswer::Scrolling scrolling)
+{
+    ScrolledAnswer shown(services, scrolling);
+    return timedSteps(answer, step, [&shown](const QString& text) {
+        QElapsedTimer update;
+        update.start();
+        shown.view().update(text, 13);
+        const double updated = millisecondsOf(update);
+        return std::max(updated, shown.settle());
+    });
 }
 
 } // namespace tarnwick::bench

@@ -211,9 +211,10 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
 QTextTableFormat TableWriter::chunkFormat(bool first) const
 {
     QTextTableFormat format;
-    // Cells draw the borders: one chunk's last row and the next one's first then share a line.
+    // Cells draw the borders, each line once (see leaveRow): Qt 6.4's collapsed borders look up
+    // every neighbouring cell of every cell drawn or laid out, which made up most of a table's cost.
     format.setBorder(0);
-    format.setBorderCollapse(true);
+    format.setBorderCollapse(false);
     format.setCellSpacing(0);
     format.setCellPadding(cellPaddingEm * m_formats.em);
     format.setLeftMargin(m_leftIndent);
@@ -383,17 +384,25 @@ void TableWriter::leaveRow()
     const bool mayGrow = m_grows && m_row + 1 >= m_declaredRows;
     if (empty >= 2 && !mayGrow)
         m_chunk->mergeCells(m_chunkRow, m_columns - empty, 1, empty);
+    // Each line is drawn once: a cell draws its left and bottom lines, the table's first row its top
+    // line and the last column its right one. A chunk below another goes on from its bottom line.
     QTextTableCellFormat cellFormat;
     cellFormat.setBorder(1);
     cellFormat.setBorderBrush(m_style.palette.color(QPalette::Mid));
     cellFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    // The first row of a chunk below another shares that chunk's last line.
-    if (m_chunkRow == 0 && (m_row >= rowsPerChunk || m_continued))
+    cellFormat.setRightBorder(0);
+    if (m_row > 0 || m_continued)
         cellFormat.setTopBorder(0);
     if (m_head)
         cellFormat.setBackground(m_formats.codeBackground);
-    for (int column = 0; column < m_columns; column += std::max(1, m_chunk->cellAt(m_chunkRow, column).columnSpan()))
-        m_chunk->cellAt(m_chunkRow, column).setFormat(cellFormat);
+    for (int column = 0; column < m_columns;) {
+        QTextTableCell cell = m_chunk->cellAt(m_chunkRow, column);
+        column += std::max(1, cell.columnSpan());
+        QTextTableCellFormat format = cellFormat;
+        if (column >= m_columns)
+            format.setRightBorder(1);
+        cell.setFormat(format);
+    }
     m_cellCount += m_columns;
 }
 
