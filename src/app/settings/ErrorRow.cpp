@@ -9,8 +9,11 @@
 
 namespace tarnwick {
 
-ErrorRow::ErrorRow(const QString& accessibilityLabel, const QString& objectName)
-    : m_label(new ElidedLabel(2, Qt::ElideRight))
+ErrorRow::ErrorRow(
+    const QString& accessibilityLabel, const QString& objectName, const QString& noticeAccessibilityLabel)
+    : m_accessibilityLabel(accessibilityLabel),
+      m_noticeAccessibilityLabel(noticeAccessibilityLabel),
+      m_label(new ElidedLabel(2, Qt::ElideRight))
 {
     QFont font = m_label->font();
     font.setPixelSize(12);
@@ -27,7 +30,9 @@ void ErrorRow::show(const std::optional<QString>& error, const std::optional<QSt
 {
     const QString errorText = error.value_or(QString()).trimmed();
     const QString text = errorText.isEmpty() ? notice.value_or(QString()).trimmed() : errorText;
-    m_label->setColour(errorText.isEmpty() ? SemanticColour::secondaryLabel : SemanticColour::systemRed);
+    const bool isNotice = errorText.isEmpty() && !text.isEmpty();
+    m_label->setColour(isNotice ? SemanticColour::secondaryLabel : SemanticColour::systemRed);
+    m_label->setAccessibleName(isNotice ? m_noticeAccessibilityLabel : m_accessibilityLabel);
     m_label->setText(text);
     m_label->setHidden(text.isEmpty());
     m_row->setHidden(text.isEmpty());

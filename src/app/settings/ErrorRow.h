@@ -14,7 +14,10 @@ class ElidedLabel;
 // most two lines; hidden while blank.
 class ErrorRow {
 public:
-    ErrorRow(const QString& accessibilityLabel, const QString& objectName);
+    // The label is named `accessibilityLabel` while it shows an error, `noticeAccessibilityLabel`
+    // while it shows a notice.
+    ErrorRow(
+        const QString& accessibilityLabel, const QString& objectName, const QString& noticeAccessibilityLabel = {});
 
     QWidget* row() const { return m_row; }
     ElidedLabel* label() const { return m_label; }
@@ -23,6 +26,8 @@ public:
     void show(const std::optional<QString>& error, const std::optional<QString>& notice = std::nullopt);
 
 private:
+    QString m_accessibilityLabel;
+    QString m_noticeAccessibilityLabel;
     ElidedLabel* m_label;
     QWidget* m_row;
 };

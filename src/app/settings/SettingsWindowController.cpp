@@ -97,10 +97,10 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
           {QStringLiteral("Record overlay shortcut"),
               QStringLiteral("Records the global shortcut used to show or hide the overlay."),
               QStringLiteral("Current overlay shortcut")})),
-      m_shortcutErrorRow(
-          QStringLiteral("Screenshot shortcut registration error"), QStringLiteral("shortcutErrorLabel")),
-      m_overlayShortcutErrorRow(
-          QStringLiteral("Overlay shortcut registration error"), QStringLiteral("overlayShortcutErrorLabel")),
+      m_shortcutErrorRow(QStringLiteral("Screenshot shortcut registration error"), QStringLiteral("shortcutErrorLabel"),
+          QStringLiteral("Screenshot shortcut notice")),
+      m_overlayShortcutErrorRow(QStringLiteral("Overlay shortcut registration error"),
+          QStringLiteral("overlayShortcutErrorLabel"), QStringLiteral("Overlay shortcut notice")),
       m_launchAtLoginSwitch(new QCheckBox),
       m_loginItemErrorRow(QStringLiteral("Launch at Login error"), QStringLiteral("loginItemErrorLabel")),
       m_customInstructionsView(new QPlainTextEdit),

@@ -374,6 +374,8 @@ TEST_P(SettingsShortcutRow, ShowsTheErrorInRedElseTheNoticeInSecondaryText)
     showAndActivate();
     auto* label = find<ElidedLabel>("shortcutErrorLabel");
     EXPECT_EQ(label->text(), row.shown);
+    EXPECT_EQ(label->accessibleName(),
+        row.red ? u"Screenshot shortcut registration error"_s : u"Screenshot shortcut notice"_s);
     const QColor ink = inkOf(*label);
     EXPECT_EQ(isRed(ink), row.red) << ink.name().toStdString();
     ::test::applyTheme(::test::Theme::light);
