@@ -12,7 +12,7 @@ namespace tarnwick {
 ErrorRow::ErrorRow(
     const QString& accessibilityLabel, const QString& objectName, const QString& noticeAccessibilityLabel)
     : m_accessibilityLabel(accessibilityLabel),
-      m_noticeAccessibilityLabel(noticeAccessibilityLabel),
+      m_noticeAccessibilityLabel(noticeAccessibilityLabel.isEmpty() ? accessibilityLabel : noticeAccessibilityLabel),
       m_label(new ElidedLabel(2, Qt::ElideRight))
 {
     QFont font = m_label->font();

@@ -15,7 +15,7 @@ class ElidedLabel;
 class ErrorRow {
 public:
     // The label is named `accessibilityLabel` while it shows an error, `noticeAccessibilityLabel`
-    // while it shows a notice.
+    // (when given) while it shows a notice.
     ErrorRow(
         const QString& accessibilityLabel, const QString& objectName, const QString& noticeAccessibilityLabel = {});
 

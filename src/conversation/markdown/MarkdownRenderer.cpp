@@ -457,8 +457,6 @@ bool MarkdownRenderer::growOpenTable(std::size_t index)
     return !appended.refillFailed;
 }
 
-// A table that goes on from earlier segments widens their chunks too, so that all its chunks line
-// up. They all had the same columns: the chunks of the segment before tell whether any must change.
 void MarkdownRenderer::setWidth(qreal width)
 {
     if (width == m_style.maximumImageWidth)
@@ -468,6 +466,8 @@ void MarkdownRenderer::setWidth(qreal width)
         noteChangeAt(0);
 }
 
+// A table that goes on from earlier segments widens their chunks too, so that all its chunks line
+// up. They all had the same columns: the chunks of the segment before tell whether any must change.
 void MarkdownRenderer::spreadTableColumns(std::size_t index, const AppendedMarkdown& appended)
 {
     if (!appended.continuedTableColumns)

@@ -1,6 +1,7 @@
 #include "platform/hotkeys/PortalGlobalShortcuts.h"
 
 #include "platform/portal/PortalRequest.h"
+#include "support/RunCallback.h"
 
 #include <QDBusMessage>
 #include <QTimer>
@@ -124,8 +125,7 @@ void PortalGlobalShortcuts::report(const PortalShortcuts& bound)
             if (shortcut.id == entry.key() && !text.isEmpty())
                 description = text;
         }
-        if (entry->shortcut.onTriggerReported)
-            entry->shortcut.onTriggerReported(description);
+        runCallback(entry->shortcut.onTriggerReported, description);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/hotkeys/PortalGlobalShortcuts.h"
 #include "platform/hotkeys/PortalTrigger.h"
+#include "support/RunCallback.h"
 
 namespace tarnwick {
 
@@ -60,8 +61,7 @@ void PortalHotKeyService::handleTriggerReported(const std::optional<QString>& tr
     if (notice == m_notice)
         return;
     m_notice = std::move(notice);
-    if (m_onNoticeChanged)
-        m_onNoticeChanged();
+    runCallback(m_onNoticeChanged);
 }
 
 } // namespace tarnwick

@@ -1,11 +1,11 @@
 #include "MarkdownTestSupport.h"
 #include "support/CaseName.h"
+#include "support/RunTask.h"
 #include "support/WidgetPictures.h"
 
 #include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/markdown/TableWriter.h"
 
-#include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -67,8 +67,7 @@ TEST_P(TableLinesTest, EveryLineIsOnePixelAndEveryRowAsTall)
     view.resize(420, 10);
     view.update(GetParam().markdown, 13);
     view.setAnswerComplete(GetParam().complete);
-    while (view.rendersMore())
-        QCoreApplication::processEvents();
+    test::spinUntil([&] { return !view.rendersMore(); });
     const QImage image = ::test::renderWidget(view).convertToFormat(QImage::Format_RGB32);
     const QRgb line = view.palette().color(QPalette::Mid).rgb();
 
