@@ -73,7 +73,7 @@ TEST_P(TrayMenuPlacement, OpensJustBelowTheItemAndStaysOnTheScreen)
 INSTANTIATE_TEST_SUITE_P(Panels, TrayMenuPlacement,
     testing::Values(MenuPlacementCase {"top panel", QRect(1000, 1, 22, 22), QPoint(1000, 24)},
         MenuPlacementCase {"top panel at the right edge", QRect(1416, 1, 22, 22), QPoint(1240, 24)},
-        MenuPlacementCase {"bottom panel", QRect(1000, 877, 22, 22), QPoint(1000, 727)},
+        MenuPlacementCase {"bottom panel", QRect(1000, 877, 22, 22), QPoint(1000, 726)},
         MenuPlacementCase {"left corner", QRect(0, 1, 22, 22), QPoint(0, 24)}),
     test::CaseName());
 

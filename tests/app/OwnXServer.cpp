@@ -19,10 +19,11 @@ ChildProcess::~ChildProcess()
     m_process.waitForFinished();
 }
 
-OwnXServer::OwnXServer(const QProcessEnvironment& environment)
+OwnXServer::OwnXServer(const QProcessEnvironment& environment, QSize size)
     : m_xvfb(QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp")},
         environment)
 {
     if (m_xvfb.process().waitForReadyRead(20'000))

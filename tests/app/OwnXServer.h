@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +23,11 @@ private:
     QProcess m_process;
 };
 
-// An X server of the test's own (Xvfb, 1024x768), for a tray host the test starts itself.
+// An X server of the test's own (Xvfb, 1024x768 unless told), for a tray host or a window manager
+// the test starts itself.
 class OwnXServer {
 public:
-    explicit OwnXServer(const QProcessEnvironment& environment);
+    explicit OwnXServer(const QProcessEnvironment& environment, QSize size = {1024, 768});
 
     // ":N"; empty when the server did not start.
     QString display() const { return m_display; }

@@ -12,6 +12,7 @@
 #include "model/ResponsePreferences.h"
 #include "model/TarnwickModelCatalog.h"
 #include "model/TarnwickSettingsStore.h"
+#include "platform/activation/WindowFrameExtents.h"
 #include "platform/autostart/XDGAutostartLoginItem.h"
 #include "support/RunCallback.h"
 
@@ -363,14 +364,12 @@ void SettingsWindowController::showWindow()
             screen = QGuiApplication::primaryScreen();
         if (screen) {
             const QRect available = screen->availableGeometry();
-            // The platform window reports the frame around the window only once it exists.
+            // The window manager tells the frame's extents before the window is first shown.
             m_window->winId();
-            const QMargins frame(m_window->geometry().left() - m_window->frameGeometry().left(),
-                m_window->geometry().top() - m_window->frameGeometry().top(),
-                m_window->frameGeometry().right() - m_window->geometry().right(),
-                m_window->frameGeometry().bottom() - m_window->geometry().bottom());
-            m_window->resize(fittedWindowSize(m_window->size(), m_window->minimumSize(), frame, available));
-            m_window->move(centredWindowPosition(m_window->frameGeometry(), available));
+            const QMargins frame = windowFrameExtents(*m_window->windowHandle());
+            const QSize size = fittedWindowSize(m_window->size(), m_window->minimumSize(), frame, available);
+            const QPoint framePosition = centredWindowPosition(QRect(QPoint(), size.grownBy(frame)), available);
+            m_window->setGeometry(QRect(framePosition + QPoint(frame.left(), frame.top()), size));
         }
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     }

@@ -1,6 +1,7 @@
 #include "conversation/attachments/AttachmentActionsMenu.h"
 
 #include "conversation/chrome/FirstMouseButton.h"
+#include "conversation/placement/PopupPlacement.h"
 #include "conversation/text/PlainText.h"
 
 namespace tarnwick {
@@ -53,8 +54,12 @@ void AttachmentActionsMenu::updateState(bool hasImage, bool hasFile, bool canRem
 
 void AttachmentActionsMenu::popUpBelow(const QWidget& button)
 {
-    const int x = button.layoutDirection() == Qt::RightToLeft ? button.width() : 0;
-    popup(button.mapToGlobal(QPoint(x, button.height() + 2)));
+    const QSize size = sizeHint();
+    // Right to left, the menu's right edge lines up with the button's.
+    const int x = button.layoutDirection() == Qt::RightToLeft ? button.width() - size.width() : 0;
+    const QPoint below = button.mapToGlobal(QPoint(x, button.height() + PopupPlacement::buttonGap));
+    popup(PopupPlacement::position(below, size, PopupPlacement::globalRect(button), PopupPlacement::buttonGap,
+        PopupPlacement::availableAround(button)));
 }
 
 } // namespace tarnwick

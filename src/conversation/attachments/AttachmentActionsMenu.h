@@ -27,7 +27,8 @@ public:
     QAction* removeItem() const { return m_remove; }
 
     void updateState(bool hasImage, bool hasFile, bool canRemove);
-    // Opens below the button's leading edge, 2 pixels under it, with no item chosen.
+    // Opens below the button's leading edge, 2 pixels under it, or above the button where it does
+    // not fit below; no item chosen.
     void popUpBelow(const QWidget& button);
 
 private:

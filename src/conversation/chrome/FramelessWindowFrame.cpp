@@ -3,6 +3,8 @@
 #include "platform/activation/CompositingManager.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QWidget>
@@ -32,12 +34,14 @@ FramelessWindowFrame::FramelessWindowFrame(QWidget& window, qreal cornerRadius, 
       m_window(window),
       m_cornerRadius(cornerRadius),
       m_resizing(resizing),
-      m_translucent(isCompositingManagerRunning()),
-      m_composited(m_translucent)
+      m_composited(isCompositingManagerRunning())
 {
-    // Chosen before the native window exists: translucency is fixed when it is made.
-    m_window.setAttribute(Qt::WA_TranslucentBackground, m_translucent);
+    // Chosen before the native window exists: a window made opaque could never show clear corners
+    // once a compositing manager starts. Without one the window paints an opaque base itself.
+    m_window.setAttribute(Qt::WA_TranslucentBackground);
     m_window.winId();
+    m_compositingCheck.setInterval(compositingCheckInterval);
+    connect(&m_compositingCheck, &QTimer::timeout, this, &FramelessWindowFrame::followCompositing);
     m_handle = m_window.windowHandle();
     m_handle->installEventFilter(this);
     m_window.installEventFilter(this);
@@ -86,8 +90,15 @@ bool FramelessWindowFrame::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Show:
         // A compositing manager may have started or stopped since the window was last shown.
-        m_composited = m_translucent && isCompositingManagerRunning();
+        m_composited = isCompositingManagerRunning();
         updateShape();
+        m_compositingCheck.start();
+        return false;
+    case QEvent::Hide:
+        m_compositingCheck.stop();
+        return false;
+    case QEvent::Paint:
+        paintOpaqueBase(*static_cast<QPaintEvent*>(event));
         return false;
     case QEvent::Resize:
         updateShape();
@@ -182,6 +193,28 @@ void FramelessWindowFrame::showEdgeCursor(QPointF position)
         m_handle->setCursor(under ? under->cursor() : m_window.cursor());
         m_edgeCursorShown = false;
     }
+}
+
+void FramelessWindowFrame::followCompositing()
+{
+    const bool composited = isCompositingManagerRunning();
+    if (composited == m_composited)
+        return;
+    m_composited = composited;
+    updateShape();
+    m_window.update();
+}
+
+void FramelessWindowFrame::paintOpaqueBase(const QPaintEvent& event)
+{
+    // Without a compositing manager the server shows a translucent pixel's colour as it is, so a
+    // clear pixel would be black: the window's own colour lies under everything it paints, and the
+    // mask cuts the corners.
+    if (m_composited)
+        return;
+    QPainter painter(&m_window);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(event.rect(), m_window.palette().color(QPalette::Window));
 }
 
 void FramelessWindowFrame::updateShape()

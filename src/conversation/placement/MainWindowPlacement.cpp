@@ -6,7 +6,7 @@
 
 namespace tarnwick::MainWindowPlacement {
 
-QRect contentRect(const std::optional<QRect>& frame, const ScreenProviding& screens)
+QRect contentRect(const std::optional<QRect>& frame, const ScreenProviding& screens, const QMargins& windowFrame)
 {
     const QRect mainVisibleFrame = SurfacePlacement::visibleFrameOf(screens.mainScreen());
     const QRect reference = frame.value_or(mainVisibleFrame);
@@ -18,8 +18,11 @@ QRect contentRect(const std::optional<QRect>& frame, const ScreenProviding& scre
 
     const QRect start = frame.value_or(QRect(
         SurfacePlacement::originCentredOn(QRectF(visibleFrame).center(), minimumContentSize), minimumContentSize));
-    const QSize size = start.size().expandedTo(minimumContentSize);
-    return SurfacePlacement::clampedFrame(start.topLeft(), size, visibleFrame);
+    const QRect area = visibleFrame.marginsRemoved(windowFrame);
+    const int inset = SurfacePlacement::edgeInset;
+    const QSize room = area.size().shrunkBy(QMargins(inset, inset, inset, inset)).expandedTo(QSize(1, 1));
+    const QSize size = start.size().expandedTo(minimumContentSize).boundedTo(room);
+    return SurfacePlacement::clampedFrame(start.topLeft(), size, area);
 }
 
 } // namespace tarnwick::MainWindowPlacement

@@ -4,6 +4,7 @@
 #include "conversation/chrome/FirstMouseButton.h"
 #include "conversation/composer/ConversationComposerView.h"
 #include "conversation/modelpicker/SessionModelMenu.h"
+#include "conversation/placement/PopupPlacement.h"
 #include "conversation/text/PlainText.h"
 #include "conversation/view/ConversationViewController.h"
 #include "model/TarnwickModelCatalog.h"
@@ -72,12 +73,13 @@ void ConversationViewController::showSessionModelMenu()
     // The choice arrives after the menu hid; the menu goes on a later turn.
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     m_modelMenu = menu;
-    const QPoint underButton = button.mapToGlobal(QPoint(0, button.height() + 2));
+    const QPoint underButton = button.mapToGlobal(QPoint(0, button.height() + PopupPlacement::buttonGap));
+    // The item itself, not the menu's padding around it, lines up under the button; where the menu
+    // does not fit below, it opens above the button.
     QAction* current = sessionModelItem(*menu, model);
-    menu->popup(underButton, current);
-    // The item itself, not the menu's padding around it, lines up under the button.
-    if (current)
-        menu->move(menu->pos() + underButton - menu->mapToGlobal(menu->actionGeometry(current).topLeft()));
+    const QPoint below = current ? underButton - menu->actionGeometry(current).topLeft() : underButton;
+    menu->popup(PopupPlacement::position(below, menu->sizeHint(), PopupPlacement::globalRect(button),
+        PopupPlacement::buttonGap, PopupPlacement::availableAround(button)));
 }
 
 void ConversationViewController::sessionModelMenuItemSelected(const QAction& item)

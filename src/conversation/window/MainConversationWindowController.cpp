@@ -4,6 +4,7 @@
 #include "conversation/placement/MainWindowPlacement.h"
 #include "conversation/view/ConversationViewController.h"
 #include "conversation/window/TarnwickMainWindow.h"
+#include "platform/activation/WindowFrameExtents.h"
 #include "support/RunCallback.h"
 
 #include <QPointer>
@@ -20,7 +21,13 @@ MainConversationWindowController::MainConversationWindowController(std::shared_p
       m_onClose(std::move(onClose)),
       m_window(new TarnwickMainWindow)
 {
-    m_window->setGeometry(MainWindowPlacement::contentRect(initialFrame, screens));
+    // The frame's extents are asked for before the window is shown, so the title bar is placed on
+    // the screen from the start.
+    m_window->winId();
+    const QRect content
+        = MainWindowPlacement::contentRect(initialFrame, screens, windowFrameExtents(*m_window->windowHandle()));
+    m_window->setMinimumSize(m_window->minimumSize().boundedTo(content.size()));
+    m_window->setGeometry(content);
     m_viewController = std::make_unique<ConversationViewController>(
         m_viewModel, ConversationViewController::SurfaceStyle::mainWindow);
     m_window->setCentralWidget(m_viewController->view());

@@ -120,9 +120,10 @@ INSTANTIATE_TEST_SUITE_P(TextSessionFrame, Placement,
         textSession("thePanelKeepsItsSize", desk({700, 400}), {0, 0, 320, 360}, false, {560, 528, 320, 360})),
     test::CaseName());
 
-PlacementCase mainWindow(const char* name, ::test::FakeScreens screens, std::optional<QRect> frame, QRect expected)
+PlacementCase mainWindow(const char* name, ::test::FakeScreens screens, std::optional<QRect> frame, QRect expected,
+    QMargins windowFrame = {})
 {
-    return {name, [=] { return MainWindowPlacement::contentRect(frame, screens); }, expected};
+    return {name, [=] { return MainWindowPlacement::contentRect(frame, screens, windowFrame); }, expected};
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindowContentRect, Placement,
@@ -137,7 +138,13 @@ INSTANTIATE_TEST_SUITE_P(MainWindowContentRect, Placement,
         mainWindow("centreOnNoScreenClampsIntoTheMainScreen", desk(), QRect(-900, 300, 300, 200), {12, 300, 390, 470}),
         mainWindow("centreOnNoScreenWithTheMonitorAsMain", desk({700, 400}, 1), QRect(-900, 300, 300, 200),
             {1452, 300, 390, 470}),
-        mainWindow("frameTallerThanTheScreenKeepsTheTopEdge", desk(), QRect(100, 100, 500, 1000), {100, 37, 500, 1000}),
+        mainWindow("frameTallerThanTheScreenIsMadeToFit", desk(), QRect(100, 100, 500, 1000), {100, 37, 500, 851}),
+        mainWindow("theTitleBarStaysBelowTheTopEdge", desk(), QRect(100, 30, 390, 470), {100, 65, 390, 470},
+            QMargins(2, 28, 2, 2)),
+        mainWindow("aSmallScreenAtScaleTwoHoldsTheWholeFrame", oneScreen({0, 0, 683, 384}), QRect(146, 12, 390, 360),
+            {146, 32, 390, 339}, QMargins(1, 20, 1, 1)),
+        mainWindow("theFrameKeepsTheRightEdgeInside", desk(), QRect(1100, 300, 300, 200), {1034, 300, 390, 470},
+            QMargins(4, 20, 4, 4)),
         mainWindow("noScreensUseTheFallbackFrame", noScreens(), std::nullopt, {525, 215, 390, 470})),
     test::CaseName());
 
