@@ -73,7 +73,7 @@ bool selectionOwned(const QString& display, const QByteArray& name)
 }
 
 // A desktop of the test's own: an X server, openbox, a compositing manager when asked for, and a
-// tray host; all stopped at the end.
+// tray host in a 24 pixel panel at the top that windows keep clear of; all stopped at the end.
 class WindowManagerDesktop {
 public:
     WindowManagerDesktop(const ProgramSession& session, QSize screen, bool compositing)
@@ -94,7 +94,8 @@ public:
         }
         m_trayHost = std::make_unique<ChildProcess>(u"trayer"_s,
             QStringList {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s, u"--width"_s,
-                u"200"_s, u"--heighttype"_s, u"pixel"_s, u"--height"_s, u"24"_s},
+                u"200"_s, u"--heighttype"_s, u"pixel"_s, u"--height"_s, u"24"_s, u"--SetDockType"_s, u"true"_s,
+                u"--SetPartialStrut"_s, u"true"_s},
             environment);
         m_ready = m_ready && test::waitForTrayHost(environment, QDeadlineTimer(std::chrono::seconds(10)));
     }
@@ -306,13 +307,13 @@ INSTANTIATE_TEST_SUITE_P(Looks, OverlayPictures,
 
 class FramesOnASmallScreen : public SurfacesUnderAWindowManager, public testing::Test {
 protected:
-    // The whole frame of the window, title bar included, lies on the screen.
+    // The whole frame of the window, title bar included, lies on the screen below the panel.
     void expectFrameOnScreen(const QString& window, const QString& name)
     {
         const QRect client = settledRect(m_environment, window);
         const QMargins frame = frameExtents(m_environment, window);
         const QRect whole = client.marginsAdded(frame);
-        EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(whole))
+        EXPECT_TRUE(QRect(0, 24, 1366, 744).contains(whole))
             << name.toStdString() << " at " << whole.x() << "," << whole.y() << " " << whole.width() << "x"
             << whole.height() << " (frame " << frame.left() << "," << frame.top() << "," << frame.right() << ","
             << frame.bottom() << ")";
