@@ -3,6 +3,7 @@
 #include "conversation/placement/GeometryPrinters.h"
 #include "conversation/placement/MainWindowPlacement.h"
 #include "conversation/placement/OverlayPanelPlacement.h"
+#include "conversation/placement/PopupPlacement.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,38 @@ INSTANTIATE_TEST_SUITE_P(MainWindowContentRect, Placement,
         mainWindow("theFrameKeepsTheRightEdgeInside", desk(), QRect(1100, 300, 300, 200), {1034, 300, 390, 470},
             QMargins(4, 20, 4, 4)),
         mainWindow("noScreensUseTheFallbackFrame", noScreens(), std::nullopt, {525, 215, 390, 470})),
+    test::CaseName());
+
+struct PopupCase {
+    const char* name;
+    QRect button;
+    QSize popup;
+    QPoint expected;
+};
+
+class PopupPlacing : public testing::TestWithParam<PopupCase> { };
+
+// A button on the laptop's visible frame (0, 25, 1440 x 875); the pop-up wants to open 2 pixels
+// under the button's left edge.
+TEST_P(PopupPlacing, OpensWholeOnTheScreenBelowElseAbove)
+{
+    const PopupCase& row = GetParam();
+    const QPoint below(row.button.left(), row.button.bottom() + 1 + PopupPlacement::buttonGap);
+    EXPECT_EQ(PopupPlacement::position(below, row.popup, row.button, PopupPlacement::buttonGap, laptop.visibleFrame),
+        row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, PopupPlacing,
+    testing::Values(PopupCase {"roomBelow", QRect(700, 400, 28, 28), QSize(200, 80), QPoint(700, 430)},
+        PopupCase {"atTheBottomOpensAbove", QRect(700, 860, 28, 28), QSize(200, 80), QPoint(700, 778)},
+        PopupCase {"atTheTopLeftStaysBelow", QRect(0, 25, 28, 28), QSize(200, 80), QPoint(0, 55)},
+        PopupCase {"atTheRightEdgeMovesLeft", QRect(1420, 400, 20, 28), QSize(200, 80), QPoint(1240, 430)},
+        PopupCase {
+            "atTheBottomRightOpensAboveAndMovesLeft", QRect(1420, 860, 20, 28), QSize(200, 80), QPoint(1240, 778)},
+        PopupCase {"leftOfTheScreenMovesRight", QRect(-10, 400, 28, 28), QSize(200, 80), QPoint(0, 430)},
+        PopupCase {
+            "tallerThanEitherSideTakesTheLargerAndStaysOn", QRect(700, 300, 28, 28), QSize(200, 700), QPoint(700, 200)},
+        PopupCase {"tallerThanTheScreenKeepsItsTop", QRect(700, 300, 28, 28), QSize(200, 1000), QPoint(700, 25)}),
     test::CaseName());
 
 TEST(OverlayPanelPlacement, FindsTheScreenContainingAPoint)
