@@ -1,12 +1,17 @@
 // Moving the overlay by its background under a real window manager (openbox, started for these
-// tests on the session's X server and stopped after them), driven by xdotool.
+// tests on the session's X server and stopped after them), driven by xdotool; its corners while a
+// compositing manager (xcompmgr) starts and stops.
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "support/RunTask.h"
 #include "support/Xdotool.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -101,6 +106,46 @@ TEST_F(OverlayMoveOnX11, ADragOnTheBackgroundMovesThePanel)
     const QPoint moved = m_panel.pos();
     wander();
     EXPECT_EQ(m_panel.pos(), moved) << "it stops where the button came up";
+}
+
+// Whether the panel's top left corner pixel, outside its rounded shape, shows the grey window
+// behind it rather than the panel or black.
+bool cornerShowsBehind(const QWidget& panel)
+{
+    const QPoint corner = panel.mapToGlobal(QPoint(1, 1));
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), 1, 1).toImage();
+    return !shown.isNull() && shown.pixelColor(0, 0) == QColor(Qt::darkGray);
+}
+
+TEST_F(OverlayMoveOnX11, FollowsACompositingManagerThatStartsAndStops)
+{
+    // A grey window behind the panel's corner.
+    QWidget behind(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+    QPalette grey;
+    grey.setColor(QPalette::Window, Qt::darkGray);
+    behind.setPalette(grey);
+    behind.setAutoFillBackground(true);
+    behind.setGeometry(QRect(m_panel.pos() - QPoint(40, 40), QSize(120, 120)));
+    behind.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&behind));
+    m_panel.raise();
+    ASSERT_FALSE(m_panel.isTranslucent());
+    test::spinUntil([this] { return cornerShowsBehind(m_panel); });
+    EXPECT_FALSE(m_panel.mask().isEmpty());
+
+    QProcess compositor;
+    compositor.start(u"setpriv"_s, {u"--pdeathsig"_s, u"TERM"_s, u"xcompmgr"_s});
+    ASSERT_TRUE(compositor.waitForStarted(5000)) << "xcompmgr is missing";
+    // Checked once a second while the panel shows.
+    test::spinUntil([this] { return m_panel.isTranslucent(); });
+    EXPECT_TRUE(m_panel.mask().isEmpty()) << "clear corners instead of a shape";
+    test::spinUntil([this] { return cornerShowsBehind(m_panel); });
+
+    compositor.terminate();
+    ASSERT_TRUE(compositor.waitForFinished(5000));
+    test::spinUntil([this] { return !m_panel.isTranslucent(); });
+    EXPECT_FALSE(m_panel.mask().isEmpty()) << "shaped again";
+    test::spinUntil([this] { return cornerShowsBehind(m_panel); });
 }
 
 } // namespace
