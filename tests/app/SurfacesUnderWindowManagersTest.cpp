@@ -7,11 +7,9 @@
 #include "support/CaseName.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
-#include "support/TestFiles.h"
 #include "support/WidgetPictures.h"
 #include "support/Xdotool.h"
 
-#include <QDir>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTest>
@@ -35,12 +33,6 @@ using test::TarnwickProcess;
 using test::xdotool;
 using test::xdotoolOutput;
 using test::XToolsDisplay;
-
-// Breeze Dark as a Plasma session keeps it; Qt's KDE theme gives the application this palette.
-const QByteArray breezeDark = "[Colors:Window]\nBackgroundNormal=32,35,38\nForegroundNormal=252,252,252\n"
-                              "[Colors:View]\nBackgroundNormal=20,22,24\nForegroundNormal=252,252,252\n"
-                              "[Colors:Button]\nBackgroundNormal=41,44,48\nForegroundNormal=252,252,252\n"
-                              "[Colors:Selection]\nBackgroundNormal=61,174,233\nForegroundNormal=252,252,252\n";
 
 // Output of an X tool run on the display of `environment`; empty when it failed.
 QByteArray toolOutput(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments)
@@ -155,30 +147,21 @@ protected:
         QProcessEnvironment environment = desktop.server().environment();
         environment.insert(u"TARNWICK_API_BASE_URL"_s, m_backend.baseURL().toString());
         environment.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"dev-token"_s);
-        if (dark) {
-            test::writeFile(QDir(environment.value(u"XDG_CONFIG_HOME"_s)).filePath(u"kdeglobals"_s), breezeDark);
-            environment.insert(u"XDG_CURRENT_DESKTOP"_s, u"KDE"_s);
-            environment.insert(u"KDE_SESSION_VERSION"_s, u"5"_s);
-        }
+        if (dark)
+            test::preferBreezeDark(environment);
         for (auto variable = more.begin(); variable != more.end(); ++variable)
             environment.insert(variable.key(), variable.value());
         m_environment = environment;
         m_tools = std::make_unique<XToolsDisplay>(desktop.server().display());
         m_tarnwick = std::make_unique<TarnwickProcess>(environment);
         ASSERT_TRUE(m_tarnwick->waitUntilInTray()) << m_tarnwick->standardError().toStdString();
-        m_trayWindows = windows();
-    }
-
-    QStringList windows() const
-    {
-        const QByteArray found = xdotoolOutput(u"search --onlyvisible --pid %1"_s.arg(m_tarnwick->processId()));
-        return QString::fromLatin1(found).split(u'\n', Qt::SkipEmptyParts);
+        m_trayWindows = m_tarnwick->visibleWindows();
     }
 
     // The program's windows but the tray icon's.
     QStringList surfaces() const
     {
-        QStringList found = windows();
+        QStringList found = m_tarnwick->visibleWindows();
         for (const QString& tray : m_trayWindows)
             found.removeAll(tray);
         return found;

@@ -49,11 +49,7 @@ protected:
     }
 
     // The program's visible windows, by their X window ids.
-    QStringList windows() const
-    {
-        const QByteArray found = xdotoolOutput(u"search --onlyvisible --pid %1"_s.arg(m_tarnwick->processId()));
-        return QString::fromLatin1(found).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList windows() const { return m_tarnwick->visibleWindows(); }
 
     // Its conversation windows: all but the tray icon's.
     QStringList surfaces() const

@@ -1,5 +1,6 @@
 #include "app/TarnwickProcess.h"
 
+#include "support/TestFiles.h"
 #include "support/Xdotool.h"
 
 #include <QDeadlineTimer>
@@ -16,6 +17,17 @@ namespace {
 constexpr auto livenessLimit = std::chrono::seconds(10);
 
 } // namespace
+
+void preferBreezeDark(QProcessEnvironment& environment)
+{
+    writeFile(QDir(environment.value(QStringLiteral("XDG_CONFIG_HOME"))).filePath(QStringLiteral("kdeglobals")),
+        "[Colors:Window]\nBackgroundNormal=32,35,38\nForegroundNormal=252,252,252\n"
+        "[Colors:View]\nBackgroundNormal=20,22,24\nForegroundNormal=252,252,252\n"
+        "[Colors:Button]\nBackgroundNormal=41,44,48\nForegroundNormal=252,252,252\n"
+        "[Colors:Selection]\nBackgroundNormal=61,174,233\nForegroundNormal=252,252,252\n");
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+}
 
 bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTimer& deadline)
 {
@@ -89,6 +101,12 @@ QList<QByteArray> TarnwickProcess::waitForWindows(const QString& search, qsizety
         QTest::qWait(50);
     }
     return windows;
+}
+
+QStringList TarnwickProcess::visibleWindows() const
+{
+    const QByteArray found = xdotoolOutput(QStringLiteral("search --onlyvisible --pid %1").arg(m_process.processId()));
+    return QString::fromLatin1(found).split(u'\n', Qt::SkipEmptyParts);
 }
 
 bool TarnwickProcess::waitForExit()

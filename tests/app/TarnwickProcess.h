@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace tarnwick::test {
@@ -19,6 +20,10 @@ public:
 private:
     QTemporaryDir m_root;
 };
+
+// Makes programs started with `environment` take Breeze Dark, as a Plasma session keeps it: Qt's
+// KDE theme then gives the application that palette.
+void preferBreezeDark(QProcessEnvironment& environment);
 
 // Waits until a trayer panel has a window on the environment's display; false at the deadline.
 bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTimer& deadline);
@@ -43,6 +48,8 @@ public:
     bool waitForExit();
     void kill();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // The program's windows on screen now, by their X window ids.
+    QStringList visibleWindows() const;
     qint64 processId() const { return m_process.processId(); }
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }

@@ -89,12 +89,6 @@ const TrayPanelCase trayPanelCases[] = {
     {"DarkPanelDarkApplication", 0x1f1f1f, true},
 };
 
-// Breeze Dark as a Plasma session keeps it; Qt's KDE theme gives the application this palette.
-const QByteArray breezeDark = "[Colors:Window]\nBackgroundNormal=32,35,38\nForegroundNormal=252,252,252\n"
-                              "[Colors:View]\nBackgroundNormal=20,22,24\nForegroundNormal=252,252,252\n"
-                              "[Colors:Button]\nBackgroundNormal=41,44,48\nForegroundNormal=252,252,252\n"
-                              "[Colors:Selection]\nBackgroundNormal=61,174,233\nForegroundNormal=252,252,252\n";
-
 double luminanceDistance(QRgb one, QRgb other)
 {
     return std::abs(qGray(one) - qGray(other));
@@ -130,9 +124,7 @@ TEST_P(TrayIconOnAPanel, TheMarkReadsOnThePanelWhateverTheApplicationsPalette)
     // The panel is there before the application starts, as at a session's start.
     ASSERT_TRUE(tarnwick::test::waitForTrayHost(environment, QDeadlineTimer(std::chrono::seconds(10))));
     if (GetParam().darkApplication) {
-        test::writeFile(QDir(environment.value(u"XDG_CONFIG_HOME"_s)).filePath(u"kdeglobals"_s), breezeDark);
-        environment.insert(u"XDG_CURRENT_DESKTOP"_s, u"KDE"_s);
-        environment.insert(u"KDE_SESSION_VERSION"_s, u"5"_s);
+        test::preferBreezeDark(environment);
     }
     TarnwickProcess tarnwick(environment);
     const XToolsDisplay tools(server.display());
