@@ -3,6 +3,7 @@
 // compositing manager (xcompmgr) starts and stops.
 #include "conversation/chrome/SurfaceBackgroundViews.h"
 #include "conversation/overlay/TarnwickOverlayPanel.h"
+#include "platform/x11/X11Connection.h"
 #include "support/RunTask.h"
 #include "support/Xdotool.h"
 
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -21,11 +23,26 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// A window manager holds the manager selection while it runs; the root window's
+// _NET_SUPPORTING_WM_CHECK outlives the one a test before stopped.
 bool windowManagerRuns()
 {
-    QProcess query;
-    query.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
-    return query.waitForFinished(5000) && query.readAllStandardOutput().contains("window id");
+    xcb_connection_t* connection = qtX11Connection();
+    const xcb_atom_t selection = internAtom(connection, "WM_S0");
+    const auto owner = ownedReply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+// The window manager sets WM_STATE on a window once it manages it.
+bool isManaged(const QWidget& window)
+{
+    xcb_connection_t* connection = qtX11Connection();
+    const xcb_atom_t state = internAtom(connection, "WM_STATE");
+    const auto reply = ownedReply(xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), state, XCB_ATOM_ANY, 0, 2),
+        nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
 }
 
 class OverlayMoveOnX11 : public testing::Test {
@@ -54,7 +71,8 @@ protected:
         m_panel.setGeometry(200, 150, 390, 470);
         m_panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_panel));
-        // Wherever the window manager put it.
+        // Wherever the window manager put it, once it manages it (late on a loaded machine).
+        test::spinUntil([this] { return isManaged(m_panel); });
         QTest::qWait(200);
         m_start = m_panel.pos();
     }
@@ -68,8 +86,9 @@ protected:
     // The pointer on the panel's empty background.
     QString background() const
     {
-        const QPoint centre = m_panel.mapToGlobal(m_panel.rect().center());
-        return u"mousemove %1 %2"_s.arg(centre.x()).arg(centre.y());
+        // Relative to the window where the server has it, which the panel may learn late.
+        const QPoint centre = m_panel.rect().center();
+        return u"mousemove --window %1 %2 %3"_s.arg(m_panel.winId()).arg(centre.x()).arg(centre.y());
     }
 
     // Pointer steps that a window following it would follow, each seen by the panel and the
@@ -96,9 +115,29 @@ TEST_F(OverlayMoveOnX11, AClickWithoutMotionNeverMovesThePanel)
     EXPECT_EQ(m_panel.pos(), m_start);
 }
 
+// Counts the presses and motions that reach a window.
+class PointerEvents final : public QObject {
+public:
+    explicit PointerEvents(QWindow& window) { window.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+        moves += event->type() == QEvent::MouseMove ? 1 : 0;
+        return false;
+    }
+    int presses = 0;
+    int moves = 0;
+};
+
 TEST_F(OverlayMoveOnX11, ADragOnTheBackgroundMovesThePanel)
 {
+    PointerEvents seen(*m_panel.windowHandle());
     ASSERT_EQ(test::xdotool(background() + u" sleep 0.1 mousedown 1"_s), 0);
+    // On a loaded machine the press and the first motion may reach the panel late: the move starts
+    // only once both have.
+    test::spinUntil([&seen] { return seen.presses > 0; });
+    ASSERT_EQ(test::xdotool(u"mousemove_relative 5 5"_s), 0);
+    test::spinUntil([&seen] { return seen.moves > 0; });
     QTest::qWait(200);
     wander();
     ASSERT_EQ(test::xdotool(u"mouseup 1"_s), 0);
