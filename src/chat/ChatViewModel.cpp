@@ -165,7 +165,6 @@ void ChatViewModel::loadPreviewSession()
     runStepsWhile([this, generation] { return isConversationCurrent(generation); },
         [this] { m_state.assign(&ChatViewState::assistantActivities, QHash<QUuid, AssistantActivity>()); },
         [this] { clearQuotaActionState(); }, [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
-        [this] { m_state.assign(&ChatViewState::noticeMessage, std::nullopt); },
         [this] {
             m_state.assign(
                 &ChatViewState::session, std::optional<ConversationSession>(PreviewSessionFactory::makeSession()));
