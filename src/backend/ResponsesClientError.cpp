@@ -49,14 +49,11 @@ QString ResponsesClientError::errorDescription() const
     switch (m_kind) {
     case Kind::quotaExceeded:
         return QStringLiteral("Your Tarnwick token quota has been reached.");
-    case Kind::httpError:
+    case Kind::httpError: {
         // A proxy's or gateway's page says what went wrong in its title or text, not in its tags.
-        if (const std::optional<QString> page = htmlErrorText(m_detail, m_status)) {
-            return page->isEmpty()
-                ? QStringLiteral("The request failed (%1).").arg(m_status)
-                : QStringLiteral("The request failed (%1): %2").arg(QString::number(m_status), *page);
-        }
-        return QStringLiteral("Tarnwick request failed with HTTP %1: %2").arg(QString::number(m_status), m_detail);
+        const QString body = htmlErrorText(m_detail, m_status).value_or(m_detail);
+        return QStringLiteral("Tarnwick request failed with HTTP %1: %2").arg(QString::number(m_status), body);
+    }
     case Kind::apiError:
         return m_detail;
     case Kind::attachmentDataUnavailable:

@@ -15,6 +15,7 @@ struct CapturedScreenshot {
     QImage image;
     std::optional<QPointF> anchorPoint; // the pointer in global screen coordinates after the capture
     std::optional<QString> warning; // why the chosen folder was not used
+    std::optional<QString> notice; // where it went when no folder of the user's could take it
 };
 
 } // namespace tarnwick

@@ -153,6 +153,7 @@ void ChatViewModel::resetConversationState(std::optional<ConversationSession> se
         },
         [this] { clearQuickActionState(); }, [this] { clearQuotaActionState(); },
         [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+        [this] { m_state.assign(&ChatViewState::noticeMessage, std::nullopt); },
         [this] { m_state.assign(&ChatViewState::assistantActivities, QHash<QUuid, AssistantActivity>()); },
         [this, &session] { m_state.assign(&ChatViewState::session, std::move(session)); },
         [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); });

@@ -52,6 +52,7 @@ QCoro::Task<void> ChatViewModel::runCaptureFlow(
     if (!runStepsWhile([&self, generation] { return self->m_captureTask.isCurrent(generation); },
             [&self] { self->m_state.assign(&ChatViewState::isBusy, true); }, [&self] { self->clearQuotaActionState(); },
             [&self] { self->m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+            [&self] { self->m_state.assign(&ChatViewState::noticeMessage, std::nullopt); },
             [&self] {
                 self->m_state.assign(&ChatViewState::statusText, QStringLiteral("Select a screenshot region..."));
             }))
@@ -103,6 +104,10 @@ void ChatViewModel::completeCapture(
         [this, &screenshot] {
             if (screenshot.warning)
                 m_state.assign(&ChatViewState::errorMessage, screenshot.warning);
+        },
+        [this, &screenshot] {
+            if (screenshot.notice)
+                m_state.assign(&ChatViewState::noticeMessage, screenshot.notice);
         },
         [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); });
 }
@@ -187,6 +192,7 @@ void ChatViewModel::removeAttachment(const QUuid& id)
                 QFile::remove(removed.localFileURL->toLocalFile());
         },
         [this] { clearQuotaActionState(); }, [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+        [this] { m_state.assign(&ChatViewState::noticeMessage, std::nullopt); },
         [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Ready")); });
 }
 

@@ -109,6 +109,7 @@ void ChatViewModel::send(const QString& visibleText, const std::optional<QString
         [this] { m_state.assign(&ChatViewState::isResponding, true); },
         [this, &run] { m_state.assign(&ChatViewState::respondingMessageID, run.assistantID); },
         [this] { clearQuotaActionState(); }, [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+        [this] { m_state.assign(&ChatViewState::noticeMessage, std::nullopt); },
         [this, &status] { m_state.assign(&ChatViewState::statusText, status); },
         [this, &run, &visibleText, &modelText] {
             m_state.editSession([&run, &visibleText, &modelText](ConversationSession& edited) {
@@ -266,6 +267,7 @@ bool ChatViewModel::applyResponseError(const ResponseRun& run, const std::except
     if (const std::optional<QuotaExceededNotice> notice = quotaExceededNotice(failure))
         return runStepsWhile(
             current, [this] { m_state.assign(&ChatViewState::errorMessage, std::nullopt); },
+            [this] { m_state.assign(&ChatViewState::noticeMessage, std::nullopt); },
             [this, &notice] { setQuotaExceededNotice(notice); },
             [this] { m_state.assign(&ChatViewState::statusText, QStringLiteral("Quota reached")); });
     return runStepsWhile(

@@ -29,6 +29,8 @@ struct ChatViewState {
     std::optional<QUuid> respondingMessageID;
     QString statusText = QStringLiteral("Ready");
     std::optional<QString> errorMessage;
+    // Shown where an error would be, in the secondary colour: worth knowing, but nothing failed.
+    std::optional<QString> noticeMessage;
     // Present after an answer was refused for an exhausted quota: the surface shows the quota card.
     std::optional<QuotaExceededNotice> quotaExceededNotice;
     QuotaActionStatus quotaActionStatus = QuotaActionStatus::idle();

@@ -99,22 +99,33 @@ QCoro::Task<CapturedScreenshot> ScreenshotCaptureService::captureInteractive(std
     QImage image(file.toLocalFile());
     if (image.isNull())
         throw ScreenshotCaptureError::unreadableImage();
-    co_return CapturedScreenshot {file, std::move(image), QPointF(QCursor::pos()), directory.warning};
+    co_return CapturedScreenshot {file, std::move(image), QPointF(QCursor::pos()), directory.warning, directory.notice};
 }
 
 ScreenshotCaptureService::ResolvedDirectory ScreenshotCaptureService::resolvedScreenshotDirectory(
     const QUrl& preferredDirectory, const QUrl& desktopDirectory, const QUrl& privateDirectory)
 {
     if (isUsableDirectory(preferredDirectory))
-        return {preferredDirectory, std::nullopt};
+        return {preferredDirectory, std::nullopt, std::nullopt};
     if (isUsableDirectory(desktopDirectory))
         return {desktopDirectory,
-            QStringLiteral("The selected screenshot folder is unavailable. Saving screenshots to Desktop instead.")};
+            QStringLiteral("The selected screenshot folder is unavailable. Saving screenshots to Desktop instead."),
+            std::nullopt};
     if (!privateDirectory.isLocalFile() || preparePrivateFolder(privateDirectory.toLocalFile()))
         throw ScreenshotCaptureError::screenshotFolderUnavailable();
-    return {privateDirectory,
+    return {privateDirectory, std::nullopt,
         QStringLiteral("The selected screenshot folder and Desktop are unavailable. Saving screenshots to a "
                        "private folder instead.")};
+}
+
+QUrl ScreenshotCaptureService::shownScreenshotDirectory(
+    const QUrl& preferredDirectory, const QUrl& desktopDirectory, const QUrl& privateDirectory)
+{
+    for (const QUrl& directory : {preferredDirectory, desktopDirectory}) {
+        if (directory.isLocalFile() && QFileInfo(directory.toLocalFile()).isDir())
+            return directory;
+    }
+    return privateDirectory;
 }
 
 QUrl ScreenshotCaptureService::defaultPrivateDirectory()

@@ -23,7 +23,8 @@ public:
 
     struct ResolvedDirectory {
         QUrl url;
-        std::optional<QString> warning;
+        std::optional<QString> warning; // the chosen folder is unusable: the Desktop takes the capture
+        std::optional<QString> notice; // no folder of the user's is usable: the private one takes it
     };
 
     // `toolPath` is the program run as `-i -x PATH`; `desktopDirectoryProvider` gives the first
@@ -41,10 +42,15 @@ public:
 
     QCoro::Task<CapturedScreenshot> captureInteractive(std::stop_token token) override;
 
-    // The preferred folder when usable, else the Desktop, else `privateDirectory` made private
-    // (0700), with a warning for each fallback. Usable: an existing directory in which a file can
-    // be created. Throws ScreenshotCaptureError when the private folder cannot be made private.
+    // The preferred folder when usable, else the Desktop with a warning, else `privateDirectory`
+    // made private (0700) with a notice (a new home has no Desktop yet: nothing failed). Usable: an
+    // existing directory in which a file can be created. Throws ScreenshotCaptureError when the
+    // private folder cannot be made private.
     static ResolvedDirectory resolvedScreenshotDirectory(
+        const QUrl& preferredDirectory, const QUrl& desktopDirectory, const QUrl& privateDirectory);
+    // The folder captures go to, for showing: the same order, but a folder counts when it exists,
+    // so that asking writes nothing (settings ask at every change).
+    static QUrl shownScreenshotDirectory(
         const QUrl& preferredDirectory, const QUrl& desktopDirectory, const QUrl& privateDirectory);
 
     // "Tarnwick/Screenshots" in the user's cache folder, which other users cannot read, unlike a

@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResponsesClientRetryTest,
                 "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n<center><h1>502 Bad "
                 "Gateway</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n",
                 "text/html")},
-            2, true, std::nullopt, u"The request failed (502): Bad Gateway"_s},
+            2, true, std::nullopt, u"Tarnwick request failed with HTTP 502: Bad Gateway"_s},
         RetryCase {"errorEventThenSuccess",
             {{FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"error","message":"Overloaded"})")},
                 completedStream({"fine"})},

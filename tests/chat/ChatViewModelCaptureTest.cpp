@@ -152,6 +152,32 @@ TEST_F(ChatViewModelCapture, AnUnusableFolderIsReportedAfterTheScreenshotIsAdded
         desktopFolder());
 }
 
+TEST_F(ChatViewModelCapture, WithoutADesktopTheScreenshotGoesToThePrivateFolderWithANotice)
+{
+    // A new home: the settings name the Desktop, which nobody has made yet.
+    TarnwickSettings settings = m_settingsStore.load();
+    settings.screenshotDirectory = QUrl::fromLocalFile(desktopFolder());
+    m_settingsStore.save(settings);
+    ASSERT_TRUE(QDir(desktopFolder()).removeRecursively());
+    auto viewModel = makeWatchedViewModel();
+
+    viewModel->perform(CaptureScreenshot {false});
+    waitUntilIdle(*viewModel);
+
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_EQ(viewModel->state().errorMessage, std::nullopt) << "nothing failed";
+    EXPECT_EQ(viewModel->state().noticeMessage,
+        u"The selected screenshot folder and Desktop are unavailable. Saving screenshots to a private folder instead."_s);
+    EXPECT_EQ(viewModel->state().statusText, u"Ready"_s);
+    EXPECT_EQ(QFileInfo(viewModel->state().session->attachments.at(0).localFileURL->toLocalFile()).absolutePath(),
+        privateFolder());
+
+    ASSERT_TRUE(QDir().mkpath(desktopFolder()));
+    viewModel->perform(CaptureScreenshot {true});
+    waitUntilIdle(*viewModel);
+    EXPECT_EQ(viewModel->state().noticeMessage, std::nullopt) << "the next capture starts without it";
+}
+
 struct EndingCase {
     const char* name;
     QString body;

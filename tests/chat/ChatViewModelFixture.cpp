@@ -83,9 +83,11 @@ std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(QString scree
 {
     TarnwickSettingsStore* store = &m_settingsStore;
     const QString desktop = desktopFolder();
+    const QString privateScreenshots = privateFolder();
     auto screenshots = std::make_shared<ScreenshotCaptureService>([store] { return store->load(); },
         screenshotTool.isEmpty() ? m_tools.savingPNG() : screenshotTool,
-        [desktop] { return QUrl::fromLocalFile(desktop); });
+        [desktop] { return QUrl::fromLocalFile(desktop); },
+        [privateScreenshots] { return QUrl::fromLocalFile(privateScreenshots); });
     const auto config = [this] { return AppConfig {m_serviceURL, QStringLiteral("dev-token")}; };
     auto viewModel = ChatViewModel::create(config(),
         ChatViewModel::Services {

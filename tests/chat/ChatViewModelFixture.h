@@ -58,6 +58,8 @@ protected:
 
     QString screenshotFolder() const { return m_folder.filePath(QStringLiteral("shots")); }
     QString desktopFolder() const { return m_folder.filePath(QStringLiteral("desktop")); }
+    // Where screenshots go when no folder of the user's can take them.
+    QString privateFolder() const { return m_folder.filePath(QStringLiteral("cache/Tarnwick/Screenshots")); }
     QString attachmentFolder() const { return m_folder.filePath(QStringLiteral("attachments")); }
     std::string usageOutput() const { return m_output.str(); }
 

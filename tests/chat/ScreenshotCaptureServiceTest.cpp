@@ -25,7 +25,8 @@ using test::PrintTo;
 
 const QString desktopWarning
     = QStringLiteral("The selected screenshot folder is unavailable. Saving screenshots to Desktop instead.");
-const QString privateWarning = QStringLiteral(
+// Not an error: a new home has no Desktop yet.
+const QString privateNotice = QStringLiteral(
     "The selected screenshot folder and Desktop are unavailable. Saving screenshots to a private folder instead.");
 
 QUrl folderURL(const QString& path)
@@ -102,7 +103,7 @@ struct FolderCase {
     FolderOf preferred;
     FolderOf desktop;
     FolderOf expected;
-    std::optional<QString> warning;
+    std::optional<QString> message; // the warning, or the notice of the private folder
 };
 
 class ScreenshotFolderChoice : public testing::TestWithParam<FolderCase> {
@@ -115,11 +116,13 @@ TEST_P(ScreenshotFolderChoice, IsThePreferredOneWhenUsableElseDesktopElseAPrivat
     const auto resolved
         = ScreenshotCaptureService::resolvedScreenshotDirectory(folderURL(GetParam().preferred(folders)),
             folderURL(GetParam().desktop(folders)), folderURL(folders.privateFolder()));
+    const bool isPrivate = GetParam().message == privateNotice;
     EXPECT_EQ(resolved.url, folderURL(GetParam().expected(folders)));
-    EXPECT_EQ(resolved.warning, GetParam().warning);
-    EXPECT_EQ(QFileInfo::exists(folders.privateFolder()), resolved.warning == privateWarning)
+    EXPECT_EQ(resolved.warning, isPrivate ? std::nullopt : GetParam().message);
+    EXPECT_EQ(resolved.notice, isPrivate ? GetParam().message : std::nullopt);
+    EXPECT_EQ(QFileInfo::exists(folders.privateFolder()), isPrivate)
         << "the private folder is made only when it is used";
-    if (resolved.warning == privateWarning) {
+    if (isPrivate) {
         EXPECT_TRUE(isPrivateFolder(folders.privateFolder()));
     }
     EXPECT_EQ(QDir(folders.usable()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
@@ -135,11 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Places, ScreenshotFolderChoice,
             desktopWarning},
         {"a FIFO", [](const Folders& folders) { return folders.fifo(); }, desktopFolder, desktopFolder, desktopWarning},
         {"read-only", readOnlyFolder, desktopFolder, desktopFolder, desktopWarning},
-        {"missing and no desktop", missingFolder, missingFolder, privateFolder, privateWarning},
-        {"read-only and the desktop a file", readOnlyFolder, aPlainFile, privateFolder, privateWarning},
-        {"a file and the desktop read-only", aPlainFile, readOnlyFolder, privateFolder, privateWarning},
+        {"missing and no desktop", missingFolder, missingFolder, privateFolder, privateNotice},
+        {"read-only and the desktop a file", readOnlyFolder, aPlainFile, privateFolder, privateNotice},
+        {"a file and the desktop read-only", aPlainFile, readOnlyFolder, privateFolder, privateNotice},
         // The preferred folder is the Desktop itself.
-        {"the read-only desktop", readOnlyFolder, readOnlyFolder, privateFolder, privateWarning},
+        {"the read-only desktop", readOnlyFolder, readOnlyFolder, privateFolder, privateNotice},
     }),
     test::CaseName());
 
@@ -150,10 +153,10 @@ TEST(ScreenshotFolder, PermissionBitsAloneWouldCallTheReadOnlyFolderWritable)
         GTEST_SKIP() << "only root sees every folder as writable";
     EXPECT_TRUE(QFileInfo(Folders::readOnly()).isWritable());
     const Folders folders;
-    EXPECT_NE(ScreenshotCaptureService::resolvedScreenshotDirectory(
+    EXPECT_EQ(ScreenshotCaptureService::resolvedScreenshotDirectory(
                   folderURL(Folders::readOnly()), folderURL(Folders::readOnly()), folderURL(folders.privateFolder()))
-                  .warning,
-        std::nullopt);
+                  .url,
+        folderURL(folders.privateFolder()));
 }
 
 // What stands where the private fallback folder should be.
@@ -312,7 +315,8 @@ TEST_F(ScreenshotCapture, WithoutADesktopLandsInThePrivateFolder)
     EXPECT_EQ(QFileInfo(shot.fileURL.toLocalFile()).absolutePath(), folders.privateFolder());
     EXPECT_TRUE(isPrivateFolder(folders.privateFolder()));
     EXPECT_TRUE(isPrivateFile(shot.fileURL.toLocalFile()));
-    EXPECT_EQ(shot.warning, privateWarning);
+    EXPECT_EQ(shot.warning, std::nullopt);
+    EXPECT_EQ(shot.notice, privateNotice);
 }
 
 TEST_F(ScreenshotCapture, FallsBackToTheDesktopWithItsWarning)
@@ -321,6 +325,7 @@ TEST_F(ScreenshotCapture, FallsBackToTheDesktopWithItsWarning)
     const CapturedScreenshot shot = test::runTask(serviceRunning(tools.savingPNG()).captureInteractive({}));
     EXPECT_EQ(QFileInfo(shot.fileURL.toLocalFile()).absolutePath(), folders.desktop());
     EXPECT_EQ(shot.warning, desktopWarning);
+    EXPECT_EQ(shot.notice, std::nullopt);
 }
 
 struct UnreadableImageCase {

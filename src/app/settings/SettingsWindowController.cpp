@@ -6,9 +6,11 @@
 #include "app/settings/HotKeyRecorderButton.h"
 #include "app/settings/SettingsAccountSection.h"
 #include "app/settings/SettingsLayout.h"
+#include "app/settings/WheelNeedsFocus.h"
 #include "app/settings/WholeControlScrollArea.h"
 #include "app/settings/WindowPlacement.h"
 #include "backend/TarnwickAccountService.h"
+#include "chat/ScreenshotCaptureService.h"
 #include "model/ResponsePreferences.h"
 #include "model/TarnwickModelCatalog.h"
 #include "model/TarnwickSettingsStore.h"
@@ -73,6 +75,16 @@ SettingsAccountSection::Services accountServices(SettingsWindowController::Servi
         std::move(services.accountConfigProvider), std::move(services.openURL)};
 }
 
+std::function<QUrl(const QUrl&)> screenshotFolder(std::function<QUrl(const QUrl&)> given)
+{
+    if (given)
+        return given;
+    return [](const QUrl& preferred) {
+        return ScreenshotCaptureService::shownScreenshotDirectory(preferred,
+            TarnwickSettings::defaultDesktopDirectory(), ScreenshotCaptureService::defaultPrivateDirectory());
+    };
+}
+
 std::shared_ptr<LoginItemManaging> loginItemManager(std::shared_ptr<LoginItemManaging> given)
 {
     if (given)
@@ -87,6 +99,7 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
       m_settingsStore(services.settingsStore),
       m_loginItemManager(loginItemManager(std::move(services.loginItemManager))),
       m_quit(std::move(services.quit)),
+      m_screenshotFolder(screenshotFolder(std::move(services.screenshotFolder))),
       m_window(
           new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)),
       m_account(new SettingsAccountSection(accountServices(services), this)),
@@ -136,6 +149,7 @@ SettingsWindowController::SettingsWindowController(Services services, QObject* p
     m_window->resize(windowWidth + scrollBarWidth, windowHeight);
 
     configureControls();
+    WheelNeedsFocus::applyWithin(*content);
     for (QWidget* control :
         std::initializer_list<QWidget*> {m_launchAtLoginSwitch, m_customInstructionsView, m_fontSlider})
         ControlEdgeStyle::apply(*control);

@@ -53,6 +53,9 @@ public:
         OpenURL openURL = &openInDesktopBrowser;
         // Ctrl+Q in the window.
         std::function<void()> quit = &quitApplication;
+        // The folder a capture goes to when the settings name `preferred`; none: the Desktop when
+        // that folder is missing, then the private folder, as captures choose.
+        std::function<QUrl(const QUrl& preferred)> screenshotFolder = nullptr;
     };
 
     explicit SettingsWindowController(Services services, QObject* parent = nullptr);
@@ -115,6 +118,7 @@ private:
     TarnwickSettingsStore& m_settingsStore;
     std::shared_ptr<LoginItemManaging> m_loginItemManager;
     std::function<void()> m_quit;
+    std::function<QUrl(const QUrl&)> m_screenshotFolder;
     std::function<void()> m_onClose;
     std::function<void(bool)> m_onShortcutRecordingChanged;
 

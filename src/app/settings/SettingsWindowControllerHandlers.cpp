@@ -25,7 +25,8 @@ void SettingsWindowController::loadSettings()
     m_launchAtLoginSwitch->setChecked(m_loginItemManager->isEnabled());
     for (const auto& load : std::as_const(m_boundControlLoads))
         load(settings);
-    m_directoryField->setText(QDir::toNativeSeparators(settings.screenshotDirectory.toLocalFile()));
+    // Where captures really go: a new home has no Desktop until someone makes one.
+    m_directoryField->setText(QDir::toNativeSeparators(m_screenshotFolder(settings.screenshotDirectory).toLocalFile()));
     const auto fontSize = static_cast<int>(std::lround(settings.chatFontSize));
     m_fontSlider->setValue(fontSize);
     m_fontStepper->setValue(fontSize);

@@ -331,8 +331,13 @@ void AssistantMarkdownContentView::placeCopyButtons()
 
 void AssistantMarkdownContentView::repaintLaidOut(QRectF area)
 {
-    if (m_changedFrom) {
-        const QTextBlock block = document()->findBlock(std::min(*m_changedFrom, document()->characterCount() - 1));
+    // A rendering under way reports its change before it is taken, and it may begin above the last
+    // one taken (highlighting that arrives for code above later text).
+    std::optional<int> changedFrom = m_changedFrom;
+    if (const std::optional<int> underWay = m_renderer.firstChangedPosition())
+        changedFrom = std::min(changedFrom.value_or(*underWay), *underWay);
+    if (changedFrom) {
+        const QTextBlock block = document()->findBlock(std::min(*changedFrom, document()->characterCount() - 1));
         area.setTop(std::max(area.top(), document()->documentLayout()->blockBoundingRect(block).top()));
     }
     area.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());

@@ -77,6 +77,8 @@ public:
     std::optional<int> takeFirstChangedPosition();
     // The document changed since the last takeFirstChangedPosition().
     bool hasChangedPosition() const { return m_firstChangedPosition.has_value(); }
+    // Where it changed, not yet taken: the layout reports a change while it is being made.
+    std::optional<int> firstChangedPosition() const { return m_firstChangedPosition; }
     // The text shown changed since the last call, not only the colours of code.
     bool takeTextChanged() { return std::exchange(m_textChanged, false); }
 

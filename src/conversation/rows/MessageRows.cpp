@@ -27,6 +27,18 @@ constexpr ChromeColour userSelectionColour {SemanticColour::white, 0.32};
 // Red text on the light status fill is unreadable over a dark surface: a faint fill there.
 constexpr ChromeColour darkErrorBubbleColour {SemanticColour::white, 0.10};
 
+// A status line in a bubble at the leading side: an error or a notice.
+QWidget* statusRow(const QString& text, ChromeColour textColour, const QString& name)
+{
+    auto* label = new WrappingLabel(RowValues::cappedErrorText(text), textColour, systemFont(12));
+    label->setObjectName(name + QStringLiteral("Label"));
+    label->setMaximumLines(RowValues::maximumErrorLines);
+    auto* bubble = new BubbleView(label, ConversationChrome::statusBubbleColor, 9, 6);
+    bubble->setObjectName(name + QStringLiteral("Bubble"));
+    bubble->setDarkColour(darkErrorBubbleColour);
+    return alignedRow(bubble, RowAlignment::leading, maxMessageWidthFraction);
+}
+
 } // namespace
 
 QFont systemFont(qreal pixelSize, QFont::Weight weight)
@@ -109,14 +121,12 @@ QWidget* userMessageRow(MessageTextView* textView)
 
 QWidget* errorRow(const QString& errorMessage)
 {
-    auto* label
-        = new WrappingLabel(RowValues::cappedErrorText(errorMessage), SemanticColour::systemRed, systemFont(12));
-    label->setObjectName(QStringLiteral("errorLabel"));
-    label->setMaximumLines(RowValues::maximumErrorLines);
-    auto* bubble = new BubbleView(label, ConversationChrome::statusBubbleColor, 9, 6);
-    bubble->setObjectName(QStringLiteral("errorBubble"));
-    bubble->setDarkColour(darkErrorBubbleColour);
-    return alignedRow(bubble, RowAlignment::leading, maxMessageWidthFraction);
+    return statusRow(errorMessage, SemanticColour::systemRed, QStringLiteral("error"));
+}
+
+QWidget* noticeRow(const QString& noticeMessage)
+{
+    return statusRow(noticeMessage, SemanticColour::secondaryLabel, QStringLiteral("notice"));
 }
 
 QWidget* imageAttachmentMessageView(

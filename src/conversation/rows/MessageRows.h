@@ -46,6 +46,8 @@ QWidget* userMessageRow(MessageTextView* textView);
 
 // The error of the last request in red, capped (see RowValues::cappedErrorText).
 QWidget* errorRow(const QString& errorMessage);
+// A notice in the same place and bubble, in the secondary text colour: nothing failed.
+QWidget* noticeRow(const QString& noticeMessage);
 
 // The preview of an image attachment and the card of a file attachment, in their rows.
 // `onRemove` removes the attachment from its conversation.

@@ -52,6 +52,9 @@ ConversationTranscriptView::ConversationTranscriptView(int topInset, Services se
     setWidgetResizable(false);
     setMinimumHeight(minimumListHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // A press on the list's background, or a drag that moves the window by it, leaves the keyboard
+    // where it was (in the composer); Tab still reaches the list for scrolling by keys.
+    setFocusPolicy(Qt::TabFocus);
     viewport()->setAutoFillBackground(false);
 
     m_document->setObjectName(QStringLiteral("messagesDocumentView"));
@@ -190,7 +193,7 @@ void ConversationTranscriptView::rebuildRows(const ChatViewState& state, qreal c
             addMessageRow(messageView(message, followsUserMessage, state, chatFontSize));
         }
     }
-    // At most one trailing row; the quota card wins over the error.
+    // At most one trailing row; the quota card wins over the error, the error over the notice.
     if (state.quotaExceededNotice) {
         // The card lives inside this view's document: it never outlives this view.
         auto* card = new QuotaExceededCardView(*state.quotaExceededNotice, state.quotaActionStatus,
@@ -198,6 +201,8 @@ void ConversationTranscriptView::rebuildRows(const ChatViewState& state, qreal c
         addMessageRow(MessageRows::alignedRow(card, RowAlignment::leading, MessageRows::maxMessageWidthFraction));
     } else if (state.errorMessage) {
         addMessageRow(MessageRows::errorRow(*state.errorMessage));
+    } else if (state.noticeMessage) {
+        addMessageRow(MessageRows::noticeRow(*state.noticeMessage));
     }
 }
 

@@ -28,6 +28,7 @@ TranscriptRenderKey TranscriptRenderKey::of(const ChatViewState& state)
         }
     }
     key.errorMessage = state.errorMessage;
+    key.noticeMessage = state.noticeMessage;
     key.quotaNotice = state.quotaExceededNotice;
     key.quotaActionStatus = state.quotaActionStatus;
     return key;
@@ -46,8 +47,8 @@ qsizetype TranscriptRenderKey::keptMessageRows(const TranscriptRenderKey& curren
 bool TranscriptRenderKey::allowsInPlaceUpdate(const TranscriptRenderKey& current) const
 {
     return messageIDs.size() == current.messageIDs.size() && keptMessageRows(current) == messageIDs.size()
-        && errorMessage == current.errorMessage && quotaNotice == current.quotaNotice
-        && quotaActionStatus == current.quotaActionStatus;
+        && errorMessage == current.errorMessage && noticeMessage == current.noticeMessage
+        && quotaNotice == current.quotaNotice && quotaActionStatus == current.quotaActionStatus;
 }
 
 } // namespace tarnwick

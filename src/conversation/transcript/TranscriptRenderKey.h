@@ -17,6 +17,7 @@ struct TranscriptRenderKey {
     // the message's attachment id), or none for a text row.
     QList<std::optional<ConversationAttachment>> attachmentRows;
     std::optional<QString> errorMessage;
+    std::optional<QString> noticeMessage;
     std::optional<QuotaExceededNotice> quotaNotice;
     QuotaActionStatus quotaActionStatus = QuotaActionStatus::idle();
 

@@ -1,8 +1,10 @@
 #include "SettingsWindowFixture.h"
 
+#include "chat/ScreenshotCaptureService.h"
 #include "platform/autostart/LoginItemError.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -33,11 +35,13 @@ void FakeLoginItem::setEnabled(bool value)
 
 SettingsWindowFixture::SettingsWindowFixture()
     : desktop(folder.filePath(QStringLiteral("Desktop"))),
+      privateFolder(folder.filePath(QStringLiteral("cache/Tarnwick/Screenshots"))),
       settingsStore(folder.filePath(QStringLiteral("Tarnwick.conf")), [this] { return QUrl::fromLocalFile(desktop); })
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
     QObject::connect(&settingsStore, &TarnwickSettingsStore::didChange, [this] { ++didChangeCount; });
+    QDir().mkpath(desktop);
 }
 
 SettingsWindowFixture::~SettingsWindowFixture()
@@ -59,6 +63,10 @@ void SettingsWindowFixture::makeController(TarnwickAccountServicing& accountServ
             return openSucceeds;
         },
         [this] { ++quitCount; },
+        [this](const QUrl& preferred) {
+            return ScreenshotCaptureService::shownScreenshotDirectory(
+                preferred, QUrl::fromLocalFile(desktop), QUrl::fromLocalFile(privateFolder));
+        },
     });
 }
 

@@ -55,7 +55,9 @@ public:
     static void settle();
 
     QTemporaryDir folder;
+    // Made with the fixture; the private folder is not.
     QString desktop;
+    QString privateFolder;
     TarnwickSettingsStore settingsStore;
     int didChangeCount = 0;
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();

@@ -222,7 +222,9 @@ TEST_F(SettingsWindow, FontControlsStopOnTheNineWholeSizes)
 
 TEST_F(SettingsWindow, AChangeSavedElsewhereShowsInEveryControl)
 {
-    saveElsewhere([](TarnwickSettings& s) {
+    const QString shots = folder.filePath(u"shots"_s);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    saveElsewhere([&shots](TarnwickSettings& s) {
         s.captureHotKey = {40, 0x1800};
         s.overlayHotKey = {122, 0x100};
         s.assistantStyle = AssistantStyle::friendly;
@@ -231,7 +233,7 @@ TEST_F(SettingsWindow, AChangeSavedElsewhereShowsInEveryControl)
         s.responseVerbosity = ResponseVerbosity::low;
         s.reasoningEffort = ReasoningEffort::high;
         s.customInstructions = u"Answer in French."_s;
-        s.screenshotDirectory = QUrl::fromLocalFile(u"/srv/shots"_s);
+        s.screenshotDirectory = QUrl::fromLocalFile(shots);
         s.chatFontSize = 16;
     });
 
@@ -243,7 +245,7 @@ TEST_F(SettingsWindow, AChangeSavedElsewhereShowsInEveryControl)
     EXPECT_EQ(find<QComboBox>("verbosityPopup")->currentText(), u"Low"_s);
     EXPECT_EQ(find<QComboBox>("reasoningPopup")->currentText(), u"High"_s);
     EXPECT_EQ(find<QPlainTextEdit>("customInstructionsView")->toPlainText(), u"Answer in French."_s);
-    EXPECT_EQ(find<ElidedLabel>("directoryField")->text(), u"/srv/shots"_s);
+    EXPECT_EQ(find<ElidedLabel>("directoryField")->text(), shots);
     EXPECT_EQ(find<QLabel>("fontValueLabel")->text(), u"16 pt"_s);
     EXPECT_EQ(didChangeCount, 1);
 }
@@ -538,6 +540,27 @@ TEST_F(SettingsWindow, ChoosingAFolderUsesAWindowModalDialogWithoutANestedLoop)
     EXPECT_TRUE(field->displayedText().startsWith(QDir::rootPath())) << field->displayedText().toStdString();
     EXPECT_TRUE(field->displayedText().endsWith(u"elision"_s)) << field->displayedText().toStdString();
     ::test::saveWidgetPicture(*controller->window());
+}
+
+// The folder shown is the one captures go to: the settings may name folders that are gone.
+TEST_F(SettingsWindow, TheSaveFolderShownIsWhereCapturesGo)
+{
+    const QString shots = folder.filePath(u"shots"_s);
+    saveElsewhere([&shots](TarnwickSettings& s) { s.screenshotDirectory = QUrl::fromLocalFile(shots); });
+    EXPECT_EQ(find<ElidedLabel>("directoryField")->text(), desktop) << "the chosen folder is gone";
+
+    ASSERT_TRUE(QDir(desktop).removeRecursively());
+    saveElsewhere([](TarnwickSettings&) {});
+    EXPECT_EQ(find<ElidedLabel>("directoryField")->text(), privateFolder) << "a new home without a Desktop";
+    EXPECT_EQ(settingsStore.load().screenshotDirectory, QUrl::fromLocalFile(shots)) << "the choice stays";
+    ::test::saveWidgetPicture(*controller->window(), u"light"_s);
+    ::test::applyTheme(::test::Theme::dark);
+    ::test::saveWidgetPicture(*controller->window(), u"dark"_s);
+    ::test::applyTheme(::test::Theme::light);
+
+    ASSERT_TRUE(QDir().mkpath(shots));
+    saveElsewhere([](TarnwickSettings&) {});
+    EXPECT_EQ(find<ElidedLabel>("directoryField")->text(), shots);
 }
 
 TEST_F(SettingsWindow, CancellingTheFolderDialogChangesNothing)

@@ -8,12 +8,14 @@
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/placement/GeometryPrinters.h"
 #include "conversation/text/ComposerTextView.h"
+#include "conversation/transcript/ConversationTranscriptView.h"
 #include "conversation/window/MainConversationWindowController.h"
 #include "conversation/window/TarnwickMainWindow.h"
 #include "support/RunTask.h"
 #include "support/WidgetPictures.h"
 #include "support/Xdotool.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
@@ -24,6 +26,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace tarnwick::test {
 namespace {
@@ -81,6 +86,18 @@ protected:
     {
         const std::optional<ConversationMessage> answer = lastAssistantMessage(viewModel);
         return answer ? answer->text : QString();
+    }
+
+    // A new Quick Chat in which "Hi" was answered with "Hello.".
+    std::shared_ptr<ChatViewModel> overlayAfterOneExchange()
+    {
+        onResponses(answer({"Hello."}));
+        coordinator().showOverlay();
+        waitForPresentedOverlay();
+        std::shared_ptr<ChatViewModel> viewModel = overlay().viewModel();
+        typeAndSend(panel(), u"Hi"_s);
+        spinUntil([&] { return answerText(*viewModel) == u"Hello."_s && !viewModel->state().isBusy; });
+        return viewModel;
     }
 
     static void saveLightAndDark(QWidget& window)
@@ -233,12 +250,7 @@ TEST_F(CoordinatorOnX11, ACancelledCaptureStaysQuiet)
 
 TEST_F(CoordinatorOnX11, AFirstClickOnAnInactiveOverlaysNewChatActsAtOnce)
 {
-    onResponses(answer({"Hello."}));
-    coordinator().showOverlay();
-    waitForPresentedOverlay();
-    const std::shared_ptr<ChatViewModel> viewModel = overlay().viewModel();
-    typeAndSend(panel(), u"Hi"_s);
-    spinUntil([&] { return answerText(*viewModel) == u"Hello."_s && !viewModel->state().isBusy; });
+    const std::shared_ptr<ChatViewModel> viewModel = overlayAfterOneExchange();
 
     QWidget other;
     other.setGeometry(1000, 50, 200, 120);
@@ -296,6 +308,60 @@ TEST_F(CoordinatorOnX11, ClickingCopyOrSignUpInTheTranscriptLeavesTheKeyboardInT
     });
     ASSERT_EQ(signUp->text(), u"Sign Up"_s);
     clickThenType(*signUp, u"typed"_s);
+}
+
+TEST_F(CoordinatorOnX11, ClickingOrDraggingTheOverlaysBackgroundLeavesTheKeyboardInTheComposer)
+{
+    overlayAfterOneExchange();
+    settle();
+    waitForComposerFocus(panel());
+    const auto* transcript = panel().findChild<ConversationTranscriptView*>();
+    ASSERT_NE(transcript, nullptr);
+
+    // The first point, row by row from below the hover controls (which come up where the pointer
+    // goes), whose widget is one of `backgrounds`, away from the edges the panel resizes by.
+    const OverlayControls* overlayControls = overlay().controls();
+    ASSERT_NE(overlayControls, nullptr);
+    const QWidget& controls = overlayControls->bar();
+    const int top = controls.mapTo(&panel(), QPoint(0, controls.height())).y() + 16;
+    const auto pointOn = [&](const QList<const QWidget*>& backgrounds) -> std::optional<QPoint> {
+        for (int y = top; y < panel().height() - 16; y += 4) {
+            for (int x = 16; x < panel().width() - 16; x += 4) {
+                const QPoint global = panel().mapToGlobal(QPoint(x, y));
+                if (backgrounds.contains(QApplication::widgetAt(global)))
+                    return global;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto typeIntoComposer = [&](const QString& word) {
+        settle();
+        ASSERT_EQ(xdotool(u"type --delay 5 "_s + word), 0);
+        spinUntil([&] { return composer(panel()).toPlainText() == word; });
+        EXPECT_EQ(panel().focusWidget(), &composer(panel()));
+        composer(panel()).clear();
+    };
+    const std::optional<QPoint> listBackground = pointOn({&transcript->documentView(), transcript->viewport()});
+    ASSERT_TRUE(listBackground) << "no empty part of the list";
+    // The views the list sits in, up to the panel: bare background wherever they show.
+    QList<const QWidget*> surfaces;
+    for (const QWidget* view = transcript->parentWidget(); view; view = view->parentWidget())
+        surfaces.append(view);
+    const std::optional<QPoint> panelBackground = pointOn(surfaces);
+    ASSERT_TRUE(panelBackground) << "no bare part of the panel";
+
+    for (const QPoint point : {*listBackground, *panelBackground}) {
+        ASSERT_EQ(xdotool(u"mousemove %1 %2 sleep 0.05 click 1"_s.arg(point.x()).arg(point.y())), 0);
+        typeIntoComposer(u"clicked"_s);
+    }
+
+    const QPoint start = panel().pos();
+    ASSERT_EQ(xdotool(u"mousemove %1 %2 sleep 0.05 mousedown 1 sleep 0.05 mousemove_relative 30 20 sleep 0.05 "
+                      "mousemove_relative 30 20 sleep 0.05 mouseup 1"_s.arg(listBackground->x())
+                          .arg(listBackground->y())),
+        0);
+    spinUntil([&] { return panel().pos() != start; });
+    typeIntoComposer(u"dragged"_s);
 }
 
 } // namespace

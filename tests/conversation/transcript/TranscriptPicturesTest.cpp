@@ -91,7 +91,8 @@ ChatViewState everyRowKind()
         },
         {screenshot, pending, report, makefile});
     state.assistantActivities.insert(thinking.id, AssistantActivity {u"Searching the web"_s});
-    state.errorMessage = u"The request failed (502): <html><head><title>502 Bad Gateway</title></head><body>"_s
+    state.errorMessage
+        = u"Tarnwick request failed with HTTP 502: <html><head><title>502 Bad Gateway</title></head><body>"_s
         + QString(u"<p>upstream connect error or disconnect/reset before headers</p>"_s).repeated(40);
     return state;
 }
@@ -127,6 +128,19 @@ TEST_P(TranscriptPictures, OverlayTopInsetAndStreamingAnswer)
     transcript->rebuildMessages(state, 13);
     ASSERT_TRUE(test::waitForAnswerResources(*transcript));
     EXPECT_FALSE(::test::saveWidgetPicture(*surface).isEmpty());
+}
+
+TEST_P(TranscriptPictures, CaptureInThePrivateFolderIsANotice)
+{
+    ::test::applyTheme(GetParam());
+    Picture picture = transcriptOnSurface(ConversationTranscriptView::mainWindowTopInset);
+    const ConversationAttachment screenshot = test::imageAttachment(QSize(1000, 500));
+    ChatViewState state = test::stateWith({test::attachmentMessage(screenshot)}, {screenshot});
+    state.noticeMessage = u"The selected screenshot folder and Desktop are unavailable. Saving screenshots to a "
+                          "private folder instead."_s;
+    picture.transcript->rebuildMessages(state, 13);
+    fitToRows(picture);
+    EXPECT_FALSE(::test::saveWidgetPicture(*picture.surface).isEmpty());
 }
 
 TEST_P(TranscriptPictures, QuotaCardInEveryStatus)

@@ -93,22 +93,32 @@ TEST_F(Transcript, FirstRenderWithoutConversationHasNoRowsAndDoesNotScroll)
     EXPECT_EQ(m_transcript->minimumHeight(), 120) << "it gives way to a tall composer in a small window";
 }
 
-TEST_F(Transcript, RowsFollowTheMessagesAndTheQuotaCardWinsOverTheError)
+TEST_F(Transcript, RowsFollowTheMessagesAndTheQuotaCardWinsOverTheErrorOverTheNotice)
 {
     const ConversationAttachment image = imageAttachment(QSize(1000, 500));
     const ConversationAttachment file = fileAttachment(u"report.pdf"_s, u"application/pdf"_s, 12'345);
     ChatViewState state = stateWith({attachmentMessage(image), attachmentMessage(file), userMessage(u"What is this?"_s),
                                         assistantMessage(u"A **report**."_s)},
         {image, file});
-    state.errorMessage = u"The network connection was lost."_s;
+    state.noticeMessage = u"Saving screenshots to a private folder instead."_s;
     render(state);
     QList<QWidget*> rows = m_transcript->rows();
+    ASSERT_EQ(rows.size(), 5);
+    const auto* notice = rows[4]->findChild<WrappingLabel*>(u"noticeLabel"_s);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), u"Saving screenshots to a private folder instead."_s);
+    EXPECT_TRUE(notice->colour() == ChromeColour(SemanticColour::secondaryLabel)) << "a notice is no error";
+
+    state.errorMessage = u"The network connection was lost."_s;
+    render(state);
+    rows = m_transcript->rows();
     ASSERT_EQ(rows.size(), 5);
     EXPECT_NE(rows[0]->findChild<ImageAttachmentPreviewView*>(), nullptr);
     EXPECT_NE(rows[1]->findChild<FileAttachmentCardView*>(), nullptr);
     EXPECT_NE(rows[2]->findChild<MessageTextView*>(), nullptr);
     EXPECT_NE(rows[3]->findChild<AssistantMessageContentView*>(), nullptr);
     EXPECT_EQ(rows[4]->findChild<WrappingLabel*>(u"errorLabel"_s)->text(), u"The network connection was lost."_s);
+    EXPECT_EQ(rows[4]->findChild<WrappingLabel*>(u"noticeLabel"_s), nullptr);
 
     state.quotaExceededNotice = QuotaExceededNotice {};
     render(state);

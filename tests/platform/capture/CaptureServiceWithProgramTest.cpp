@@ -90,7 +90,8 @@ TEST(CaptureServiceWithProgram, WithoutADesktopTheScreenshotIsTheUsersAlone)
     EXPECT_EQ(file.absolutePath(), home.filePath(u".cache/Tarnwick/Screenshots"_s));
     EXPECT_EQ(modeBits(file), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(modeBits(QFileInfo(file.absolutePath())), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_NE(shot->warning, std::nullopt);
+    EXPECT_EQ(shot->warning, std::nullopt) << "nothing failed";
+    EXPECT_NE(shot->notice, std::nullopt);
 }
 
 } // namespace
