@@ -600,7 +600,6 @@ MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail)
         return segmentation;
     }
     segmentation.segments = m_closed;
-    segmentation.stableCount = m_closed.size();
     segmentation.segments.insert(segmentation.segments.end(), closed.begin(), closed.end());
     segmentation.segments.push_back({state.open, state.openContinuesTable, false});
     buffer = state.open.size() >= longOpenSegment ? std::move(state.open) : QString();

@@ -24,8 +24,6 @@ struct MarkdownSegment {
 
 struct MarkdownSegmentation {
     std::vector<MarkdownSegment> segments;
-    // How many leading segments no later line can change.
-    std::size_t stableCount = 0;
     // The text ends inside fenced code that has not closed.
     bool endsInOpenFence = false;
 };
