@@ -5,11 +5,11 @@
 //              The answer streamed in pieces must end as the answer rendered at once, and that as
 //              the whole text rendered in one piece, without segments.
 // Documents are laid out, so an input that costs too much shows as a time-out.
-#include "conversation/markdown/AssistantMarkdownView.h"
-#include "conversation/markdown/HighlightedCode.h"
-#include "conversation/markdown/MarkdownDocumentBuilder.h"
-#include "conversation/markdown/MarkdownPreprocessor.h"
-#include "conversation/markdown/MarkdownRenderer.h"
+#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/rendering/MarkdownRenderer.h"
+#include "markdown/scripts/HighlightedCode.h"
+#include "markdown/source/AssistantMarkdownView.h"
+#include "markdown/source/MarkdownPreprocessor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -101,7 +101,7 @@ MarkdownStyle fuzzStyle()
     font.setPixelSize(13);
     QFont code(u"DejaVu Sans Mono"_s);
     code.setPixelSize(11);
-    return {font, code, QApplication::palette(), layoutWidth};
+    return {font, code, QApplication::palette(), layoutWidth, {}};
 }
 
 qreal laidOutHeight(QTextDocument& document)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversation/markdown/MarkdownServices.h"
+#include "markdown/rendering/MarkdownServices.h"
 
 #include <QApplication>
 #include <QDir>

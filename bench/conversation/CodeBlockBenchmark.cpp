@@ -8,7 +8,7 @@
 #include "ProcessFigures.h"
 #include "ScrolledAnswer.h"
 
-#include "conversation/markdown/MarkdownServices.h"
+#include "markdown/rendering/MarkdownServices.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

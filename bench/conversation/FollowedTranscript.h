@@ -2,9 +2,9 @@
 
 #include "ScrolledAnswer.h"
 #include "chat/ChatViewState.h"
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/assistant/AssistantMessageContentView.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
-#include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/transcript/ConversationTranscriptView.h"
 
 #include <QElapsedTimer>

@@ -9,10 +9,10 @@
 #include "support/LargeInputs.h"
 #include "support/StreamingAnswer.h"
 
-#include "conversation/markdown/AssistantMarkdownContentView.h"
-#include "conversation/markdown/HighlightedCode.h"
-#include "conversation/markdown/MarkdownDocumentBuilder.h"
-#include "conversation/markdown/MarkdownServices.h"
+#include "conversation/assistant/AssistantMarkdownContentView.h"
+#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/rendering/MarkdownServices.h"
+#include "markdown/scripts/HighlightedCode.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     std::printf("highlighting read (on the highlighter's thread) and laid in with its layout (on the GUI thread)\n");
     QFont code(u"DejaVu Sans Mono"_s);
     code.setPixelSize(11);
-    const MarkdownStyle style {tarnwick::bench::BenchApplication::font(), code, QApplication::palette(), 640};
+    const MarkdownStyle style {tarnwick::bench::BenchApplication::font(), code, QApplication::palette(), 640, {}};
     for (const qsizetype length : {50'000, 100'000, 200'000, 400'000}) {
         const auto [source, html] = test::highlightedCode(length);
         QElapsedTimer read;

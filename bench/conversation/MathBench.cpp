@@ -1,8 +1,8 @@
 // What one formula costs once the math engine is up: typesetting in the engine (run on this
 // thread, so the CPU column is the engine's own time), also late in a long session, and drawing
 // the SVG into an image.
-#include "conversation/markdown/MathImage.h"
-#include "conversation/markdown/ScriptWorker.h"
+#include "markdown/math/MathImage.h"
+#include "markdown/scripts/ScriptWorker.h"
 
 #include <benchmark/benchmark.h>
 

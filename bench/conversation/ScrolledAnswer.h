@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ProcessFigures.h"
-#include "conversation/markdown/AssistantMarkdownContentView.h"
-#include "conversation/markdown/MarkdownServices.h"
+#include "conversation/assistant/AssistantMarkdownContentView.h"
+#include "markdown/rendering/MarkdownServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,10 +6,10 @@
 // engine never starts.
 #include "ProcessFigures.h"
 #include "chat/ChatViewState.h"
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/chrome/SurfaceBackgroundViews.h"
-#include "conversation/markdown/AssistantMarkdownContentView.h"
-#include "conversation/markdown/MarkdownServices.h"
 #include "conversation/transcript/ConversationTranscriptView.h"
+#include "markdown/rendering/MarkdownServices.h"
 #include "platform/desktop/FileOpening.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Every "#include "<folder>/…"" under src/ points to its own layer or one below it, in the layer
 // order that src/README.md lists; inside a layer's folder whose README.md lists floors the same way
-// (src/conversation), to its own floor or one below it.
+// (src/markdown, src/conversation), to its own floor or one below it.
 #include "support/CaseName.h"
 #include "support/TestFiles.h"
 
@@ -149,12 +149,21 @@ QStringList layeringViolations(const QString& sourceRoot)
 TEST(SourceLayering, TheReadmeListsTheLayersInOrder)
 {
     const QMap<QString, int> layers = layersOf(test::readFile(QStringLiteral(TARNWICK_SOURCE_DIR "/README.md")));
-    const QStringList order {u"support"_s, u"model"_s, u"platform/keychain"_s, u"backend"_s, u"chat"_s,
+    const QStringList order {u"support"_s, u"model"_s, u"platform/keychain"_s, u"backend"_s, u"chat"_s, u"markdown"_s,
         u"platform/capture"_s, u"conversation"_s, u"app"_s};
     for (qsizetype index = 1; index < order.size(); ++index) {
         ASSERT_TRUE(layers.contains(order[index - 1]) && layers.contains(order[index])) << order[index].toStdString();
         EXPECT_LT(layers[order[index - 1]], layers[order[index]]) << order[index].toStdString();
     }
+}
+
+// A README whose floors no longer read as a list would silently lift their checks.
+TEST(SourceLayering, TheLayersWithFloorsListThem)
+{
+    const QDir root(QStringLiteral(TARNWICK_SOURCE_DIR));
+    const QMap<QString, Floors> floors = floorsOf(root, layersOf(test::readFile(root.filePath(u"README.md"_s))));
+    for (const QString& layer : {u"markdown"_s, u"conversation"_s})
+        EXPECT_TRUE(floors.contains(layer)) << layer.toStdString();
 }
 
 TEST(SourceLayering, EveryIncludePointsToItsOwnLayerOrBelow)

@@ -1,7 +1,7 @@
 #include "conversation/assistant/AssistantMessageContentView.h"
 
 #include "conversation/assistant/AssistantActivityView.h"
-#include "conversation/markdown/AssistantMarkdownContentView.h"
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 
 #include <QEvent>
 

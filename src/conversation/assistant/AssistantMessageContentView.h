@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversation/chrome/ChromeColour.h"
-#include "conversation/markdown/MarkdownServices.h"
+#include "markdown/rendering/MarkdownServices.h"
 
 #include <QPointer>
 #include <QWidget>

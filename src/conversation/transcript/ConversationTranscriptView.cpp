@@ -1,7 +1,7 @@
 #include "conversation/transcript/ConversationTranscriptView.h"
 
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/assistant/AssistantMessageContentView.h"
-#include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/quota/QuotaExceededCard.h"
 #include "conversation/rows/MessageRows.h"
 #include "conversation/text/MessageTextView.h"
@@ -28,7 +28,7 @@ constexpr int maximumLayoutPasses = 4;
 ConversationTranscriptView::Services withDefaults(ConversationTranscriptView::Services services)
 {
     if (!services.markdown)
-        services.markdown = MarkdownServices::shared();
+        services.markdown = MarkdownServices::shared(AssistantMarkdownContentView::anyOnScreen);
     if (!services.files)
         services.files = std::make_shared<DesktopFileOpener>();
     if (!services.reducesMotion)

@@ -2,8 +2,8 @@
 
 #include "chat/ChatViewState.h"
 #include "conversation/chrome/ConversationChrome.h"
-#include "conversation/markdown/MarkdownServices.h"
 #include "conversation/transcript/TranscriptRenderKey.h"
+#include "markdown/rendering/MarkdownServices.h"
 #include "platform/desktop/FileOpening.h"
 
 #include <QHash>

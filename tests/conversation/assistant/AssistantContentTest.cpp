@@ -1,6 +1,6 @@
 #include "conversation/assistant/AssistantActivityView.h"
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/assistant/AssistantMessageContentView.h"
-#include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/text/WrappingLabel.h"
 #include "support/QtPrinters.h"
 #include "support/WidgetPictures.h"

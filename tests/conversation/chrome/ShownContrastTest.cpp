@@ -1,11 +1,11 @@
 // Contrast measured on what the widgets paint: text at 4.5:1, a control's visible shape at 3:1, in
 // every theme, including one that leaves the placeholder colour dark.
 #include "support/ShownContrast.h"
+#include "conversation/assistant/AssistantCodeBlockStyle.h"
 #include "conversation/attachments/FileAttachmentCardView.h"
 #include "conversation/chrome/ChromeColour.h"
 #include "conversation/chrome/FirstMouseButton.h"
 #include "conversation/icons/ConversationSymbol.h"
-#include "conversation/markdown/AssistantCodeBlockStyle.h"
 #include "conversation/rows/MessageRows.h"
 #include "conversation/text/ComposerTextView.h"
 #include "conversation/text/MessageTextView.h"

@@ -2,7 +2,7 @@
 // main window the conversation moves to.
 #include "CoordinatorFixture.h"
 
-#include "conversation/markdown/AssistantMarkdownContentView.h"
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/overlay/OverlayPanelController.h"
 #include "conversation/overlay/TarnwickOverlayPanel.h"
 #include "conversation/window/MainConversationWindowController.h"

@@ -3,11 +3,11 @@
 #include "ChatViewModelFixture.h"
 #include "TranscriptTestSupport.h"
 
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/assistant/AssistantMessageContentView.h"
 #include "conversation/attachments/AttachmentActionsMenu.h"
 #include "conversation/attachments/FileAttachmentCardView.h"
 #include "conversation/attachments/ImageAttachmentPreviewView.h"
-#include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "support/Alive.h"
 #include "support/RunTask.h"
 

@@ -1,11 +1,11 @@
 #include "TranscriptTestSupport.h"
 
 #include "conversation/assistant/AssistantActivityView.h"
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/assistant/AssistantMessageContentView.h"
 #include "conversation/attachments/AttachmentActionsMenu.h"
 #include "conversation/attachments/FileAttachmentCardView.h"
 #include "conversation/attachments/ImageAttachmentPreviewView.h"
-#include "conversation/markdown/AssistantMarkdownContentView.h"
 #include "conversation/quota/QuotaExceededCard.h"
 #include "conversation/rows/BubbleView.h"
 #include "conversation/text/MessageTextView.h"

@@ -1,7 +1,7 @@
 #include "TranscriptTestSupport.h"
 
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/assistant/AssistantMessageContentView.h"
-#include "conversation/markdown/AssistantMarkdownContentView.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "chat/ChatViewState.h"
 #include "conversation/attachments/RecordingFileOpener.h"
-#include "conversation/markdown/MarkdownServices.h"
 #include "conversation/transcript/ConversationTranscriptView.h"
+#include "markdown/rendering/MarkdownServices.h"
 #include "platform/desktop/FileOpening.h"
 
 #include <QImage>

@@ -1,0 +1,424 @@
+#include "conversation/assistant/AssistantMarkdownContentView.h"
+
+#include "conversation/assistant/AssistantCodeBlockStyle.h"
+#include "conversation/icons/ConversationSymbol.h"
+#include "markdown/document/HeadingRules.h"
+#include "markdown/document/ImageLoadLink.h"
+#include "markdown/document/LinkTarget.h"
+#include "markdown/document/MarkdownDocumentProperties.h"
+#include "markdown/document/MarkdownStyle.h"
+#include "markdown/document/QuoteBars.h"
+#include "markdown/document/ShownText.h"
+#include "markdown/source/AssistantMarkdownView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace tarnwick {
+
+namespace {
+
+QFont fontOfSize(QFont font, qreal size)
+{
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    return font;
+}
+
+} // namespace
+
+AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownServices& services, QWidget* parent)
+    : QTextBrowser(parent),
+      m_resources(services),
+      m_renderer(*document(), m_resources)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setViewportMargins(0, 0, 0, 0);
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(static_cast<int>(m_lastMeasured.height));
+    // The text stays where it is when the view grows with it: only the new part is painted.
+    setAttribute(Qt::WA_StaticContents);
+    viewport()->setAttribute(Qt::WA_StaticContents);
+    document()->setUndoRedoEnabled(false);
+    document()->setDocumentMargin(0);
+    connect(this, &QTextBrowser::anchorClicked, this, &AssistantMarkdownContentView::openLink);
+    // Placing the buttons asks the layout for frame positions, which lays out the whole document:
+    // once per event-loop turn, never once per inserted piece.
+    m_placeButtons.setSingleShot(true);
+    m_placeButtons.setInterval(0);
+    connect(&m_placeButtons, &QTimer::timeout, this, &AssistantMarkdownContentView::placeCopyButtons);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, &m_placeButtons,
+        qOverload<>(&QTimer::start));
+    // Qt 6.4's layout reports a change as reaching from the document's first frame to its end, so
+    // one streamed line would paint every visible code block and table again: the view repaints
+    // from where the rendering began to change instead.
+    disconnect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, nullptr, nullptr);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+        &AssistantMarkdownContentView::repaintLaidOut);
+    m_rerender.setSingleShot(true);
+    m_rerender.setInterval(0);
+    connect(&m_resources, &ServiceResources::changed, &m_rerender, qOverload<>(&QTimer::start));
+    connect(&m_rerender, &QTimer::timeout, this,
+        [this] { renderKeepingSelection([this] { m_renderer.renderAwaitingResources(); }); });
+    // Long code is coloured as its highlighting arrives; nothing else is laid in again for it.
+    m_colourAdvanced.setSingleShot(true);
+    m_colourAdvanced.setInterval(0);
+    connect(&m_resources, &ServiceResources::highlightingAdvanced, &m_colourAdvanced, qOverload<>(&QTimer::start));
+    connect(&m_colourAdvanced, &QTimer::timeout, this,
+        [this] { renderKeepingSelection([this] { m_renderer.colourAdvancedHighlighting(); }); });
+    // What one turn could not lay in follows a turn later, so that input and painting go on between.
+    m_renderMore.setSingleShot(true);
+    m_renderMore.setInterval(0);
+    connect(&m_renderMore, &QTimer::timeout, this, &AssistantMarkdownContentView::renderMore);
+}
+
+bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize)
+{
+    const bool sizeChanged = std::abs(fontSize - m_fontSize) > 0.01;
+    const bool unchanged = m_built && rawText == m_rawText && !sizeChanged;
+    m_rawText = rawText;
+    m_fontSize = fontSize;
+    if (!unchanged) {
+        m_renderer.show(rawText, currentStyle());
+        afterRendering();
+        m_built = true;
+    }
+    updateGeometry();
+    return updateFittingHeightIfNeeded();
+}
+
+void AssistantMarkdownContentView::setAnswerComplete(bool complete)
+{
+    if (complete == m_renderer.isComplete())
+        return;
+    renderKeepingSelection([this, complete] { m_renderer.setComplete(complete); });
+    updateAccessibleName();
+}
+
+bool AssistantMarkdownContentView::anyOnScreen()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::ranges::any_of(windows, [](const QWidget* window) {
+        return window->isVisible() && window->findChild<AssistantMarkdownContentView*>() != nullptr;
+    });
+}
+
+qreal AssistantMarkdownContentView::styleWidth(int width)
+{
+    return width > 1 ? width : 0;
+}
+
+MarkdownStyle AssistantMarkdownContentView::currentStyle() const
+{
+    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    code.setStyleHint(QFont::TypeWriter);
+    return MarkdownStyle {
+        fontOfSize(font(), m_fontSize),
+        fontOfSize(code, m_fontSize * 0.85),
+        palette(),
+        styleWidth(width()),
+        [](qreal size, const QColor& tint, qreal pixelRatio) {
+            return symbolPixmap(ConversationSymbol::photo, size, tint, pixelRatio);
+        },
+    };
+}
+
+void AssistantMarkdownContentView::renderKeepingSelection(const std::function<void()>& render)
+{
+    // Plain positions: a cursor would follow the removal of the old text.
+    const bool hadSelection = textCursor().hasSelection();
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
+    render();
+    // Nothing laid in again (no open block to show otherwise, nothing awaited): nothing to restore
+    // or measure.
+    if (!m_renderer.hasChangedPosition())
+        return;
+    if (hadSelection) {
+        // A re-render of the same answer keeps what the reader selected.
+        const int last = document()->characterCount() - 1;
+        QTextCursor selection(document());
+        selection.setPosition(std::min(anchor, last));
+        selection.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
+        setTextCursor(selection);
+    }
+    // What arrived shows in the text a screen reader hears; colours of code do not.
+    if (m_renderer.takeTextChanged())
+        m_accessibleNameState = {};
+    afterRendering();
+    m_renderingChanged = true;
+    updateFittingHeightIfNeeded();
+}
+
+void AssistantMarkdownContentView::renderMore()
+{
+    m_renderer.renderMore();
+    afterRendering();
+    m_renderingChanged = true;
+    updateFittingHeightIfNeeded();
+}
+
+void AssistantMarkdownContentView::afterRendering()
+{
+    if (const std::optional<int> changed = m_renderer.takeFirstChangedPosition())
+        m_changedFrom = changed;
+    m_firstUnplacedButton = std::min(m_firstUnplacedButton, m_renderer.takeFirstChangedCodeBlock());
+    syncCopyButtons();
+    if (m_renderer.hasMoreToRender())
+        m_renderMore.start();
+    updateAccessibleName();
+}
+
+void AssistantMarkdownContentView::updateAccessibleName()
+{
+    // A screen reader hears the text as shown. Not on every streamed piece: when a block has
+    // ended, when everything is laid in and when the answer is complete.
+    const AccessibleNameState state {
+        m_renderer.segmentCount(), m_renderer.laysInMore(), m_renderer.isComplete(), m_fontSize};
+    if (state == m_accessibleNameState && !accessibleName().isEmpty())
+        return;
+    m_accessibleNameState = state;
+    setAccessibleName(shownText(*document(), 0, document()->characterCount() - 1));
+}
+
+void AssistantMarkdownContentView::syncCopyButtons()
+{
+    const std::vector<RenderedCodeBlock>& blocks = m_renderer.codeBlocks();
+    while (m_copyButtons.size() > blocks.size()) {
+        delete m_copyButtons.back();
+        m_copyButtons.pop_back();
+    }
+    const QFont body = fontOfSize(font(), m_fontSize);
+    if (m_copyButtonsFontSize != m_fontSize) {
+        for (QToolButton* button : m_copyButtons)
+            button->setFont(AssistantCodeBlockStyle::captionFont(body));
+        m_copyButtonsFontSize = m_fontSize;
+        m_firstUnplacedButton = 0;
+    }
+    while (m_copyButtons.size() < blocks.size()) {
+        QToolButton* button = AssistantCodeBlockStyle::makeCopyButton(body, palette(), viewport());
+        const std::size_t index = m_copyButtons.size();
+        connect(button, &QToolButton::clicked, this, [this, index] {
+            if (index < m_renderer.codeBlocks().size())
+                QGuiApplication::clipboard()->setMimeData(
+                    AssistantCodeBlockStyle::copiedCode(m_renderer.codeBlocks()[index].code).release());
+        });
+        button->show();
+        m_copyButtons.push_back(button);
+    }
+    m_placeButtons.start();
+}
+
+bool AssistantMarkdownContentView::updateFittingHeightIfNeeded()
+{
+    if (!m_built)
+        return false;
+    qreal width = this->width();
+    if (width <= 1) {
+        const QWidget* parent = parentWidget();
+        if (!parent || parent->width() <= 0)
+            return false;
+        width = parent->width();
+        if (width <= 1)
+            return false;
+    }
+    if (!m_renderingChanged && !needsMeasuring(m_lastMeasured, width, m_rawText, m_fontSize))
+        return false;
+    m_renderingChanged = false;
+    QTextDocument* rendered = document();
+    const qreal height = appliedHeight(settledHeight([rendered, width] {
+        // Setting the width lays out the whole document again, even when it is the same.
+        if (rendered->textWidth() != width)
+            rendered->setTextWidth(width);
+        return rendered->documentLayout()->documentSize().height();
+    }));
+    if (std::abs(width - m_lastMeasured.width) <= 0.5 && std::abs(height - m_lastMeasured.height) <= 0.5) {
+        m_lastMeasured.rawText = m_rawText;
+        m_lastMeasured.fontSize = m_fontSize;
+        return false;
+    }
+    m_lastMeasured = MeasuredValues {width, height, m_rawText, m_fontSize};
+    setFixedHeight(static_cast<int>(height));
+    updateGeometry();
+    if (QWidget* parent = parentWidget())
+        parent->updateGeometry();
+    return true;
+}
+
+QSize AssistantMarkdownContentView::sizeHint() const
+{
+    return QSize(-1, static_cast<int>(m_lastMeasured.height));
+}
+
+QSize AssistantMarkdownContentView::minimumSizeHint() const
+{
+    return QSize(0, static_cast<int>(m_lastMeasured.height));
+}
+
+void AssistantMarkdownContentView::openLink(const QUrl& url)
+{
+    if (const std::optional<QUrl> image = imageToLoad(url)) {
+        m_resources.loadImage(*image);
+        // The placeholder waits for no resource, so nothing else lays it in again; not while the
+        // click that asked is still being handled.
+        QMetaObject::invokeMethod(
+            this, [this] { renderKeepingSelection([this] { m_renderer.renderAll(currentStyle()); }); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (AssistantMarkdownView::canOpenMarkdownURL(url) && m_resources.services().openURL)
+        m_resources.services().openURL(openedLinkURL(url));
+}
+
+bool AssistantMarkdownContentView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTextBrowser::viewportEvent(event);
+    // The format under the pointer itself: the text cursor's would be the one before it.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPointF point = QPointF(help->pos()) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QString tip = document()->documentLayout()->formatAt(point).toCharFormat().toolTip();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
+}
+
+QVariant AssistantMarkdownContentView::loadResource(int, const QUrl&)
+{
+    // Everything the answer shows is put into the document; nothing is read from elsewhere.
+    return {};
+}
+
+QMimeData* AssistantMarkdownContentView::createMimeDataFromSelection() const
+{
+    QMimeData* mime = QTextBrowser::createMimeDataFromSelection();
+    // Qt 6.4's data fills in its formats when first read, its plain text over ours: read it first.
+    mime->html();
+    const QTextCursor selection = textCursor();
+    mime->setText(shownText(*document(), selection.selectionStart(), selection.selectionEnd()));
+    return mime;
+}
+
+void AssistantMarkdownContentView::placeCopyButtons()
+{
+    const QFont body = fontOfSize(font(), m_fontSize);
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const std::vector<RenderedCodeBlock>& blocks = m_renderer.codeBlocks();
+    // Frames before the first one laid in again have not moved.
+    const std::size_t first = std::exchange(m_firstUnplacedButton, blocks.size());
+    for (std::size_t i = first; i < m_copyButtons.size() && i < blocks.size(); ++i) {
+        const RenderedCodeBlock& block = blocks[i];
+        const QRectF box = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent)
+                               .translated(offset);
+        const QRectF header = AssistantCodeBlockStyle::headerRect(box, body);
+        QToolButton* button = m_copyButtons[i];
+        const QSize size = button->sizeHint();
+        button->setGeometry(static_cast<int>(header.right()) - size.width(),
+            static_cast<int>(std::lround(header.center().y() - size.height() / 2.0)), size.width(), size.height());
+    }
+}
+
+void AssistantMarkdownContentView::repaintLaidOut(QRectF area)
+{
+    // A rendering under way reports its change before it is taken, and it may begin above the last
+    // one taken (highlighting that arrives for code above later text).
+    std::optional<int> changedFrom = m_changedFrom;
+    if (const std::optional<int> underWay = m_renderer.firstChangedPosition())
+        changedFrom = std::min(changedFrom.value_or(*underWay), *underWay);
+    if (changedFrom) {
+        const QTextBlock block = document()->findBlock(std::min(*changedFrom, document()->characterCount() - 1));
+        area.setTop(std::max(area.top(), document()->documentLayout()->blockBoundingRect(block).top()));
+    }
+    area.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRect visible = area.intersected(QRectF(viewport()->rect())).toAlignedRect();
+    if (!visible.isEmpty())
+        viewport()->update(visible);
+}
+
+void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        const QFont body = fontOfSize(font(), m_fontSize);
+        const std::vector<RenderedCodeBlock>& blocks = m_renderer.codeBlocks();
+        const QRectF dirty
+            = QRectF(event->rect()).translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const RenderedCodeBlock& block = blocks[i];
+            const QRectF box
+                = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent);
+            if (!box.intersects(dirty))
+                continue;
+            AssistantCodeBlockStyle::paintBox(painter, AssistantCodeBlockStyle::paintedPart(box, dirty), palette());
+            const qreal buttonWidth = i < m_copyButtons.size() ? m_copyButtons[i]->sizeHint().width() : 0;
+            AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
+                block.languageLabel, body, palette(), buttonWidth);
+        }
+        const QColor lines = palette().color(QPalette::Mid);
+        const qreal em = std::max<qreal>(1, m_fontSize);
+        // Both look for the first block in the area, which costs a walk through every table cell.
+        if (m_renderer.showsRuledHeadings())
+            paintHeadingRules(painter, *document(), dirty, em, lines);
+        if (m_renderer.showsQuotes())
+            paintQuoteBars(painter, *document(), dirty, 0.25 * em, lines);
+    }
+    QTextBrowser::paintEvent(event);
+}
+
+void AssistantMarkdownContentView::resizeEvent(QResizeEvent* event)
+{
+    // A new height only follows the text; a new width lays everything out again.
+    const bool newWidth = event->size().width() != event->oldSize().width();
+    if (newWidth) {
+        m_changedFrom.reset();
+        m_renderer.setWidth(styleWidth(event->size().width()));
+    }
+    QTextBrowser::resizeEvent(event);
+    updateFittingHeightIfNeeded();
+    if (newWidth) {
+        viewport()->update();
+        m_firstUnplacedButton = 0;
+        placeCopyButtons();
+    }
+}
+
+void AssistantMarkdownContentView::changeEvent(QEvent* event)
+{
+    QTextBrowser::changeEvent(event);
+    if (m_built && (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)) {
+        // The buttons' icons are tinted once: make new ones.
+        qDeleteAll(m_copyButtons);
+        m_copyButtons.clear();
+        m_firstUnplacedButton = 0;
+        renderKeepingSelection([this] { m_renderer.renderAll(currentStyle()); });
+    }
+}
+
+} // namespace tarnwick

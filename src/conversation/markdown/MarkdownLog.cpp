@@ -1,7 +1,0 @@
-#include "conversation/markdown/MarkdownLog.h"
-
-namespace tarnwick {
-
-Q_LOGGING_CATEGORY(markdownLog, "tarnwick.markdown", QtWarningMsg)
-
-} // namespace tarnwick

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "markdown/document/MarkdownResources.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTextLength>
+
+#include <optional>
+#include <vector>
+
+class QTextFrame;
+class QTextTable;
+
+namespace tarnwick {
+
+// What a run of Markdown is laid in with and what it gives back, apart from md4c: the renderer's
+// users see these, never md4c itself.
+
+// One code block laid into the document, for the view to frame and to copy.
+struct RenderedCodeBlock {
+    QTextFrame* frame = nullptr;
+    qreal leftIndent = 0;
+    QString languageLabel;
+    QString code;
+    int lineCount = 1;
+};
+
+// How far the colouring of code laid in plain has got.
+struct CodeRecolouring {
+    QList<HighlightSpan> spans;
+    qsizetype nextSpan = 0;
+    qsizetype coloured = 0; // the code before this offset is coloured
+    int line = 0; // the line the next run begins in, or one before it
+    qsizetype lineStart = 0; // where that line begins in the code
+};
+
+// How the columns of a table are laid out: every chunk of the table gets the same widths, so the
+// chunks line up as one table.
+struct TableColumns {
+    QTextLength tableWidth;
+    QList<QTextLength> widths;
+    // What each column needs, its padding included: its text on one line, and at least (its
+    // longest word). The chunks keep them, so that their widths fit a new width to fill.
+    QList<qreal> natural;
+    QList<qreal> minimum;
+
+    friend bool operator==(const TableColumns&, const TableColumns&) = default;
+};
+
+// What rows of a table need, per column: the width of its text set on one line, and that of its
+// widest word, image or formula.
+struct TableMeasure {
+    QList<qreal> natural;
+    QList<qreal> words;
+
+    friend bool operator==(const TableMeasure&, const TableMeasure&) = default;
+};
+
+// A table laid in before whose rows from `firstRow` on are written again, into the chunks it has,
+// which kept room for more rows. Rows before it are read but left as they are.
+struct TableRefill {
+    QList<QPointer<QTextTable>> chunks;
+    int firstRow = 0;
+    int rowsShown = 0; // before
+    TableMeasure measure; // of the rows before `firstRow`, those of tables it goes on with included
+};
+
+enum class LastBlock { closed, stillOpen };
+
+// How a run of Markdown fits between the runs rendered before and after it.
+struct MarkdownRun {
+    // Its last code or math block is still being written: it shows its source and asks for no
+    // highlighting or typesetting (every update of a streaming answer would ask again).
+    LastBlock lastBlock = LastBlock::closed;
+    // Its first table goes on with one laid in by the run before: its header row is not shown, and
+    // its columns fit the rows of that table too, when what they need is known.
+    bool continuesTable = false;
+    std::optional<TableMeasure> tableMeasure;
+    // Its last table goes on in the next run: no space below it.
+    bool tableGoesOn = false;
+    // The answer goes on after it: its tables keep room for rows to come, and a table's last row
+    // stays as written.
+    bool tablesGrow = false;
+    // It is a table laid in before: its rows are written again from the given one on, into the
+    // chunks it has, and nothing else is laid in.
+    std::optional<TableRefill> refill;
+};
+
+// What a run added to the document.
+struct AppendedMarkdown {
+    std::vector<RenderedCodeBlock> codeBlocks; // in document order
+    // What the rows of the last table need (those of the tables it goes on with included), and the
+    // rows before its last one.
+    std::optional<TableMeasure> lastTableMeasure;
+    TableMeasure lastTableMeasureBeforeLastRow;
+    // The columns of its first table when that went on with one laid in before, whose chunks must
+    // take them too.
+    std::optional<TableColumns> continuedTableColumns;
+    // The chunks of the last table, those kept as room included, and the rows it shows.
+    QList<QPointer<QTextTable>> lastTableChunks;
+    int lastTableRows = 0;
+    // The run was one table and nothing else.
+    bool tableOnly = false;
+    int tableCells = 0;
+    // What the view paints beside the text: rules under headings, bars beside quotes.
+    bool ruledHeadings = false;
+    bool quotes = false;
+    // The run held more than the table to write again, or its rows did not fit: the document must be
+    // laid in anew from the run's start.
+    bool refillFailed = false;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,7 @@
+#include "markdown/scripts/MarkdownLog.h"
+
+namespace tarnwick {
+
+Q_LOGGING_CATEGORY(markdownLog, "tarnwick.markdown", QtWarningMsg)
+
+} // namespace tarnwick
