@@ -10,6 +10,8 @@
 
 #include <chrono>
 
+#include <signal.h>
+
 namespace tarnwick::test {
 namespace {
 
@@ -28,6 +30,19 @@ bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTime
             && !search.readAllStandardOutput().trimmed().isEmpty())
             return true;
         QThread::msleep(50);
+    }
+    return false;
+}
+
+bool isEmbedded(const QByteArray& window)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), QString::fromLatin1(window)});
+    if (!info.waitForFinished() || info.exitCode() != 0)
+        return false;
+    for (const QByteArray& line : info.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().startsWith("Parent window id:"))
+            return !line.contains("(the root window)");
     }
     return false;
 }
@@ -73,22 +88,30 @@ bool TarnwickProcess::waitUntilInTray()
     return !waitForWindows().isEmpty();
 }
 
+QList<QByteArray> TarnwickProcess::windows(const QString& search)
+{
+    if (!m_process.waitForStarted())
+        return {};
+    QList<QByteArray> found
+        = xdotoolOutput(QStringLiteral("search --all --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search))
+              .split('\n');
+    found.removeAll(QByteArray());
+    return found;
+}
+
 QList<QByteArray> TarnwickProcess::waitForWindows(const QString& search, qsizetype count)
 {
     if (!m_process.waitForStarted())
         return {};
-    const QString command
-        = QStringLiteral("search --all --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search);
     const QDeadlineTimer deadline(livenessLimit);
-    QList<QByteArray> windows;
+    QList<QByteArray> found;
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        windows = xdotoolOutput(command).split('\n');
-        windows.removeAll(QByteArray());
-        if (windows.size() >= count)
+        found = windows(search);
+        if (found.size() >= count)
             break;
         QTest::qWait(50);
     }
-    return windows;
+    return found;
 }
 
 bool TarnwickProcess::waitForExit()
@@ -105,6 +128,12 @@ void TarnwickProcess::kill()
         return;
     m_process.kill();
     m_process.waitForFinished();
+}
+
+void TarnwickProcess::signal(int signal)
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), signal);
 }
 
 QString TarnwickProcess::standardError()

@@ -23,6 +23,9 @@ private:
 // Waits until a trayer panel has a window on the environment's display; false at the deadline.
 bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTimer& deadline);
 
+// Whether the X window sits inside another window (as in a tray) rather than on the root window.
+bool isEmbedded(const QByteArray& window);
+
 // The built (or installed) tarnwick program as a child process; killed if still running at the end.
 class TarnwickProcess {
 public:
@@ -35,6 +38,8 @@ public:
     // Waits until the program's tray icon is on screen; false when it ended first or the liveness
     // limit passed.
     bool waitUntilInTray();
+    // The visible windows of the program now that match xdotool's `search` options.
+    QList<QByteArray> windows(const QString& search = {});
     // Waits until the program shows at least `count` windows that match xdotool's `search`
     // options, and answers their ids; fewer when it ended first or the liveness limit passed.
     QList<QByteArray> waitForWindows(const QString& search = {}, qsizetype count = 1);
@@ -42,6 +47,8 @@ public:
     // as not finished.
     bool waitForExit();
     void kill();
+    // Sends `signal` to the program.
+    void signal(int signal);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     qint64 processId() const { return m_process.processId(); }
     int exitCode() const { return m_process.exitCode(); }

@@ -1,0 +1,290 @@
+// "Quit Tarnwick", SIGTERM and SIGINT on the real tarnwick program in every state it can be in, on
+// the session's X server, with its answers and account from the fake backend on loopback.
+#include "app/TarnwickProcess.h"
+#include "support/CaseName.h"
+#include "support/FakeBackend.h"
+#include "support/RunTask.h"
+#include "support/Xdotool.h"
+
+#include "CaptureProgram.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+#include <signal.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::FakeBackend;
+using test::ProgramSession;
+using test::TarnwickProcess;
+using test::xdotool;
+
+FakeBackend::Script answerStream(const QList<FakeBackend::Step>& middle)
+{
+    FakeBackend::Script script {FakeBackend::eventStreamHead(), FakeBackend::event(R"({"type":"response.created"})")};
+    script += middle;
+    script += FakeBackend::Script {
+        FakeBackend::event(R"({"type":"response.output_text.delta","delta":"It is a test pattern."})"),
+        FakeBackend::event(R"({"type":"response.completed","response":{}})")};
+    return script;
+}
+
+class TarnwickQuits : public testing::Test {
+public:
+    void start()
+    {
+        QProcessEnvironment environment = m_session.environment();
+        environment.insert(u"TARNWICK_API_BASE_URL"_s, m_backend.baseURL().toString());
+        environment.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"dev-token"_s);
+        m_tarnwick = std::make_unique<TarnwickProcess>(environment);
+        const QList<QByteArray> tray = m_tarnwick->waitForWindows();
+        ASSERT_EQ(tray.size(), 1) << m_tarnwick->standardError().toStdString();
+        m_trayIcon = tray.first();
+    }
+
+    // Its windows besides the tray icon.
+    qsizetype surfaces() const
+    {
+        QList<QByteArray> found = m_tarnwick->windows();
+        found.removeAll(m_trayIcon);
+        return found.size();
+    }
+
+    void waitForSurfaces(qsizetype count) const
+    {
+        test::spinUntil([&] { return surfaces() == count; });
+    }
+
+    // Opens the tray menu and types `keys` into it.
+    void chooseFromTrayMenu(const QString& keys) const
+    {
+        const qsizetype before = m_tarnwick->windows().size();
+        ASSERT_EQ(xdotool(u"mousemove --window %1 8 8 click 3"_s.arg(QString::fromLatin1(m_trayIcon))), 0);
+        ASSERT_GT(m_tarnwick->waitForWindows({}, before + 1).size(), before) << "the menu did not open";
+        ASSERT_EQ(xdotool(u"key "_s + keys), 0);
+    }
+
+    void toggleQuickChat() const { ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0); }
+
+    // Types into whatever has the keyboard focus and sends it; waits until the backend has it.
+    void ask(const QString& word)
+    {
+        const qsizetype before = m_backend.requests().size();
+        ASSERT_EQ(xdotool(u"type --delay 10 "_s + word), 0);
+        ASSERT_EQ(xdotool(u"key Return"_s), 0);
+        test::spinUntil([&] { return m_backend.requests().size() > before; });
+    }
+
+    // Quick Chat with a conversation moved into a main window of its own.
+    void openMainWindow()
+    {
+        const qsizetype before = surfaces();
+        toggleQuickChat();
+        waitForSurfaces(before + 1);
+        ask(u"Hello"_s);
+        ASSERT_EQ(xdotool(u"key ctrl+o"_s), 0);
+        // The overlay's conversation goes over into the new window.
+        test::spinUntil([&] { return surfaces() == before + 1; });
+    }
+
+    // The copies of attachments the program keeps in the user's data folder.
+    QStringList attachmentCopies() const
+    {
+        QStringList found;
+        QDirIterator files(m_session.environment().value(u"XDG_DATA_HOME"_s) + u"/Tarnwick/Attachments"_s,
+            QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found.append(files.next());
+        return found;
+    }
+
+    // Pastes a picture into Quick Chat and waits until its copy is kept.
+    void attachAPicture()
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QGuiApplication::clipboard()->setImage(picture);
+        toggleQuickChat();
+        waitForSurfaces(1);
+        ASSERT_EQ(xdotool(u"key ctrl+v"_s), 0);
+        // This process serves the clipboard while it waits.
+        test::spinUntil([&] { return !attachmentCopies().isEmpty(); });
+    }
+
+    // Ends the program the way `quit` does; whether it ended, normally and with status 0, and in
+    // how many milliseconds.
+    qint64 quitAndMeasure(const std::function<void(TarnwickQuits&)>& quit)
+    {
+        QElapsedTimer ending;
+        ending.start();
+        quit(*this);
+        EXPECT_TRUE(m_tarnwick->waitForExit()) << "still running";
+        const qint64 milliseconds = ending.elapsed();
+        EXPECT_EQ(m_tarnwick->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_tarnwick->exitCode(), 0) << m_tarnwick->standardError().toStdString();
+        std::cout << "ended in " << milliseconds << " ms\n";
+        RecordProperty("endMilliseconds", static_cast<int>(milliseconds));
+        return milliseconds;
+    }
+
+    FakeBackend m_backend;
+    ProgramSession m_session;
+    std::unique_ptr<TarnwickProcess> m_tarnwick;
+    QByteArray m_trayIcon;
+};
+
+void quitFromTheTrayMenu(TarnwickQuits& test)
+{
+    // "Quit Tarnwick" is the menu's last item.
+    test.chooseFromTrayMenu(u"Up Return"_s);
+}
+
+void terminate(TarnwickQuits& test)
+{
+    test.m_tarnwick->signal(SIGTERM);
+}
+
+void interrupt(TarnwickQuits& test)
+{
+    test.m_tarnwick->signal(SIGINT);
+}
+
+struct QuitCase {
+    const char* name;
+    std::function<void(TarnwickQuits&)> prepare;
+    std::function<void(TarnwickQuits&)> quit;
+};
+
+const QuitCase quitCases[] = {
+    {"trayOnly", [](TarnwickQuits&) {}, quitFromTheTrayMenu},
+    {"quickChatShown",
+        [](TarnwickQuits& test) {
+            test.toggleQuickChat();
+            test.waitForSurfaces(1);
+        },
+        quitFromTheTrayMenu},
+    {"quickChatKeptHidden",
+        [](TarnwickQuits& test) {
+            test.toggleQuickChat();
+            test.waitForSurfaces(1);
+            test.ask(u"Hello"_s);
+            test.toggleQuickChat();
+            test.waitForSurfaces(0);
+        },
+        quitFromTheTrayMenu},
+    {"mainWindowAndQuickChatShown",
+        [](TarnwickQuits& test) {
+            test.openMainWindow();
+            test.toggleQuickChat();
+            test.waitForSurfaces(2);
+        },
+        quitFromTheTrayMenu},
+    {"twoMainWindowsAndQuickChatShown",
+        [](TarnwickQuits& test) {
+            test.openMainWindow();
+            test.openMainWindow();
+            test.toggleQuickChat();
+            test.waitForSurfaces(3);
+        },
+        quitFromTheTrayMenu},
+    {"settingsOpenWhileItsAccountRequestRuns",
+        [](TarnwickQuits& test) {
+            test.m_backend.on("GET", "/me", {FakeBackend::Hold {"never"}});
+            test.chooseFromTrayMenu(u"Down Down Down Return"_s);
+            test::spinUntil([&] { return test.m_backend.reachedHold(0, "never"); });
+        },
+        quitFromTheTrayMenu},
+    {"welcomeGuideOpen",
+        [](TarnwickQuits& test) {
+            test.chooseFromTrayMenu(u"Down Down Down Down Return"_s);
+            test.waitForSurfaces(1);
+        },
+        quitFromTheTrayMenu},
+    {"answerStreaming",
+        [](TarnwickQuits& test) {
+            test.m_backend.on("POST", "/v1/responses", answerStream({FakeBackend::Hold {"never"}}));
+            test.toggleQuickChat();
+            test.waitForSurfaces(1);
+            test.ask(u"Hello"_s);
+            test::spinUntil([&] { return test.m_backend.reachedHold(0, "never"); });
+        },
+        quitFromTheTrayMenu},
+    // The capture holds the pointer and the keyboard, so no menu opens meanwhile; a logout ends it.
+    {"captureInProgress",
+        [](TarnwickQuits&) {
+            ASSERT_EQ(xdotool(u"key ctrl+shift+2"_s), 0);
+            test::spinUntil([] { return test::keyboardAndPointerHeldElsewhere(); });
+        },
+        terminate},
+    {"mainWindowAndQuickChatShownInterrupted",
+        [](TarnwickQuits& test) {
+            test.openMainWindow();
+            test.toggleQuickChat();
+            test.waitForSurfaces(2);
+        },
+        interrupt},
+};
+
+class QuitInEveryState : public TarnwickQuits, public testing::WithParamInterface<QuitCase> { };
+
+TEST_P(QuitInEveryState, EndsTheProcessWithStatusZero)
+{
+    start();
+    m_backend.on("POST", "/v1/responses", answerStream({}));
+    GetParam().prepare(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    quitAndMeasure(GetParam().quit);
+    EXPECT_TRUE(attachmentCopies().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, QuitInEveryState, testing::ValuesIn(quitCases), test::CaseName());
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+class EndingSignal : public TarnwickQuits, public testing::WithParamInterface<SignalCase> { };
+
+// A logout sends SIGTERM, a terminal Ctrl+C SIGINT: the conversation's copies go as with "Quit
+// Tarnwick".
+TEST_P(EndingSignal, QuitsAndLeavesNoCopyOfAnAttachment)
+{
+    start();
+    attachAPicture();
+    ASSERT_FALSE(HasFatalFailure());
+    const int signal = GetParam().signal;
+    quitAndMeasure([signal](TarnwickQuits& test) { test.m_tarnwick->signal(signal); });
+    EXPECT_TRUE(attachmentCopies().isEmpty()) << attachmentCopies().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+    testing::Values(SignalCase {"SIGTERM", SIGTERM}, SignalCase {"SIGINT", SIGINT}), test::CaseName());
+
+TEST_F(TarnwickQuits, TheNextStartRemovesTheCopiesOfAKilledRun)
+{
+    start();
+    attachAPicture();
+    ASSERT_FALSE(HasFatalFailure());
+    m_tarnwick->kill();
+    ASSERT_FALSE(attachmentCopies().isEmpty()) << "a killed run cleans nothing up";
+
+    start();
+    EXPECT_TRUE(attachmentCopies().isEmpty()) << attachmentCopies().join(u' ').toStdString();
+}
+
+} // namespace
+} // namespace tarnwick
