@@ -37,7 +37,8 @@ bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTime
 bool isEmbedded(const QByteArray& window)
 {
     QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), QString::fromLatin1(window)});
+    info.start(
+        QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), QString::fromLatin1(window)});
     if (!info.waitForFinished() || info.exitCode() != 0)
         return false;
     for (const QByteArray& line : info.readAllStandardOutput().split('\n')) {

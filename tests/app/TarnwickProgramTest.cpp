@@ -3,11 +3,11 @@
 #include "app/TarnwickProcess.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/hotkeys/OtherXClient.h"
+#include "support/BusStandIns.h"
 #include "support/CaseName.h"
 #include "support/ShownContrast.h"
 #include "support/TestFiles.h"
 #include "support/WidgetPictures.h"
-#include "support/BusStandIns.h"
 #include "support/Xdotool.h"
 
 #include <QDBusConnection>

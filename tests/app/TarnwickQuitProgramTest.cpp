@@ -51,7 +51,11 @@ public:
         environment.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"dev-token"_s);
         m_tarnwick = std::make_unique<TarnwickProcess>(environment);
         const QList<QByteArray> tray = m_tarnwick->waitForWindows();
-        ASSERT_EQ(tray.size(), 1) << m_tarnwick->standardError().toStdString();
+        QString shown;
+        for (const QByteArray& window : tray)
+            shown += QString::fromLatin1(test::xdotoolOutput(u"getwindowname "_s + QString::fromLatin1(window)))
+                + QString::fromLatin1(test::xdotoolOutput(u"getwindowgeometry "_s + QString::fromLatin1(window)));
+        ASSERT_EQ(tray.size(), 1) << m_tarnwick->standardError().toStdString() << shown.toStdString();
         m_trayIcon = tray.first();
     }
 
@@ -72,16 +76,38 @@ public:
     void chooseFromTrayMenu(const QString& keys) const
     {
         const qsizetype before = m_tarnwick->windows().size();
-        ASSERT_EQ(xdotool(u"mousemove --window %1 8 8 click 3"_s.arg(QString::fromLatin1(m_trayIcon))), 0);
+        // The pointer comes to the icon from elsewhere, as a person's does.
+        ASSERT_EQ(xdotool(u"mousemove 700 400 sleep 0.1 mousemove --window %1 8 8 click 3"_s.arg(
+                      QString::fromLatin1(m_trayIcon))),
+            0);
         ASSERT_GT(m_tarnwick->waitForWindows({}, before + 1).size(), before) << "the menu did not open";
         ASSERT_EQ(xdotool(u"key "_s + keys), 0);
     }
 
     void toggleQuickChat() const { ASSERT_EQ(xdotool(u"key ctrl+shift+space"_s), 0); }
 
-    // Types into whatever has the keyboard focus and sends it; waits until the backend has it.
+    // Waits until one of the program's windows has the keyboard: a window takes it once it is
+    // mapped, on a later turn of the program's loop.
+    void waitForFocus() const
+    {
+        const QByteArray program = QByteArray::number(m_tarnwick->processId());
+        test::spinUntil([&] { return test::xdotoolOutput(u"getwindowfocus getwindowpid"_s).trimmed() == program; });
+    }
+
+    // Waits until the program's window of that name has the keyboard, and the tray menu that
+    // opened it is gone.
+    void waitForFocusIn(const QString& name) const
+    {
+        const QList<QByteArray> window = m_tarnwick->waitForWindows(u"--name "_s + name);
+        ASSERT_EQ(window.size(), 1);
+        test::spinUntil(
+            [&] { return test::xdotoolOutput(u"getwindowfocus"_s).trimmed() == window.first() && surfaces() == 1; });
+    }
+
+    // Types into the program's focused window and sends it; waits until the backend has it.
     void ask(const QString& word)
     {
+        waitForFocus();
         const qsizetype before = m_backend.requests().size();
         ASSERT_EQ(xdotool(u"type --delay 10 "_s + word), 0);
         ASSERT_EQ(xdotool(u"key Return"_s), 0);
@@ -166,6 +192,7 @@ struct QuitCase {
     const char* name;
     std::function<void(TarnwickQuits&)> prepare;
     std::function<void(TarnwickQuits&)> quit;
+    bool answerHeld = false; // the backend holds its answer's stream open
 };
 
 const QuitCase quitCases[] = {
@@ -204,24 +231,24 @@ const QuitCase quitCases[] = {
         [](TarnwickQuits& test) {
             test.m_backend.on("GET", "/me", {FakeBackend::Hold {"never"}});
             test.chooseFromTrayMenu(u"Down Down Down Return"_s);
+            test.waitForFocusIn(u"^Tarnwick.Settings$"_s);
             test::spinUntil([&] { return test.m_backend.reachedHold(0, "never"); });
         },
         quitFromTheTrayMenu},
     {"welcomeGuideOpen",
         [](TarnwickQuits& test) {
             test.chooseFromTrayMenu(u"Down Down Down Down Return"_s);
-            test.waitForSurfaces(1);
+            test.waitForFocusIn(u"^Welcome.Guide$"_s);
         },
         quitFromTheTrayMenu},
     {"answerStreaming",
         [](TarnwickQuits& test) {
-            test.m_backend.on("POST", "/v1/responses", answerStream({FakeBackend::Hold {"never"}}));
             test.toggleQuickChat();
             test.waitForSurfaces(1);
             test.ask(u"Hello"_s);
             test::spinUntil([&] { return test.m_backend.reachedHold(0, "never"); });
         },
-        quitFromTheTrayMenu},
+        quitFromTheTrayMenu, true},
     // The capture holds the pointer and the keyboard, so no menu opens meanwhile; a logout ends it.
     {"captureInProgress",
         [](TarnwickQuits&) {
@@ -242,12 +269,16 @@ class QuitInEveryState : public TarnwickQuits, public testing::WithParamInterfac
 
 TEST_P(QuitInEveryState, EndsTheProcessWithStatusZero)
 {
+    m_backend.on("POST", "/v1/responses",
+        answerStream(GetParam().answerHeld ? QList<FakeBackend::Step> {FakeBackend::Hold {"never"}}
+                                           : QList<FakeBackend::Step> {}));
     start();
-    m_backend.on("POST", "/v1/responses", answerStream({}));
     GetParam().prepare(*this);
     ASSERT_FALSE(HasFatalFailure());
     quitAndMeasure(GetParam().quit);
     EXPECT_TRUE(attachmentCopies().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !test::keyboardAndPointerHeldElsewhere(); }, 10'000))
+        << "a capture program outlived the application";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, QuitInEveryState, testing::ValuesIn(quitCases), test::CaseName());
@@ -263,6 +294,7 @@ class EndingSignal : public TarnwickQuits, public testing::WithParamInterface<Si
 // Tarnwick".
 TEST_P(EndingSignal, QuitsAndLeavesNoCopyOfAnAttachment)
 {
+    m_backend.on("POST", "/v1/responses", answerStream({}));
     start();
     attachAPicture();
     ASSERT_FALSE(HasFatalFailure());

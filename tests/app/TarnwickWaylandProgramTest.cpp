@@ -192,7 +192,8 @@ TEST_F(TarnwickWithAPortalStillStarting, TheTrayIconComesBeforeThePortalAnswersA
     EXPECT_TRUE(binds().isEmpty());
 
     m_portal.letFrontendStart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return binds().size() >= 2; }, 10'000)) << m_tarnwick->standardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return binds().size() >= 2; }, 10'000))
+        << m_tarnwick->standardError().toStdString();
     QStringList bound = binds();
     bound.sort();
     EXPECT_EQ(bound, (QStringList {u"capture=CTRL+SHIFT+2"_s, u"quick-chat=CTRL+SHIFT+space"_s}));
