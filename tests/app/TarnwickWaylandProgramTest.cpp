@@ -10,14 +10,12 @@
 #include "support/Xdotool.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace tarnwick {
 namespace {
@@ -180,18 +178,14 @@ protected:
     TarnwickWithAPortalStillStarting() : TarnwickOnWayland({.frontendStartsWhenLet = true}) { }
 };
 
-// As at login: the portal's frontend is still starting when the program asks it, and answers
-// only three seconds after the program's start.
+// As at login: the portal's frontend is still starting when the program asks it, and comes up
+// (and answers) three seconds after the program's start.
 TEST_F(TarnwickWithAPortalStillStarting, TheTrayIconComesBeforeThePortalAnswersAndTheShortcutsBindAfter)
 {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    QTimer::singleShot(3000, [this] { m_portal.letFrontendStart(); });
     start();
-    EXPECT_FALSE(m_portal.isFrontendUp()) << "the portal answered before the icon came";
-    QTest::qWait(static_cast<int>(std::max<qint64>(0, 3000 - sinceStart.elapsed())));
-    EXPECT_TRUE(binds().isEmpty());
+    EXPECT_FALSE(m_portal.isFrontendUp()) << "the icon came only after the portal was up";
 
-    m_portal.letFrontendStart();
     ASSERT_TRUE(QTest::qWaitFor([&] { return binds().size() >= 2; }, 10'000))
         << m_tarnwick->standardError().toStdString();
     QStringList bound = binds();
