@@ -216,9 +216,8 @@ void AppDelegate::reportMissingTray(StartKind startKind)
     if (startKind == StartKind::atLogin) {
         // The panel usually comes a little later; a window of its own at every login would be a
         // nuisance.
-        std::fputs("Tarnwick: there is no system tray yet; the tray icon appears when the panel's tray "
-                   "starts. The shortcuts work meanwhile.\n",
-            stderr);
+        std::fputs(
+            "Tarnwick: there is no system tray yet; the tray icon appears when the panel's tray starts.\n", stderr);
         return;
     }
     // The guide shows the shortcuts, and Ctrl+, and Ctrl+Q work in its window.
