@@ -45,10 +45,12 @@ TEST(StatusNotifierHostWatch, FollowsTheWatcherAsItComesGoesAndComesBack)
     EXPECT_FALSE(watch.hasHost());
     EXPECT_EQ(changes, 0);
 
-    auto host = std::make_unique<::test::StatusNotifierWatcherStandIn>();
-    auto service
-        = std::make_unique<::test::BusService>(QString::fromUtf16(::test::StatusNotifierWatcherStandIn::service),
-            QString::fromUtf16(::test::StatusNotifierWatcherStandIn::path), *host, bus.address());
+    ::test::StatusNotifierWatcherStandIn host;
+    const auto startHost = [&] {
+        return std::make_unique<::test::BusService>(QString::fromUtf16(::test::StatusNotifierWatcherStandIn::service),
+            QString::fromUtf16(::test::StatusNotifierWatcherStandIn::path), host, bus.address());
+    };
+    auto service = startHost();
     ASSERT_TRUE(service->registered());
     EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.hasHost(); }, 10'000));
     EXPECT_EQ(changes, 1);
@@ -57,8 +59,7 @@ TEST(StatusNotifierHostWatch, FollowsTheWatcherAsItComesGoesAndComesBack)
     EXPECT_TRUE(QTest::qWaitFor([&watch] { return !watch.hasHost(); }, 10'000));
     EXPECT_EQ(changes, 2);
 
-    service = std::make_unique<::test::BusService>(QString::fromUtf16(::test::StatusNotifierWatcherStandIn::service),
-        QString::fromUtf16(::test::StatusNotifierWatcherStandIn::path), *host, bus.address());
+    service = startHost();
     EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.hasHost(); }, 10'000));
     EXPECT_EQ(changes, 3);
     QDBusConnection::disconnectFromBus(name);
