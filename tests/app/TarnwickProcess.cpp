@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 namespace tarnwick::test {
 namespace {
@@ -76,6 +77,8 @@ TarnwickProcess::TarnwickProcess(
     const QProcessEnvironment& environment, const QString& program, const QStringList& arguments)
 {
     m_process.setProcessEnvironment(environment);
+    // A test that aborts runs no destructor: the program must not live on holding the shortcuts.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(program, arguments);
 }
 
@@ -93,10 +96,15 @@ QList<QByteArray> TarnwickProcess::windows(const QString& search)
 {
     if (!m_process.waitForStarted())
         return {};
-    QList<QByteArray> found
-        = xdotoolOutput(QStringLiteral("search --all --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search))
-              .split('\n');
-    found.removeAll(QByteArray());
+    // xdotool walks the window tree while windows move in it (a tray embedding the icon), and may
+    // list one twice.
+    QList<QByteArray> found;
+    for (const QByteArray& window :
+        xdotoolOutput(QStringLiteral("search --all --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search))
+            .split('\n')) {
+        if (!window.isEmpty() && !found.contains(window))
+            found.append(window);
+    }
     return found;
 }
 
