@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/TarnwickStatusIcon.h"
+#include "app/TrayHostWatch.h"
 #include "app/TrayMenuPlacement.h"
 #include "app/WindowShortcutActions.h"
 #include "app/settings/SettingsWindowController.h"
@@ -9,6 +10,7 @@
 #include "chat/ScreenshotCaptureService.h"
 #include "conversation/coordinator/ConversationCoordinator.h"
 #include "model/TarnwickSettingsStore.h"
+#include "platform/hotkeys/DeferredHotKeySlot.h"
 #include "platform/hotkeys/DesktopSettingsHotKeySlot.h"
 #include "platform/hotkeys/HotKeyService.h"
 #include "platform/hotkeys/PortalGlobalShortcuts.h"
@@ -61,8 +63,8 @@ AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factori
         m_factories.makeWelcomeGuideWindowController
             = [this](TarnwickSettingsStore& store) { return makeDefaultWelcomeGuideWindowController(store); };
     }
-    if (!m_factories.isSystemTrayAvailable)
-        m_factories.isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
+    if (!m_factories.makeTrayHostWatch)
+        m_factories.makeTrayHostWatch = [] { return std::make_unique<TrayHostWatch>(QDBusConnection::sessionBus()); };
     if (!m_factories.makeCoordinator) {
         m_factories.makeCoordinator = [this](TarnwickSettingsStore& store) {
             return std::make_unique<ConversationCoordinator>(
@@ -88,15 +90,37 @@ std::unique_ptr<HotKeyRegistering> AppDelegate::makeDefaultHotKeyService(
 std::unique_ptr<HotKeyRegistering> AppDelegate::makePortalHotKeyService(
     TarnwickHotKeyPurpose purpose, std::function<void()> onPressed)
 {
-    if (!m_portalShortcutsChecked) {
-        m_portalShortcutsChecked = true;
-        const QDBusConnection bus = QDBusConnection::sessionBus();
-        if (portalInterfaceVersion(bus, QStringLiteral("org.freedesktop.portal.GlobalShortcuts")))
-            m_portalShortcuts = std::make_unique<PortalGlobalShortcuts>(bus);
+    if (!m_portalShortcutsAsked) {
+        m_portalShortcutsAsked = true;
+        // At login the portal is often still starting: nothing waits for its answer.
+        const QPointer<AppDelegate> self(this);
+        askPortalInterfaceVersion(QDBusConnection::sessionBus(),
+            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), *this, [self](std::optional<uint> version) {
+                if (self)
+                    self->bindPortalShortcuts(version.has_value());
+            });
     }
-    if (!m_portalShortcuts)
-        return std::make_unique<DesktopSettingsHotKeySlot>(purpose);
-    return std::make_unique<PortalHotKeyService>(purpose, std::move(onPressed), *m_portalShortcuts);
+    auto slot = std::make_unique<DeferredHotKeySlot>();
+    m_portalSlots.push_back({purpose, std::move(onPressed), slot.get()});
+    return slot;
+}
+
+void AppDelegate::bindPortalShortcuts(bool portalHasShortcuts)
+{
+    m_portalAnswered = true;
+    if (portalHasShortcuts)
+        m_portalShortcuts = std::make_unique<PortalGlobalShortcuts>(QDBusConnection::sessionBus());
+    for (PortalSlot& waiting : m_portalSlots) {
+        if (m_portalShortcuts)
+            waiting.slot->resolve(std::make_unique<PortalHotKeyService>(
+                waiting.purpose, std::move(waiting.onPressed), *m_portalShortcuts));
+        else
+            waiting.slot->resolve(std::make_unique<DesktopSettingsHotKeySlot>(waiting.purpose));
+    }
+    m_portalSlots.clear();
+    registerConfiguredCaptureHotKey();
+    registerConfiguredOverlayHotKey();
+    showShortcutRegistrations();
 }
 
 std::unique_ptr<WelcomeGuideWindowControlling> AppDelegate::makeDefaultWelcomeGuideWindowController(
@@ -109,9 +133,12 @@ std::unique_ptr<WelcomeGuideWindowControlling> AppDelegate::makeDefaultWelcomeGu
         permission = std::make_unique<X11ScreenRecordingPermissionProvider>(
             ScreenshotCaptureService::defaultToolPath(), QGuiApplication::platformName());
     WelcomeGuideOptions options;
-    // Without the portal's shortcuts the guide says what to bind in the desktop's settings.
-    if (m_desktopSessionKind == DesktopSessionKind::wayland && !m_portalShortcuts)
-        options.shortcutNotice = [](TarnwickHotKeyPurpose purpose) -> std::optional<QString> {
+    // Without the portal's shortcuts the guide says what to bind in the desktop's settings. The
+    // delegate owns the guide.
+    if (m_desktopSessionKind == DesktopSessionKind::wayland)
+        options.shortcutNotice = [this](TarnwickHotKeyPurpose purpose) -> std::optional<QString> {
+            if (!m_portalAnswered || m_portalShortcuts)
+                return std::nullopt;
             return DesktopSettingsHotKeySlot::commandNotice(purpose);
         };
     return std::make_unique<WelcomeGuideWindowController>(store, std::move(permission), std::move(options));
@@ -133,7 +160,7 @@ std::unique_ptr<SettingsWindowControlling> AppDelegate::makeDefaultSettingsWindo
     });
 }
 
-void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& environment)
+void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& environment, StartKind startKind)
 {
     m_coordinator = m_factories.makeCoordinator(m_settingsStore);
     const QPointer<AppDelegate> self(this);
@@ -164,13 +191,17 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& envir
             self->updateStatusMenuTitles();
     });
 
-    if (!m_factories.isSystemTrayAvailable()) {
-        m_trayWait = std::make_unique<SystemTrayWait>(m_factories.isSystemTrayAvailable,
-            m_factories.trayHostPatience.value_or(std::chrono::seconds(5)), [self](bool found) {
-                if (self && !found)
-                    self->reportMissingTray();
-            });
-    }
+    // Said only when no host came in that time; a host that goes later will usually come back.
+    m_missingTrayReport.setSingleShot(true);
+    m_missingTrayReport.setInterval(m_factories.trayHostPatience.value_or(std::chrono::seconds(5)));
+    connect(&m_missingTrayReport, &QTimer::timeout, this, [this, startKind] { reportMissingTray(startKind); });
+    m_missingTrayReport.start();
+    m_trayHostWatch = m_factories.makeTrayHostWatch();
+    m_trayHostWatch->setOnHostsChanged([self] {
+        if (self)
+            self->followTrayHost();
+    });
+    followTrayHost();
 
     if (const std::optional<PreviewSurface> preview = previewSurface(environment)) {
         if (*preview == PreviewSurface::mainWindow)
@@ -180,8 +211,15 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment& envir
     }
 }
 
-void AppDelegate::reportMissingTray()
+void AppDelegate::reportMissingTray(StartKind startKind)
 {
+    if (startKind == StartKind::atLogin) {
+        // The panel usually comes a little later; a window of its own at every login would be a
+        // nuisance.
+        std::fputs(
+            "Tarnwick: there is no system tray yet; the tray icon appears when the panel's tray starts.\n", stderr);
+        return;
+    }
     // The guide shows the shortcuts, and Ctrl+, and Ctrl+Q work in its window.
     std::fputs("Tarnwick: no system tray is available, so there is no tray icon. The welcome guide "
                "shows the shortcuts; in a Tarnwick window Ctrl+, opens Settings and Ctrl+Q quits.\n",
@@ -309,7 +347,16 @@ void AppDelegate::installStatusItem()
     // Some tray hosts show the menu without telling the application; the titles also follow the
     // overlay and the settings as they change.
     connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::updateStatusMenuTitles);
+}
 
+void AppDelegate::followTrayHost()
+{
+    // Made before a host is there, Qt would settle for good on no StatusNotifier host; a host that
+    // restarts knows nothing of the icon it showed before.
+    m_statusItem.reset();
+    if (!m_trayHostWatch->hasHost())
+        return;
+    m_missingTrayReport.stop();
     m_statusItem = std::make_unique<QSystemTrayIcon>(TarnwickStatusIcon::statusBarImage());
     m_statusItem->setToolTip(QStringLiteral("Tarnwick"));
     // Hosts that draw the menu themselves need it attached; on others Qt opens it on a right click.
@@ -434,13 +481,17 @@ void AppDelegate::showWelcomeGuide()
 
 void AppDelegate::quit()
 {
+    // exit() rather than quit(): quit() asks every window to close and gives up at the first that
+    // stays, and Quick Chat turns a close into hiding, so a main window after it stayed open and
+    // the program ran on. The windows go with the delegate after the loop.
+    const auto end = [] { QCoreApplication::exit(0); };
     // The event loop ends only after the settings window's account request has unwound, or its
     // frames would outlive the program.
     if (!m_settingsWindowController) {
-        QCoreApplication::quit();
+        end();
         return;
     }
-    m_settingsWindowController->endTasks([] { QCoreApplication::quit(); });
+    m_settingsWindowController->endTasks(end);
 }
 
 void AppDelegate::updateActivationPolicyAfterAuxiliaryWindowClose(const AuxiliaryWindowControlling* closing)

@@ -2,7 +2,7 @@
 
 #include "app/AuxiliaryWindowControlling.h"
 #include "app/ShortcutRegistration.h"
-#include "app/SystemTrayWait.h"
+#include "app/TrayHostWatching.h"
 #include "app/update/TarnwickUpdateControlling.h"
 #include "conversation/coordinator/ConversationCoordinating.h"
 #include "conversation/placement/QtScreens.h"
@@ -15,11 +15,13 @@
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -27,6 +29,7 @@ class QMenu;
 namespace tarnwick {
 
 class TarnwickSettingsStore;
+class DeferredHotKeySlot;
 class PortalGlobalShortcuts;
 class X11KeyGrabRegistry;
 
@@ -38,6 +41,8 @@ class AppDelegate final : public QObject {
 
 public:
     enum class PreviewSurface { overlay, mainWindow };
+    // A start from the login's autostart entry comes before the panel as often as not.
+    enum class StartKind { byHand, atLogin };
 
     using UpdateControllerFactory = std::function<std::unique_ptr<TarnwickUpdateControlling>()>;
     using HotKeyServiceFactory
@@ -62,10 +67,10 @@ public:
         // Default: the welcome guide with the X11 capture permission, or in a Wayland session the
         // Screenshot portal's.
         WelcomeGuideWindowControllerFactory makeWelcomeGuideWindowController;
-        // Default: whether the desktop has a tray host (QSystemTrayIcon's answer).
-        std::function<bool()> isSystemTrayAvailable;
+        // Default: the application's own watch for a tray host of either kind.
+        std::function<std::unique_ptr<TrayHostWatching>()> makeTrayHostWatch;
         // Default: five seconds. How long to wait for a tray host that is not there at launch
-        // before the application says so and opens the welcome guide.
+        // before the application says so (and, for a start by hand, opens the welcome guide).
         std::optional<std::chrono::milliseconds> trayHostPatience;
         // Default: the conversation coordinator over the store, this delegate's screens, activation
         // policy and window activator, and the event loop's retention timers.
@@ -79,8 +84,9 @@ public:
     ~AppDelegate() override;
 
     // Builds the coordinator, registers both shortcuts, installs the settings observer, the
-    // application shortcuts and the tray item, then opens a preview surface if `environment` asks.
-    void applicationDidFinishLaunching(const QProcessEnvironment& environment);
+    // application shortcuts and the tray menu (the icon follows the tray host), then opens a
+    // preview surface if `environment` asks.
+    void applicationDidFinishLaunching(const QProcessEnvironment& environment, StartKind startKind = StartKind::byHand);
 
     // Which preview surface the environment asks for: TARNWICK_UI_PREVIEW exactly "1", then
     // TARNWICK_UI_PREVIEW_SURFACE "main" for the main window, anything else for the overlay.
@@ -105,6 +111,8 @@ private:
         TarnwickHotKeyPurpose purpose, std::function<void()> onPressed);
     std::unique_ptr<HotKeyRegistering> makePortalHotKeyService(
         TarnwickHotKeyPurpose purpose, std::function<void()> onPressed);
+    // The portal's answer: its shortcuts, or the desktop's settings, take over the waiting slots.
+    void bindPortalShortcuts(bool portalHasShortcuts);
     std::unique_ptr<WelcomeGuideWindowControlling> makeDefaultWelcomeGuideWindowController(
         TarnwickSettingsStore& store) const;
     // Gives the settings window, when there is one, each shortcut's error and notice.
@@ -123,9 +131,11 @@ private:
     void installSettingsObserver();
     void installApplicationShortcuts();
     void installStatusItem();
+    // Makes the icon anew whenever a host comes, and lets it go when the last host goes.
+    void followTrayHost();
     void placeStatusMenu();
     // Without a tray host the application would have no visible way in.
-    void reportMissingTray();
+    void reportMissingTray(StartKind startKind);
     QAction* makeCheckForUpdatesMenuItem(QObject* parent);
     QString captureMenuTitle() const;
     QString quickChatMenuTitle() const;
@@ -142,7 +152,15 @@ private:
     DesktopSessionKind m_desktopSessionKind;
     std::unique_ptr<X11KeyGrabRegistry> m_keyGrabRegistry; // before the services that use it
     std::unique_ptr<PortalGlobalShortcuts> m_portalShortcuts; // likewise
-    bool m_portalShortcutsChecked = false;
+    // The shortcut slots made before the portal said whether it binds global shortcuts.
+    struct PortalSlot {
+        TarnwickHotKeyPurpose purpose;
+        std::function<void()> onPressed;
+        DeferredHotKeySlot* slot;
+    };
+    std::vector<PortalSlot> m_portalSlots;
+    bool m_portalShortcutsAsked = false;
+    bool m_portalAnswered = false;
     // Made first, so that it sees the press of the first shortcut; before the coordinator.
     WindowActivator m_windowActivator;
     ActivationPolicyRecorder m_activationPolicy;
@@ -154,7 +172,8 @@ private:
     std::unique_ptr<WelcomeGuideWindowControlling> m_welcomeGuideWindowController;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
-    std::unique_ptr<SystemTrayWait> m_trayWait;
+    std::unique_ptr<TrayHostWatching> m_trayHostWatch;
+    QTimer m_missingTrayReport;
     QAction* m_captureMenuItem = nullptr;
     QAction* m_quickChatMenuItem = nullptr;
     QAction* m_settingsAction = nullptr;

@@ -6,11 +6,17 @@
 #include "app/LaunchAction.h"
 #include "app/PlatformChoice.h"
 #include "app/SingleInstanceLock.h"
+#include "app/TerminationSignals.h"
+#include "chat/AttachmentImportService.h"
 #include "conversation/chrome/DesktopPalette.h"
 #include "model/TarnwickSettingsStore.h"
+#include "platform/autostart/XDGAutostartLoginItem.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 
 #include <cstdio>
@@ -44,6 +50,27 @@ int sendToRunningInstance(int argc, char** argv, const QString& action)
     return 1;
 }
 
+// Nothing of a conversation outlives the run that had it, but a run that was killed cleaned
+// nothing up: only the instance that holds the lock may remove the copies.
+void removeAttachmentCopiesOfEarlierRuns()
+{
+    const std::optional<QString> folder = AttachmentImportService::defaultAttachmentDirectory();
+    if (!folder)
+        return;
+    // A link in its place is removed, never followed.
+    if (QFileInfo(*folder).isSymLink()) {
+        QFile::remove(*folder);
+        return;
+    }
+    for (const QFileInfo& entry :
+        QDir(*folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
+
 // The actions a start may ask for, run by the delegate.
 QHash<QString, std::function<void()>> launchActions(AppDelegate& delegate)
 {
@@ -57,11 +84,16 @@ QHash<QString, std::function<void()>> launchActions(AppDelegate& delegate)
 
 int TarnwickMain::main(int argc, char** argv)
 {
-    const std::optional<QString> action = LaunchAction::fromArguments(argumentList(argc, argv));
+    const QStringList arguments = argumentList(argc, argv);
+    const std::optional<QString> action = LaunchAction::fromArguments(arguments);
+    const AppDelegate::StartKind startKind = arguments.contains(XDGAutostartLoginItem::atLoginArgument)
+        ? AppDelegate::StartKind::atLogin
+        : AppDelegate::StartKind::byHand;
     // Before anything connects to the display, so that a second start ends at once.
     SingleInstanceLock lock(SingleInstanceLock::defaultPath());
     switch (lock.acquire()) {
     case SingleInstanceLock::Outcome::acquired:
+        removeAttachmentCopiesOfEarlierRuns();
         break;
     case SingleInstanceLock::Outcome::heldByAnotherInstance:
         if (action)
@@ -99,7 +131,9 @@ int TarnwickMain::main(int argc, char** argv)
         palette = std::make_unique<DesktopPaletteFollower>(colourScheme);
 
     AppDelegate delegate(TarnwickSettingsStore::shared());
-    delegate.applicationDidFinishLaunching(environment);
+    // A logout or Ctrl+C quits as "Quit Tarnwick" does, so the conversations' files go too.
+    const TerminationSignals terminationSignals([&delegate] { delegate.quit(); });
+    delegate.applicationDidFinishLaunching(environment, startKind);
     // Later starts hand their action to this instance.
     ApplicationActions actions(launchActions(delegate));
     if (QString error; !actions.publish(QDBusConnection::sessionBus(), &error))

@@ -11,6 +11,10 @@
 
 #include <stdexcept>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace tarnwick {
 
 namespace {
@@ -79,6 +83,14 @@ QCoro::Task<void> runScreenshotTool(QString program, QStringList arguments, std:
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     StandardErrorCollector standardError(process);
+    // The selection holds the pointer and the keyboard: it must never outlive the application,
+    // however that ends (a quit leaves this frame suspended, a kill runs no code at all).
+    const pid_t application = ::getpid();
+    process.setChildProcessModifier([application] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != application)
+            ::raise(SIGTERM);
+    });
     process.start();
 
     bool cancelled = false;

@@ -188,29 +188,68 @@ TEST(TrayMenu, WindowsAreMadeOnceAndReopenedOnTheFirstPage)
     EXPECT_EQ(guide->resets, 2);
 }
 
-TEST(NoTray, TheWelcomeGuideOpensOnceAtLaunch)
+TEST(NoTray, ByHandTheWelcomeGuideOpensOnceAndTheIconComesWithTheHost)
 {
     DelegateHarness harness;
-    harness.factories.isSystemTrayAvailable = [] { return false; };
+    harness.trayHostAtLaunch = false;
     harness.factories.trayHostPatience = std::chrono::milliseconds(300);
+    testing::internal::CaptureStderr();
     AppDelegate& delegate = harness.launch();
+    EXPECT_EQ(delegate.statusItem(), nullptr) << "no icon before a host is there";
     EXPECT_EQ(harness.welcomeGuide, nullptr) << "a tray host may still come";
     ASSERT_TRUE(QTest::qWaitFor([&harness] { return harness.welcomeGuide != nullptr; }, 10'000));
     EXPECT_TRUE(harness.welcomeGuide->visible);
     EXPECT_EQ(harness.welcomeGuide->resets, 1);
     EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::regular);
+
+    harness.trayHost->change(true);
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+    ASSERT_NE(delegate.statusItem(), nullptr);
+    EXPECT_EQ(delegate.statusItem()->contextMenu(), delegate.statusMenu());
+    EXPECT_EQ(log.count(u"no system tray"_s), 1) << log.toStdString();
 }
 
-TEST(NoTray, ATrayHostThatComesLateIsWaitedFor)
+TEST(NoTray, AtLoginNoWindowOpensAndTheLogSaysSoOnce)
 {
     DelegateHarness harness;
-    bool hostRunning = false;
-    harness.factories.isSystemTrayAvailable = [&hostRunning] { return hostRunning; };
-    harness.factories.trayHostPatience = std::chrono::milliseconds(2000);
+    harness.trayHostAtLaunch = false;
+    harness.factories.trayHostPatience = std::chrono::milliseconds(100);
+    testing::internal::CaptureStderr();
+    AppDelegate& delegate = harness.launch({}, AppDelegate::StartKind::atLogin);
+    // Well past the patience.
+    QTest::qWait(600);
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(harness.welcomeGuide, nullptr);
+    EXPECT_EQ(delegate.activationPolicy(), ActivationPolicy::accessory);
+    EXPECT_EQ(log.count(u"there is no system tray yet"_s), 1) << log.toStdString();
+}
+
+TEST(NoTray, TheIconFollowsTheHostAsItGoesAndComesBack)
+{
+    DelegateHarness harness;
+    harness.factories.trayHostPatience = std::chrono::milliseconds(100);
+    AppDelegate& delegate = harness.launch();
+    const QSystemTrayIcon* first = delegate.statusItem();
+    ASSERT_NE(first, nullptr);
+    harness.trayHost->change(false);
+    EXPECT_EQ(delegate.statusItem(), nullptr);
+    // Past the patience: a host that went is no reason for the guide.
+    QTest::qWait(300);
+    EXPECT_EQ(harness.welcomeGuide, nullptr);
+    harness.trayHost->change(true);
+    ASSERT_NE(delegate.statusItem(), nullptr);
+    EXPECT_TRUE(delegate.statusItem()->isVisible());
+}
+
+TEST(NoTray, AHostThatComesBeforeThePatienceEndsOpensNothing)
+{
+    DelegateHarness harness;
+    harness.trayHostAtLaunch = false;
+    harness.factories.trayHostPatience = std::chrono::milliseconds(500);
     harness.launch();
-    QTimer::singleShot(300, [&hostRunning] { hostRunning = true; });
+    QTimer::singleShot(100, [&harness] { harness.trayHost->change(true); });
     // Past the time the wait would have given up.
-    QTest::qWait(2500);
+    QTest::qWait(800);
     EXPECT_EQ(harness.welcomeGuide, nullptr);
 }
 

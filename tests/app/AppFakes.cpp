@@ -46,7 +46,11 @@ DelegateHarness::DelegateHarness(bool realShortcuts)
     : store(folder.filePath(QStringLiteral("Tarnwick.conf")), [] { return QUrl(); })
 {
     factories.makeUpdateController = [] { return nullptr; };
-    factories.isSystemTrayAvailable = [] { return true; };
+    factories.makeTrayHostWatch = [this] {
+        auto made = std::make_unique<FakeTrayHostWatch>(trayHostAtLaunch);
+        trayHost = made.get();
+        return made;
+    };
     if (!realShortcuts) {
         factories.makeHotKeyService = [this](TarnwickHotKeyPurpose purpose, std::function<void()> onPressed) {
             holders->onPressed[purpose] = std::move(onPressed);
@@ -70,10 +74,10 @@ DelegateHarness::DelegateHarness(bool realShortcuts)
     };
 }
 
-AppDelegate& DelegateHarness::launch(const QProcessEnvironment& environment)
+AppDelegate& DelegateHarness::launch(const QProcessEnvironment& environment, AppDelegate::StartKind startKind)
 {
     delegate = std::make_unique<AppDelegate>(store, factories);
-    delegate->applicationDidFinishLaunching(environment);
+    delegate->applicationDidFinishLaunching(environment, startKind);
     return *delegate;
 }
 

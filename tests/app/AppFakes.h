@@ -139,13 +139,32 @@ public:
     QList<TarnwickHotKeyPurpose> feedback;
 };
 
+// A tray host that a test brings and takes away.
+class FakeTrayHostWatch final : public TrayHostWatching {
+public:
+    explicit FakeTrayHostWatch(bool hostAtStart) : host(hostAtStart) { }
+
+    bool hasHost() const override { return host; }
+    void setOnHostsChanged(std::function<void()> callback) override { onHostsChanged = std::move(callback); }
+    // A host comes (true) or the last one goes (false).
+    void change(bool hostThere)
+    {
+        host = hostThere;
+        onHostsChanged();
+    }
+
+    bool host;
+    std::function<void()> onHostsChanged;
+};
+
 // A delegate over a settings file of its own, with fakes for everything around it. The fakes
 // stay reachable through the raw pointers once the delegate has made them.
 class DelegateHarness {
 public:
     explicit DelegateHarness(bool realShortcuts = false);
 
-    AppDelegate& launch(const QProcessEnvironment& environment = {});
+    AppDelegate& launch(
+        const QProcessEnvironment& environment = {}, AppDelegate::StartKind startKind = AppDelegate::StartKind::byHand);
 
     QTemporaryDir folder;
     TarnwickSettingsStore store;
@@ -153,6 +172,9 @@ public:
     FakeCoordinator* coordinator = nullptr;
     FakeSettingsWindow* settingsWindow = nullptr;
     FakeWelcomeGuide* welcomeGuide = nullptr;
+    // Whether the tray host is there at launch.
+    bool trayHostAtLaunch = true;
+    FakeTrayHostWatch* trayHost = nullptr;
     AppDelegate::Factories factories;
     std::unique_ptr<AppDelegate> delegate;
 };

@@ -11,6 +11,9 @@
 
 #include <chrono>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace tarnwick::test {
 namespace {
 
@@ -44,6 +47,20 @@ bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTime
     return false;
 }
 
+bool isEmbedded(const QByteArray& window)
+{
+    QProcess info;
+    info.start(
+        QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), QString::fromLatin1(window)});
+    if (!info.waitForFinished() || info.exitCode() != 0)
+        return false;
+    for (const QByteArray& line : info.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().startsWith("Parent window id:"))
+            return !line.contains("(the root window)");
+    }
+    return false;
+}
+
 ProgramSession::ProgramSession()
 {
     for (const char* folder : {"home", "config", "data", "runtime"})
@@ -72,6 +89,8 @@ TarnwickProcess::TarnwickProcess(
     const QProcessEnvironment& environment, const QString& program, const QStringList& arguments)
 {
     m_process.setProcessEnvironment(environment);
+    // A test that aborts runs no destructor: the program must not live on holding the shortcuts.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(program, arguments);
 }
 
@@ -85,22 +104,35 @@ bool TarnwickProcess::waitUntilInTray()
     return !waitForWindows().isEmpty();
 }
 
+QList<QByteArray> TarnwickProcess::windows(const QString& search)
+{
+    if (!m_process.waitForStarted())
+        return {};
+    // xdotool walks the window tree while windows move in it (a tray embedding the icon), and may
+    // list one twice.
+    QList<QByteArray> found;
+    for (const QByteArray& window :
+        xdotoolOutput(QStringLiteral("search --all --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search))
+            .split('\n')) {
+        if (!window.isEmpty() && !found.contains(window))
+            found.append(window);
+    }
+    return found;
+}
+
 QList<QByteArray> TarnwickProcess::waitForWindows(const QString& search, qsizetype count)
 {
     if (!m_process.waitForStarted())
         return {};
-    const QString command
-        = QStringLiteral("search --all --onlyvisible --pid %1 %2").arg(m_process.processId()).arg(search);
     const QDeadlineTimer deadline(livenessLimit);
-    QList<QByteArray> windows;
+    QList<QByteArray> found;
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        windows = xdotoolOutput(command).split('\n');
-        windows.removeAll(QByteArray());
-        if (windows.size() >= count)
+        found = windows(search);
+        if (found.size() >= count)
             break;
         QTest::qWait(50);
     }
-    return windows;
+    return found;
 }
 
 QStringList TarnwickProcess::visibleWindows() const
@@ -123,6 +155,12 @@ void TarnwickProcess::kill()
         return;
     m_process.kill();
     m_process.waitForFinished();
+}
+
+void TarnwickProcess::signal(int signal)
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), signal);
 }
 
 QString TarnwickProcess::standardError()

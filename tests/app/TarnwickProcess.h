@@ -28,6 +28,9 @@ void preferBreezeDark(QProcessEnvironment& environment);
 // Waits until a trayer panel has a window on the environment's display; false at the deadline.
 bool waitForTrayHost(const QProcessEnvironment& environment, const QDeadlineTimer& deadline);
 
+// Whether the X window sits inside another window (as in a tray) rather than on the root window.
+bool isEmbedded(const QByteArray& window);
+
 // The built (or installed) tarnwick program as a child process; killed if still running at the end.
 class TarnwickProcess {
 public:
@@ -40,6 +43,8 @@ public:
     // Waits until the program's tray icon is on screen; false when it ended first or the liveness
     // limit passed.
     bool waitUntilInTray();
+    // The visible windows of the program now that match xdotool's `search` options.
+    QList<QByteArray> windows(const QString& search = {});
     // Waits until the program shows at least `count` windows that match xdotool's `search`
     // options, and answers their ids; fewer when it ended first or the liveness limit passed.
     QList<QByteArray> waitForWindows(const QString& search = {}, qsizetype count = 1);
@@ -47,6 +52,8 @@ public:
     // as not finished.
     bool waitForExit();
     void kill();
+    // Sends `signal` to the program.
+    void signal(int signal);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     // The program's windows on screen now, by their X window ids.
     QStringList visibleWindows() const;

@@ -3,12 +3,16 @@
 #include "app/TarnwickProcess.h"
 #include "model/TarnwickSettingsStore.h"
 #include "platform/hotkeys/OtherXClient.h"
+#include "support/BusStandIns.h"
 #include "support/CaseName.h"
 #include "support/ShownContrast.h"
 #include "support/TestFiles.h"
 #include "support/WidgetPictures.h"
 #include "support/Xdotool.h"
 
+#include <QDBusConnection>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tarnwick {
@@ -52,28 +57,93 @@ QStringList trayerArguments(const QStringList& more = {})
     + more;
 }
 
-// As at login: the panel with the tray comes up three seconds after the program, on a display of
-// its own that has no tray host before.
-TEST(TarnwickProgram, WaitsForATrayHostThatStartsLate)
+// Well past the time the program used to give up waiting for a tray host.
+constexpr int lateHostMilliseconds = 20'000;
+const QString noTrayYet = u"there is no system tray yet"_s;
+
+// Whether one of the program's windows comes to sit in a tray within the liveness limit.
+bool waitForEmbeddedIcon(TarnwickProcess& tarnwick)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QList<QByteArray> windows = tarnwick.windows();
+            return std::any_of(windows.cbegin(), windows.cend(), test::isEmbedded);
+        },
+        10'000);
+}
+
+// As at login: the panel's XEmbed tray comes up 20 s after the program, on a display of its own
+// that has no tray before, and later restarts.
+TEST(TarnwickProgram, AtLoginAnXEmbedTrayThatStartsLateAndRestartsGetsTheIcon)
 {
     const ProgramSession session;
     const OwnXServer server(session.environment());
     ASSERT_FALSE(server.display().isEmpty());
-    QProcessEnvironment environment = server.environment();
-
-    TarnwickProcess tarnwick(environment);
-    QTest::qWait(3000);
-    const ChildProcess trayer(u"trayer"_s, trayerArguments(), environment);
-    // xdotool looks at the program's display.
+    const QProcessEnvironment environment = server.environment();
+    // xdotool and xwininfo look at the program's display.
     const XToolsDisplay tools(server.display());
-    const bool docked = tarnwick.waitUntilInTray();
-    // Past the time the program would have given up waiting.
-    QTest::qWait(4000);
-    const QList<QByteArray> windows = tarnwick.waitForWindows();
+    TarnwickProcess tarnwick(environment, TarnwickProcess::builtProgram(), {u"--at-login"_s});
+    QTest::qWait(lateHostMilliseconds);
+    ASSERT_TRUE(tarnwick.isRunning()) << tarnwick.standardError().toStdString();
+    EXPECT_TRUE(tarnwick.windows().isEmpty()) << "no welcome guide, no icon on the root window";
 
-    EXPECT_TRUE(docked) << tarnwick.standardError().toStdString();
-    EXPECT_EQ(windows.size(), 1) << "the tray icon only, no welcome guide";
-    EXPECT_FALSE(tarnwick.standardError().contains(u"no system tray"_s)) << tarnwick.standardError().toStdString();
+    {
+        const ChildProcess trayer(u"trayer"_s, trayerArguments(), environment);
+        EXPECT_TRUE(waitForEmbeddedIcon(tarnwick)) << "the icon came with the tray";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tarnwick.windows().isEmpty(); }, 10'000)) << "the icon went with it";
+    const ChildProcess restarted(u"trayer"_s, trayerArguments(), environment);
+    EXPECT_TRUE(waitForEmbeddedIcon(tarnwick)) << "the icon came back with the restarted tray";
+
+    EXPECT_EQ(tarnwick.windows().size(), 1) << "the tray icon only";
+    EXPECT_EQ(tarnwick.standardError().count(noTrayYet), 1) << tarnwick.standardError().toStdString();
+    EXPECT_FALSE(tarnwick.standardError().contains(u"welcome guide"_s));
+}
+
+// Whether the StatusNotifier item `service` answers on the bus at `address` as an active item.
+bool itemIsActive(const QString& address, const QString& service)
+{
+    const QString name = u"item-check"_s;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, u"/StatusNotifierItem"_s, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get.setArguments({u"org.kde.StatusNotifierItem"_s, u"Status"_s});
+    QDBusPendingCallWatcher answer(QDBusConnection::connectToBus(address, name).asyncCall(get));
+    // The program answers on its own loop; this one keeps serving the stand-in meanwhile.
+    const bool answered = QTest::qWaitFor([&] { return answer.isFinished(); }, 10'000);
+    const bool active = answered && !answer.isError()
+        && answer.reply().arguments().value(0).value<QDBusVariant>().variant().toString() == u"Active"_s;
+    QDBusConnection::disconnectFromBus(name);
+    return active;
+}
+
+// The same with a StatusNotifier watcher and host that come 20 s after the program, on a bus and
+// a display of their own (no XEmbed tray there), and restart.
+TEST(TarnwickProgram, AtLoginAStatusNotifierHostThatStartsLateAndRestartsGetsTheIcon)
+{
+    const ProgramSession session;
+    const OwnXServer server(session.environment());
+    ASSERT_FALSE(server.display().isEmpty());
+    const ::test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.problem().toStdString();
+    QProcessEnvironment environment = server.environment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
+    const XToolsDisplay tools(server.display());
+    TarnwickProcess tarnwick(environment, TarnwickProcess::builtProgram(), {u"--at-login"_s});
+    QTest::qWait(lateHostMilliseconds);
+    ASSERT_TRUE(tarnwick.isRunning()) << tarnwick.standardError().toStdString();
+
+    for (const char* start : {"late start", "restart"}) {
+        ::test::StatusNotifierWatcherStandIn watcher;
+        const ::test::BusService host(QString::fromUtf16(::test::StatusNotifierWatcherStandIn::service),
+            QString::fromUtf16(::test::StatusNotifierWatcherStandIn::path), watcher, bus.address());
+        ASSERT_TRUE(host.registered());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items.isEmpty(); }, 10'000))
+            << start << ": no item registered";
+        EXPECT_TRUE(itemIsActive(bus.address(), watcher.items.last())) << start;
+    }
+
+    EXPECT_TRUE(tarnwick.windows().isEmpty()) << "no welcome guide";
+    EXPECT_EQ(tarnwick.standardError().count(noTrayYet), 1) << tarnwick.standardError().toStdString();
 }
 
 struct TrayPanelCase {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,28 @@ INSTANTIATE_TEST_SUITE_P(Answers, TarnwickCaptureOnWayland,
     testing::Values(CaptureCase {"picture", u"png"_s, true, 1}, CaptureCase {"cancel", u"cancel"_s, false, 0},
         CaptureCase {"failure", u"error"_s, true, 0}),
     test::CaseName());
+
+class TarnwickWithAPortalStillStarting : public TarnwickOnWayland {
+protected:
+    TarnwickWithAPortalStillStarting() : TarnwickOnWayland({.frontendStartsWhenLet = true}) { }
+};
+
+// As at login: the portal's frontend is still starting when the program asks it, and comes up
+// (and answers) three seconds after the program's start.
+TEST_F(TarnwickWithAPortalStillStarting, TheTrayIconComesBeforeThePortalAnswersAndTheShortcutsBindAfter)
+{
+    QTimer::singleShot(3000, [this] { m_portal.letFrontendStart(); });
+    start();
+    EXPECT_FALSE(m_portal.isFrontendUp()) << "the icon came only after the portal was up";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return binds().size() >= 2; }, 10'000))
+        << m_tarnwick->standardError().toStdString();
+    QStringList bound = binds();
+    bound.sort();
+    EXPECT_EQ(bound, (QStringList {u"capture=CTRL+SHIFT+2"_s, u"quick-chat=CTRL+SHIFT+space"_s}));
+    m_portal.control(u"Activate"_s, {u"quick-chat"_s});
+    EXPECT_TRUE(waitForOverlays(1));
+}
 
 class TarnwickWithoutGlobalShortcuts : public TarnwickOnWayland {
 protected:

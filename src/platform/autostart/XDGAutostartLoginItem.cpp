@@ -98,7 +98,7 @@ void XDGAutostartLoginItem::writeUserEntry(bool hidden) const
     // A masking entry is never run, so any valid Exec serves it.
     const std::optional<QString> exec = hidden
         ? desktopEntryExecValue({m_executablePath}).value_or(QStringLiteral("tarnwick"))
-        : desktopEntryExecValue({m_executablePath});
+        : desktopEntryExecValue({m_executablePath, atLoginArgument});
     if (!exec) {
         throw LoginItemError(failure(QStringLiteral("Could not write a login entry for"), m_executablePath,
             QStringLiteral("the path holds a control character")));

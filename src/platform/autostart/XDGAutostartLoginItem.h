@@ -13,6 +13,9 @@ namespace tarnwick {
 class XDGAutostartLoginItem final : public LoginItemManaging {
 public:
     static constexpr const char16_t* entryFileName = u"tarnwick.desktop";
+    // The entry starts the program with this argument, so that it knows the session is still
+    // starting (the panel may come later).
+    static inline const QString atLoginArgument = QStringLiteral("--at-login");
 
     // `userAutostartFolder` is written; `systemAutostartFolders` are only read.
     XDGAutostartLoginItem(QString userAutostartFolder, QStringList systemAutostartFolders, QString executablePath);

@@ -4,7 +4,10 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace tarnwick {
 
@@ -19,5 +22,11 @@ DesktopSessionKind desktopSessionKind(const QProcessEnvironment& environment);
 // "org.freedesktop.portal.GlobalShortcuts"); nothing when the portal or that interface does not
 // answer within a few seconds.
 std::optional<uint> portalInterfaceVersion(const QDBusConnection& connection, const QString& interface);
+
+// The same question without waiting: `onAnswer` runs on a later loop turn with the version, or
+// with nothing when the portal or the interface is not there or has not answered in half a
+// minute (a portal that is still starting at login answers late). Never after `context` is gone.
+void askPortalInterfaceVersion(const QDBusConnection& connection, const QString& interface, QObject& context,
+    std::function<void(std::optional<uint> version)> onAnswer);
 
 } // namespace tarnwick

@@ -78,7 +78,8 @@ TEST_P(DesktopEntryExec, TheEntryQuotesThePathAndIsValid)
     item.setEnabled(true);
 
     const QStringList lines = QString::fromUtf8(test::readFile(userEntry())).split(u'\n');
-    EXPECT_TRUE(lines.contains(GetParam().execLine)) << lines.join(u'\n').toStdString();
+    // The program learns that it was started at login.
+    EXPECT_TRUE(lines.contains(GetParam().execLine + u" --at-login"_s)) << lines.join(u'\n').toStdString();
     EXPECT_EQ(validationErrors(userEntry()), QString());
     EXPECT_TRUE(item.isEnabled());
 

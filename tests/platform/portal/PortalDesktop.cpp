@@ -18,6 +18,9 @@ constexpr auto livenessLimit = 10s;
 const QString backendName = QStringLiteral("org.freedesktop.impl.portal.desktop.tarnwicktest");
 const QString desktopName = QStringLiteral("tarnwicktest");
 
+const QString frontendName = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString frontendProgram = QStringLiteral("/usr/libexec/xdg-desktop-portal");
+
 void writeText(const QString& path, const QString& text)
 {
     QFile file(path);
@@ -25,14 +28,9 @@ void writeText(const QString& path, const QString& text)
         file.write(text.toUtf8());
 }
 
-QString busConfiguration(const QString& serviceFolder)
+QString shellQuoted(const QString& text)
 {
-    return QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                          "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                          "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen><servicedir>%1</servicedir>"
-                          "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-        .arg(serviceFolder);
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
 
 } // namespace
@@ -42,8 +40,6 @@ PortalDesktop::PortalDesktop(Options options)
     const QDir folder(m_folder.path());
     folder.mkpath(QStringLiteral("services"));
     folder.mkpath(QStringLiteral("portals"));
-    writeText(
-        folder.filePath(QStringLiteral("bus.conf")), busConfiguration(folder.filePath(QStringLiteral("services"))));
     const QString interfaces = options.globalShortcuts
         ? QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts;org.freedesktop.impl.portal.Screenshot;"
                          "org.freedesktop.impl.portal.Access;")
@@ -51,23 +47,16 @@ PortalDesktop::PortalDesktop(Options options)
     writeText(folder.filePath(QStringLiteral("portals/tarnwicktest.portal")),
         QStringLiteral("[portal]\nDBusName=%1\nInterfaces=%2\nUseIn=%3\n").arg(backendName, interfaces, desktopName));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QProcess& bus = start(QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-            QStringLiteral("--config-file=") + folder.filePath(QStringLiteral("bus.conf"))},
-        environment);
-    const QDeadlineTimer deadline(livenessLimit);
-    while (!bus.canReadLine() && !deadline.hasExpired() && bus.state() != QProcess::NotRunning)
-        bus.waitForReadyRead(100);
-    m_busAddress = QString::fromUtf8(bus.readLine()).trimmed();
+    m_bus = std::make_unique<::test::PrivateBus>(folder.filePath(QStringLiteral("services")));
+    m_busAddress = m_bus->address();
     if (m_busAddress.isEmpty()) {
-        fail(QStringLiteral("the private bus did not start: ") + QString::fromLocal8Bit(bus.readAllStandardError()));
+        fail(m_bus->problem());
         return;
     }
     m_connectionName = QStringLiteral("portal-desktop-") + QUuid::createUuid().toString(QUuid::Id128);
     QDBusConnection::connectToBus(m_busAddress, m_connectionName);
 
-    environment = sessionEnvironment(environment);
+    QProcessEnvironment environment = sessionEnvironment(QProcessEnvironment::systemEnvironment());
     QProcess& backend
         = start(qEnvironmentVariable("TARNWICK_TEST_BIN_DIR") + QStringLiteral("/../tests/tarnwick-test-portal"),
             {backendName}, environment);
@@ -79,8 +68,12 @@ PortalDesktop::PortalDesktop(Options options)
 
     environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), folder.filePath(QStringLiteral("portals")));
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktopName);
-    QProcess& frontend = start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {}, environment);
-    if (!waitForName(QStringLiteral("org.freedesktop.portal.Desktop"), frontend))
+    if (options.frontendStartsWhenLet) {
+        describeFrontendService(environment);
+        return;
+    }
+    QProcess& frontend = start(frontendProgram, {}, environment);
+    if (!waitForName(frontendName, frontend))
         fail(QStringLiteral("xdg-desktop-portal did not start: ")
             + QString::fromLocal8Bit(frontend.readAllStandardError()));
 }
@@ -89,11 +82,38 @@ PortalDesktop::~PortalDesktop()
 {
     if (!m_connectionName.isEmpty())
         QDBusConnection::disconnectFromBus(m_connectionName);
-    // The bus last: the others end with it anyway.
     for (auto process = m_processes.rbegin(); process != m_processes.rend(); ++process) {
         (*process)->kill();
         (*process)->waitForFinished();
     }
+}
+
+void PortalDesktop::describeFrontendService(const QProcessEnvironment& environment)
+{
+    const QDir folder(m_folder.path());
+    const QString script = folder.filePath(QStringLiteral("frontend.sh"));
+    // Waits for the gate at most as long as the bus waits for a service to start.
+    QString text
+        = QStringLiteral("#!/bin/sh\ni=0\nwhile [ ! -e %1 ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n")
+              .arg(shellQuoted(folder.filePath(QStringLiteral("gate"))));
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_DESKTOP_PORTAL_DIR", "XDG_CURRENT_DESKTOP"}) {
+        const QString key = QString::fromLatin1(name);
+        text += QStringLiteral("export %1=%2\n").arg(key, shellQuoted(environment.value(key)));
+    }
+    text += QStringLiteral("exec %1\n").arg(frontendProgram);
+    writeText(script, text);
+    writeText(folder.filePath(QStringLiteral("services/frontend.service")),
+        QStringLiteral("[D-BUS Service]\nName=%1\nExec=/bin/sh %2\n").arg(frontendName, script));
+}
+
+void PortalDesktop::letFrontendStart() const
+{
+    writeText(QDir(m_folder.path()).filePath(QStringLiteral("gate")), {});
+}
+
+bool PortalDesktop::isFrontendUp() const
+{
+    return connection().interface()->isServiceRegistered(frontendName);
 }
 
 QDBusConnection PortalDesktop::connection() const

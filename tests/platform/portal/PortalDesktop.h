@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/BusStandIns.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QProcess>
@@ -19,6 +21,10 @@ class PortalDesktop {
 public:
     struct Options {
         bool globalShortcuts = true; // whether the backend offers GlobalShortcuts to the frontend
+        // As at login, when the portal is still starting: the bus starts the frontend at the first
+        // call to it, and the frontend comes up (and answers) only once the test calls
+        // letFrontendStart().
+        bool frontendStartsWhenLet = false;
     };
 
     explicit PortalDesktop(Options options);
@@ -37,6 +43,11 @@ public:
     // `environment` with the private bus as its session bus.
     QProcessEnvironment sessionEnvironment(QProcessEnvironment environment) const;
 
+    // Lets a frontend that the bus is starting come up.
+    void letFrontendStart() const;
+    // Whether the frontend is on the bus.
+    bool isFrontendUp() const;
+
     // Calls the backend's control interface; the reply (an error message when it failed).
     QDBusMessage control(const QString& method, const QVariantList& arguments = {}) const;
 
@@ -45,7 +56,10 @@ private:
     bool waitForName(const QString& name, QProcess& owner);
     void fail(const QString& problem);
 
+    void describeFrontendService(const QProcessEnvironment& environment);
+
     QTemporaryDir m_folder;
+    std::unique_ptr<::test::PrivateBus> m_bus; // stopped last: the others end with it anyway
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QString m_busAddress;
     QString m_connectionName;
