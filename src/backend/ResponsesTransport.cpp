@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <stdexcept>
+
 namespace tarnwick {
 
 ReplyLines::ReplyLines(QNetworkReply* reply) : m_reply(reply)
@@ -18,6 +20,8 @@ ReplyLines::ReplyLines(QNetworkReply* reply) : m_reply(reply)
 
 ReplyLines::~ReplyLines()
 {
+    if (!m_reply)
+        return;
     if (!m_reply->isFinished())
         m_reply->abort();
     m_reply->deleteLater();
@@ -30,6 +34,8 @@ QCoro::Task<std::optional<QByteArray>> ReplyLines::nextLine(std::stop_token toke
             co_return line;
         if (m_ended)
             co_return std::nullopt;
+        if (!m_reply)
+            throw std::runtime_error("The reply was destroyed before the answer ended.");
         if (m_reply->bytesAvailable() > 0) {
             m_splitter.append(m_reply->readAll());
             continue;

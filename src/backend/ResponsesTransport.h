@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QNetworkReply>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -12,7 +14,6 @@
 #include <stop_token>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace tarnwick {
 
@@ -29,7 +30,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> nextLine(std::stop_token token);
 
 private:
-    QNetworkReply* m_reply;
+    // Guarded: at exit the network manager deletes its replies while a stream still waits on one.
+    QPointer<QNetworkReply> m_reply;
     LineSplitter m_splitter;
     bool m_ended = false;
 };

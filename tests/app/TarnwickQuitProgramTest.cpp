@@ -280,12 +280,6 @@ TEST_P(QuitInEveryState, EndsTheProcessWithStatusZero)
     m_backend.on("POST", "/v1/responses",
         answerStream(GetParam().answerHeld ? QList<FakeBackend::Step> {FakeBackend::Hold {"never"}}
                                            : QList<FakeBackend::Step> {}));
-#ifdef __SANITIZE_ADDRESS__
-    // Ending while a reply streams runs its handler on the reply that is being destroyed, which
-    // the undefined-behaviour check stops on.
-    if (GetParam().answerHeld)
-        GTEST_SKIP() << "a streaming reply's handler runs on the reply being destroyed at exit";
-#endif
     start(!GetParam().workLeftAtExit);
     GetParam().prepare(*this);
     ASSERT_FALSE(HasFatalFailure());
