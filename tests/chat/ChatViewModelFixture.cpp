@@ -86,7 +86,9 @@ std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(QString scree
     auto screenshots = std::make_shared<ScreenshotCaptureService>([store] { return store->load(); },
         screenshotTool.isEmpty() ? m_tools.savingPNG() : screenshotTool,
         [desktop] { return QUrl::fromLocalFile(desktop); });
-    const auto config = [this] { return AppConfig {m_serviceURL, QStringLiteral("dev-token")}; };
+    const auto config = [this] {
+        return m_configSource ? m_configSource() : AppConfig {m_serviceURL, QStringLiteral("dev-token")};
+    };
     auto viewModel = ChatViewModel::create(config(),
         ChatViewModel::Services {
             .settingsStore = m_settingsStore,
