@@ -238,14 +238,17 @@ TEST_F(ChatViewModelSending, APlainHTTPBackendOnAnotherComputerIsRefusedWithACle
     EXPECT_TRUE(m_backend.requests().isEmpty());
 }
 
-// The user's own configuration file is refused: the question goes nowhere, not even to the default
-// backend, and every conversation names the file and the fix until it is fixed.
+// The user's own configuration file is refused: the question goes nowhere, neither to the default
+// backend nor to the one the environment names, and every conversation names the file and the fix
+// until it is fixed.
 TEST_F(ChatViewModelSending, ARefusedConfigurationFileSendsNothingAndSaysWhichFile)
 {
     ConfigEnvironment env;
     env.homePath = m_folder.filePath(u"home"_s);
     env.currentPath = m_folder.filePath(u"w1/w2/w3/w4/w5"_s);
     env.variables.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"dev-token"_s);
+    // What the file would override: taken instead, the question would reach the fake backend.
+    env.variables.insert(u"TARNWICK_API_BASE_URL"_s, m_backend.baseURL().toString());
     ASSERT_TRUE(QDir().mkpath(env.currentPath));
     const QString folder = m_folder.filePath(u"home/.tarnwick"_s);
     writeFile(folder + u"/.env.local"_s, "TARNWICK_API_BASE_URL=" + m_backend.baseURL().toEncoded() + "\n");
