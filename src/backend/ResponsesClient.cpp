@@ -1,8 +1,8 @@
 #include "backend/ResponsesClient.h"
 
 #include "backend/AnswerText.h"
-#include "backend/InsecureBackendError.h"
 #include "backend/QuotaExceededResponsePayload.h"
+#include "backend/RefusedConfigurationError.h"
 #include "backend/ResponseStreamReader.h"
 #include "backend/ResponsesClientError.h"
 #include "backend/ServiceRules.h"
@@ -102,7 +102,7 @@ QCoro::Task<StreamedResponse> streamWithOneRetry(ResponsesClient client, Convers
     std::function<void()> onRetry, std::stop_token stop)
 {
     // No attempt at all: a second one would meet the same address.
-    requireSecureBackend(client.config.tarnwickBaseURL);
+    requireUsableBackend(client.config);
     std::exception_ptr failure;
     QString accessToken;
     try {

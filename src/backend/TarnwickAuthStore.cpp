@@ -3,7 +3,7 @@
 #include "backend/AuthPayloads.h"
 #include "backend/BackendLog.h"
 #include "backend/BrowserPageURL.h"
-#include "backend/InsecureBackendError.h"
+#include "backend/RefusedConfigurationError.h"
 #include "backend/ServiceExchange.h"
 #include "backend/ServiceRules.h"
 #include "backend/SharedNetworkAccessManager.h"
@@ -87,7 +87,6 @@ QCoro::Task<void> removeItem(std::shared_ptr<KeychainItemStoring> item)
 } // namespace
 
 const QString TarnwickAuthStore::keychainService = u"com.tarnwick.app.backend-auth"_s;
-const QString TarnwickAuthStore::sharedKeychainAccount = u"default"_s;
 
 QString TarnwickAuthStore::keychainAccount(const QUrl& baseURL)
 {
@@ -126,9 +125,7 @@ TarnwickAuthStore::TarnwickAuthStore(Dependencies dependencies) : m_dependencies
 QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState(QString account)
 {
     const std::shared_ptr<KeychainItemStoring> item = m_dependencies.keychainItem(account);
-    std::optional<QByteArray> data = co_await readItem(item);
-    if (!data)
-        data = co_await takeOverSharedItem(account);
+    const std::optional<QByteArray> data = co_await readItem(item);
     if (!data)
         co_return std::nullopt;
     // An undecodable item counts as nothing stored; the next saved state overwrites it.
@@ -136,21 +133,6 @@ QCoro::Task<std::optional<AuthState>> TarnwickAuthStore::loadState(QString accou
     if (!state && !std::exchange(m_undecodableItemReported, true))
         qCWarning(backendLog) << "The stored sign-in could not be decoded; a new sign-in will replace it.";
     co_return state;
-}
-
-QCoro::Task<std::optional<QByteArray>> TarnwickAuthStore::takeOverSharedItem(QString account)
-{
-    if (!account.startsWith(u"https://"_s))
-        co_return std::nullopt;
-    const std::shared_ptr<KeychainItemStoring> shared = m_dependencies.keychainItem(sharedKeychainAccount);
-    const std::optional<QByteArray> data = co_await readItem(shared);
-    if (!data || !AuthState::fromJSON(*data))
-        co_return std::nullopt;
-    const std::shared_ptr<KeychainItemStoring> own = m_dependencies.keychainItem(account);
-    co_await writeItem(own, *data);
-    // Gone once taken, so that no other root can take it as well.
-    co_await removeItem(shared);
-    co_return data;
 }
 
 QCoro::Task<void> TarnwickAuthStore::saveState(QString account, AuthState state)
@@ -169,7 +151,7 @@ QCoro::Task<void> TarnwickAuthStore::removeState(QString account)
 QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_token token)
 {
     // Before any token is handed out, the development token included: it would travel in clear.
-    requireSecureBackend(config.tarnwickBaseURL);
+    requireUsableBackend(config);
     if (!config.developmentAccessToken.isEmpty())
         co_return config.developmentAccessToken;
 
@@ -198,7 +180,7 @@ QCoro::Task<QString> TarnwickAuthStore::accessToken(AppConfig config, std::stop_
 
 QCoro::Task<QString> TarnwickAuthStore::renewedAccessToken(AppConfig config, QString rejected, std::stop_token token)
 {
-    requireSecureBackend(config.tarnwickBaseURL);
+    requireUsableBackend(config);
     if (!config.developmentAccessToken.isEmpty())
         co_return config.developmentAccessToken;
     const QString account = keychainAccount(config.tarnwickBaseURL);
@@ -314,7 +296,7 @@ QCoro::Task<TarnwickLoginChallenge> TarnwickAuthStore::createGoogleLoginChalleng
 
 QCoro::Task<void> TarnwickAuthStore::waitForGoogleLogin(AppConfig config, QString challengeID, std::stop_token token)
 {
-    requireSecureBackend(config.tarnwickBaseURL);
+    requireUsableBackend(config);
     const ReferenceDate deadline = m_dependencies.now().addingSeconds(loginWaitSeconds);
     const QUrl pollURL = loginChallengeURL(config.tarnwickBaseURL, challengeID);
     const QString account = keychainAccount(config.tarnwickBaseURL);

@@ -29,8 +29,8 @@ struct URLRequest;
 //
 // Credentials belong to the service root that issued them: each root has a Keychain item of its
 // own, so tokens and device secrets are only ever sent back to that root, and a root seen for the
-// first time registers afresh. The one item of earlier versions, whose root is unknown, is taken
-// over by the first https root that asks (a loopback port may be served by any local user).
+// first time registers afresh. The one item of earlier versions does not say which root issued it,
+// so no root may have it: it is never read, and stays where it is.
 //
 // Operations are coroutines on the main thread and behave like an actor: a sequence that reads the
 // item and writes it back holds the store's lock, so no two such sequences interleave, while an
@@ -62,8 +62,6 @@ public:
 
     // The Keychain items' service.
     static const QString keychainService;
-    // The account of the item that earlier versions shared between all roots.
-    static const QString sharedKeychainAccount;
     // The account of the item of the service root of `baseURL`: the root's address, without user
     // information, query, fragment, default port or trailing "/".
     static QString keychainAccount(const QUrl& baseURL);
@@ -97,8 +95,6 @@ private:
     QCoro::Task<std::optional<AuthState>> loadState(QString account);
     QCoro::Task<void> saveState(QString account, AuthState state);
     QCoro::Task<void> removeState(QString account);
-    // Moves a decodable item of earlier versions to `account`'s item and gives its data.
-    QCoro::Task<std::optional<QByteArray>> takeOverSharedItem(QString account);
 
     QCoro::Task<AuthState> refresh(AppConfig config, AuthState state, std::stop_token token);
     QCoro::Task<QString> anonymousToken(AppConfig config, std::stop_token token);

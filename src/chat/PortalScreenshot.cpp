@@ -1,30 +1,45 @@
 #include "chat/PortalScreenshot.h"
 
+#include "chat/PortalPicture.h"
 #include "chat/ScreenshotCaptureError.h"
 #include "platform/portal/PortalRequest.h"
 #include "support/CancellationError.h"
+#include "support/SignalWait.h"
 
-#include <QFile>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <atomic>
+#include <memory>
 
 namespace tarnwick {
 namespace {
 
-// Copies the picture the portal saved; the copy is the user's alone, like one the capture
-// program writes.
-void copyPicture(const QUrl& source, const QString& pngPath)
+using CopyResult = std::optional<ScreenshotCaptureError>;
+
+// The portal's file may be large or slow to read: it is copied on a pool thread. A stop ends the
+// wait at once; the copy then removes what it wrote.
+QCoro::Task<void> copyPicture(QUrl source, QString pngPath, std::stop_token token)
 {
     if (!source.isLocalFile())
         throw ScreenshotCaptureError::screenshotToolFailed(
             QStringLiteral("The desktop's screenshot portal answered without a file."));
-    QFile input(source.toLocalFile());
-    if (!input.open(QIODevice::ReadOnly))
-        throw ScreenshotCaptureError::unreadableImage();
-    QFile output(pngPath);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
-        || output.write(input.readAll()) < 0 || !output.flush())
-        throw ScreenshotCaptureError::screenshotToolFailed(
-            QStringLiteral("Could not save the screenshot to %1: %2").arg(pngPath, output.errorString()));
+    auto promise = std::make_shared<QPromise<CopyResult>>();
+    auto abandoned = std::make_shared<std::atomic_bool>(false);
+    QFutureWatcher<CopyResult> watcher;
+    watcher.setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, abandoned, path = source.toLocalFile(), pngPath] {
+        promise->addResult(copyPortalPicture(path, pngPath, *abandoned));
+        promise->finish();
+    });
+    SignalWait copied = waitForSignals(
+        &watcher, std::move(token), [abandoned] { *abandoned = true; }, &QFutureWatcherBase::finished);
+    co_await std::move(copied);
+    if (const CopyResult problem = watcher.result())
+        throw *problem;
 }
 
 } // namespace
@@ -43,7 +58,9 @@ QCoro::Task<void> capturePortalScreenshot(QDBusConnection connection, QString pn
         throw ScreenshotCaptureError::screenshotToolFailed(response.errorMessage.isEmpty()
                 ? QStringLiteral("The desktop's screenshot portal could not take the screenshot.")
                 : response.errorMessage);
-    copyPicture(QUrl(response.results.value(QStringLiteral("uri")).toString()), pngPath);
+    QCoro::Task<void> copy
+        = copyPicture(QUrl(response.results.value(QStringLiteral("uri")).toString()), std::move(pngPath), token);
+    co_await std::move(copy);
 }
 
 } // namespace tarnwick

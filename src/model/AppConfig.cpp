@@ -1,5 +1,6 @@
 #include "model/AppConfig.h"
 
+#include "model/ConfigKeys.h"
 #include "model/EnvFile.h"
 #include "model/TrimmedNonEmpty.h"
 
@@ -22,20 +23,21 @@ AppConfig AppConfig::load()
 
 AppConfig AppConfig::load(const ConfigEnvironment& env)
 {
+    EnvFile file = EnvFile::load(env);
     QHash<QString, QString> merged = env.variables;
-    merged.insert(EnvFile::load(env).values);
+    merged.insert(file.values);
 
-    const auto setting = [&merged](const QString& key) { return trimmedNonEmpty(merged.value(key)); };
-    AppConfig config {defaultBaseURL(), {}};
-    std::optional<QString> baseURLText = setting(QStringLiteral("TARNWICK_API_BASE_URL"));
+    const auto setting = [&merged](QLatin1String key) { return trimmedNonEmpty(merged.value(key)); };
+    AppConfig config {defaultBaseURL(), {}, std::move(file.refused)};
+    std::optional<QString> baseURLText = setting(configKeys::apiBaseURL);
     if (!baseURLText)
-        baseURLText = setting(QStringLiteral("TARNWICK_BASE_URL"));
+        baseURLText = setting(configKeys::baseURL);
     if (baseURLText) {
         const QUrl url(*baseURLText, QUrl::StrictMode);
         if (isUsableBaseURL(url))
             config.tarnwickBaseURL = url;
     }
-    config.developmentAccessToken = setting(QStringLiteral("TARNWICK_ACCESS_TOKEN")).value_or(QString());
+    config.developmentAccessToken = setting(configKeys::accessToken).value_or(QString());
     return config;
 }
 

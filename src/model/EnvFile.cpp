@@ -1,5 +1,6 @@
 #include "model/EnvFile.h"
 
+#include "model/ConfigKeys.h"
 #include "model/ModelLog.h"
 #include "support/RegularFile.h"
 #include "support/TrustedFile.h"
@@ -9,6 +10,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
@@ -77,12 +80,18 @@ QString resolved(const ConfigEnvironment& env, const QString& path)
     return QDir::isAbsolutePath(path) ? path : QDir(env.currentPath).filePath(path);
 }
 
+bool holdsTarnwickSetting(const QHash<QString, QString>& values)
+{
+    return std::any_of(configKeys::fileSettings.begin(), configKeys::fileSettings.end(),
+        [&values](QLatin1String key) { return values.contains(key); });
+}
+
 } // namespace
 
 QStringList EnvFile::candidatePaths(const ConfigEnvironment& env)
 {
     QStringList paths;
-    const QString explicitPath = env.variables.value(QStringLiteral("TARNWICK_ENV_FILE"));
+    const QString explicitPath = env.variables.value(configKeys::envFile);
     if (!explicitPath.isEmpty())
         paths.append(resolved(env, explicitPath));
     if (!env.homePath.trimmed().isEmpty())
@@ -110,24 +119,31 @@ QStringList EnvFile::candidatePaths(const ConfigEnvironment& env)
 
 EnvFile EnvFile::load(const ConfigEnvironment& env)
 {
+    std::optional<RefusedConfiguration> refused;
+    const auto refuse = [&refused, &env](const QString& path, const QString& reason, const QString& narrowable) {
+        warnSkipped(path, reason);
+        if (!refused)
+            refused = RefusedConfiguration::of(path, reason, narrowable, env.homePath);
+    };
     const QStringList paths = candidatePaths(env);
     for (const QString& path : paths) {
         const TrustedFileRead file = readTrustedFile(path, maximumFileSize, env.userID);
-        if (file.outcome == TrustedFileRead::Outcome::refused)
-            warnSkipped(path, file.reason);
-        if (file.outcome != TrustedFileRead::Outcome::read)
+        if (file.outcome == TrustedFileRead::Outcome::missing)
             continue;
-        const std::optional<QString> text = decodeUTF8(file.content);
-        if (!text) {
-            warnSkipped(path, QStringLiteral("it is not UTF-8 text"));
+        if (file.outcome == TrustedFileRead::Outcome::refused) {
+            refuse(path, file.reason, file.narrowable);
             continue;
         }
-        // A file without any setting (say, an empty one) must not hide the ones after it.
+        const std::optional<QString> text = decodeUTF8(file.content);
+        if (!text) {
+            refuse(path, QStringLiteral("it is not UTF-8 text"), {});
+            continue;
+        }
         QHash<QString, QString> values = parse(*text);
-        if (!values.isEmpty())
-            return EnvFile {std::move(values)};
+        if (holdsTarnwickSetting(values))
+            return EnvFile {std::move(values), std::nullopt};
     }
-    return {};
+    return EnvFile {{}, std::move(refused)};
 }
 
 QHash<QString, QString> EnvFile::parse(const QString& text)

@@ -30,7 +30,8 @@ AuthStoreFixture::AuthStoreFixture()
 {
 }
 
-std::unique_ptr<TarnwickAuthStore> AuthStoreFixture::makeStore(std::shared_ptr<KeychainItemStoring> keychain)
+std::unique_ptr<TarnwickAuthStore> AuthStoreFixture::makeStore(
+    std::shared_ptr<KeychainItemStoring> keychain, QNetworkAccessManager* network)
 {
     FakeTime* fakeTime = &time;
     TarnwickAuthStore::KeychainItemFactory items;
@@ -42,7 +43,7 @@ std::unique_ptr<TarnwickAuthStore> AuthStoreFixture::makeStore(std::shared_ptr<K
         };
     return std::make_unique<TarnwickAuthStore>(TarnwickAuthStore::Dependencies {
         std::move(items),
-        &sharedNetworkAccessManager(),
+        network ? network : &sharedNetworkAccessManager(),
         [fakeTime] { return fakeTime->now; },
         [fakeTime](std::chrono::milliseconds duration, std::stop_token token) {
             return fakeSleep(fakeTime, duration, std::move(token));

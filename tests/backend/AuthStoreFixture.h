@@ -30,8 +30,9 @@ public:
     AuthStoreFixture();
 
     // A fresh store over the same items, as a later run of the application would make; with
-    // `keychain`, that item stands for every item.
-    std::unique_ptr<TarnwickAuthStore> makeStore(std::shared_ptr<KeychainItemStoring> keychain = nullptr);
+    // `keychain`, that item stands for every item; with `network`, requests go through it.
+    std::unique_ptr<TarnwickAuthStore> makeStore(
+        std::shared_ptr<KeychainItemStoring> keychain = nullptr, QNetworkAccessManager* network = nullptr);
     AppConfig config(const QString& basePath = {}) const;
 
     void storeState(const AuthState& state);

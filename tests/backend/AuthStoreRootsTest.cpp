@@ -6,6 +6,10 @@
 #include "support/CaseName.h"
 #include "support/QtPrinters.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
 #include <gtest/gtest.h>
 
 namespace tarnwick {
@@ -132,41 +136,65 @@ TEST_P(AuthStoreRoots, TokensAndDeviceSecretsNeverReachTheOtherRoot)
 INSTANTIATE_TEST_SUITE_P(Orders, AuthStoreRoots,
     ::testing::Values(OrderCase {"oneThenTwo", false}, OrderCase {"twoThenOne", true}), test::CaseName());
 
-class AuthStoreSharedItem : public ::testing::Test, public test::AuthStoreFixture {
+// Hands what is meant for one https host to the fake backend, which records it.
+class RedirectingNetwork final : public QNetworkAccessManager {
+public:
+    RedirectingNetwork(QString host, QUrl target) : m_host(std::move(host)), m_target(std::move(target)) { }
+
 protected:
-    void storeShared(const AuthState& state)
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
     {
-        test::runTask(QtKeychainItem(service, TarnwickAuthStore::sharedKeychainAccount).write(state.toJSON()));
+        QUrl url = request.url();
+        if (url.host() == m_host) {
+            url.setScheme(m_target.scheme());
+            url.setHost(m_target.host());
+            url.setPort(m_target.port());
+        }
+        QNetworkRequest redirected(request);
+        redirected.setUrl(url);
+        return QNetworkAccessManager::createRequest(operation, redirected, data);
     }
-    std::optional<QByteArray> shared()
+
+private:
+    QString m_host;
+    QUrl m_target;
+};
+
+struct OldItemCase {
+    const char* name;
+    bool https; // else the fake backend's loopback root
+};
+
+// Earlier versions kept one sign-in for every root, under the account "default": which root issued
+// it is unknown.
+class AuthStoreOldItem : public ::testing::TestWithParam<OldItemCase>, public test::AuthStoreFixture {
+protected:
+    std::optional<QByteArray> oldItem()
     {
-        QtKeychainItem sharedItem(service, TarnwickAuthStore::sharedKeychainAccount);
-        return test::runTask(sharedItem.read());
+        QtKeychainItem shared(service, u"default"_s);
+        return test::runTask(shared.read());
     }
 
     const AuthState earlier {u"dev-0"_s, u"sec-0"_s, u"acc-0"_s, u"ref-0"_s, time.now.addingSeconds(3600)};
 };
 
-TEST_F(AuthStoreSharedItem, IsTakenOverByTheFirstHTTPSRootAndThenGone)
+TEST_P(AuthStoreOldItem, IsNeitherSentNorTakenAndStaysInPlace)
 {
-    storeShared(earlier);
-    const AppConfig https {QUrl(u"https://api.example.test/v1"_s), QString()};
-    EXPECT_EQ(test::runTask(store->accessToken(https)), u"acc-0"_s);
-    EXPECT_EQ(shared(), std::nullopt);
-    QtKeychainItem own(service, TarnwickAuthStore::keychainAccount(https.tarnwickBaseURL));
-    EXPECT_EQ(test::runTask(own.read()), earlier.toJSON());
-    EXPECT_EQ(test::runTask(makeStore()->accessToken(https)), u"acc-0"_s) << "a later run reads it from there";
-}
-
-TEST_F(AuthStoreSharedItem, IsNeverSentToALoopbackRoot)
-{
-    storeShared(earlier);
+    test::runTask(QtKeychainItem(service, u"default"_s).write(earlier.toJSON()));
     backend.on("POST", "/auth/anonymous", FakeBackend::respond(200, tokenAnswer("fresh", "r", 3600)));
-    EXPECT_EQ(test::runTask(store->accessToken(config())), u"fresh"_s);
+    RedirectingNetwork network(u"api.example.test"_s, backend.baseURL());
+    const std::unique_ptr<TarnwickAuthStore> starting = makeStore(nullptr, &network);
+    const AppConfig root {GetParam().https ? QUrl(u"https://api.example.test/v1"_s) : backend.baseURL(), QString()};
+
+    EXPECT_EQ(test::runTask(starting->accessToken(root)), u"fresh"_s) << "the root registers afresh";
     ASSERT_EQ(backend.requests().size(), 1);
     EXPECT_EQ(backend.requests().first().body, R"({"app_version":"1.2.3"})");
-    EXPECT_EQ(shared(), earlier.toJSON()) << "kept for the https root it most likely came from";
+    EXPECT_EQ(leaked(backend, {"dev-0", "sec-0", "acc-0", "ref-0"}), QList<QByteArray>());
+    EXPECT_EQ(oldItem(), earlier.toJSON()) << "left where it was, unchanged";
 }
+
+INSTANTIATE_TEST_SUITE_P(Roots, AuthStoreOldItem,
+    ::testing::Values(OldItemCase {"https", true}, OldItemCase {"loopback", false}), test::CaseName());
 
 struct InsecureCase {
     const char* name;

@@ -88,7 +88,9 @@ std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(QString scree
         screenshotTool.isEmpty() ? m_tools.savingPNG() : screenshotTool,
         [desktop] { return QUrl::fromLocalFile(desktop); },
         [privateScreenshots] { return QUrl::fromLocalFile(privateScreenshots); });
-    const auto config = [this] { return AppConfig {m_serviceURL, QStringLiteral("dev-token")}; };
+    const auto config = [this] {
+        return m_configSource ? m_configSource() : AppConfig {m_serviceURL, QStringLiteral("dev-token")};
+    };
     auto viewModel = ChatViewModel::create(config(),
         ChatViewModel::Services {
             .settingsStore = m_settingsStore,

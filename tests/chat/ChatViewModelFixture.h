@@ -68,6 +68,8 @@ protected:
     FakeBackend m_backend;
     // The backend the view models' configuration names, read at every send; m_backend's by default.
     QUrl m_serviceURL;
+    // When set, what the view models load instead: say, the configuration of a real search.
+    std::function<AppConfig()> m_configSource;
     FakeScreenshotTools m_tools;
     FakeAccountService m_account;
     StateRecorder m_recorder;

@@ -3,7 +3,9 @@
 #include "chat/ConversationHistory.h"
 #include "support/CaseName.h"
 #include "support/RunTask.h"
+#include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 
@@ -234,6 +236,42 @@ TEST_F(ChatViewModelSending, APlainHTTPBackendOnAnotherComputerIsRefusedWithACle
         "TARNWICK_API_BASE_URL to an https address."_s);
     EXPECT_FALSE(m_recorder.statusTexts().contains(u"Retrying GPT-5.5..."_s)) << "a second attempt would fail alike";
     EXPECT_TRUE(m_backend.requests().isEmpty());
+}
+
+// The user's own configuration file is refused: the question goes nowhere, neither to the default
+// backend nor to the one the environment names, and every conversation names the file and the fix
+// until it is fixed.
+TEST_F(ChatViewModelSending, ARefusedConfigurationFileSendsNothingAndSaysWhichFile)
+{
+    ConfigEnvironment env;
+    env.homePath = m_folder.filePath(u"home"_s);
+    env.currentPath = m_folder.filePath(u"w1/w2/w3/w4/w5"_s);
+    env.variables.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"dev-token"_s);
+    // What the file would override: taken instead, the question would reach the fake backend.
+    env.variables.insert(u"TARNWICK_API_BASE_URL"_s, m_backend.baseURL().toString());
+    ASSERT_TRUE(QDir().mkpath(env.currentPath));
+    const QString folder = m_folder.filePath(u"home/.tarnwick"_s);
+    writeFile(folder + u"/.env.local"_s, "TARNWICK_API_BASE_URL=" + m_backend.baseURL().toEncoded() + "\n");
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+    m_configSource = [env] { return AppConfig::load(env); };
+    onResponses(answer({"Hello"}));
+
+    for (int conversation = 0; conversation < 2; ++conversation) {
+        auto viewModel = viewModelWithNewChat();
+        ask(*viewModel, u"my private question"_s);
+        waitUntilIdle(*viewModel);
+        EXPECT_EQ(viewModel->state().errorMessage,
+            u"Tarnwick did not read ~/.tarnwick/.env.local: its folder is writable by other users. Run chmod go-w "
+            "~/.tarnwick"_s);
+    }
+    EXPECT_TRUE(m_backend.requests().isEmpty());
+
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+    auto viewModel = viewModelWithNewChat();
+    ask(*viewModel, u"my private question"_s);
+    waitUntilIdle(*viewModel);
+    EXPECT_FALSE(viewModel->state().errorMessage);
+    EXPECT_EQ(m_backend.requests().size(), 1) << "the file it names is the one then read";
 }
 
 TEST_F(ChatViewModelSending, QuotaRefusalShowsTheNoticeInsteadOfAnError)

@@ -140,11 +140,14 @@ TEST_F(AppConfigLoad, AnEnvFileNamedInsideAFileHasNoEffect)
     EXPECT_EQ(AppConfig::load(env).developmentAccessToken, u"from-home"_s);
 }
 
-TEST_F(AppConfigLoad, AnUnreadableFileFallsBackToTheEnvironment)
+TEST_F(AppConfigLoad, AnUnreadableFileIsRefusedAndGivesNoValues)
 {
     env.variables.insert(u"TARNWICK_ACCESS_TOKEN"_s, u"env-token"_s);
     writeEnvFile("TARNWICK_ACCESS_TOKEN=caf\xe9\n");
-    EXPECT_EQ(AppConfig::load(env).developmentAccessToken, u"env-token"_s);
+    const AppConfig config = AppConfig::load(env);
+    EXPECT_EQ(config.developmentAccessToken, u"env-token"_s);
+    ASSERT_TRUE(config.refusedConfiguration) << "nothing may be sent while it stands";
+    EXPECT_EQ(config.refusedConfiguration->reason, u"it is not UTF-8 text"_s);
 }
 
 // Makes the ".env.local" at a path somewhere in the search, and says how.
@@ -167,16 +170,22 @@ void writePlanted(const QString& path, mode_t mode)
 }
 
 // Root may hand a file to any uid; nobody else on this machine owns 4242.
-void chownPath(const QString& path)
+void chownPath(const QString& path, uid_t owner = 4242, gid_t group = 4242)
 {
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4242, 4242), 0)
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, group), 0)
         << path.toStdString() << ": tests run as root (see the test session)";
 }
 
 const PlantedCase plantedCases[] = {
     {"own file 0600", [](const QString& path) { writePlanted(path, 0600); }, "https://planted.example", false},
     {"own file 0644", [](const QString& path) { writePlanted(path, 0644); }, "https://planted.example", false},
-    {"group-writable", [](const QString& path) { writePlanted(path, 0620); }, "https://shipped.example", true},
+    // Group 4242 is nobody's private group.
+    {"group-writable",
+        [](const QString& path) {
+            writePlanted(path, 0620);
+            chownPath(path, ::geteuid(), 4242);
+        },
+        "https://shipped.example", true},
     {"other-writable", [](const QString& path) { writePlanted(path, 0602); }, "https://shipped.example", true},
     {"other-writable folder",
         [](const QString& path) {

@@ -158,18 +158,18 @@ INSTANTIATE_TEST_SUITE_P(Unusable, EnvFileWorkspacePath, ::testing::ValuesIn(unu
 
 TEST_F(EnvFileSearch, LoadsTheFirstExistingCandidate)
 {
-    test::writeFile(path(u"home/.tarnwick/.env.local"_s), "FROM=home\n");
-    test::writeFile(path(u"w1/w2/w3/w4/w5/.env.local"_s), "FROM=cwd\n");
-    test::writeFile(path(u"w1/.env.local"_s), "FROM=ancestor\n");
+    test::writeFile(path(u"home/.tarnwick/.env.local"_s), "TARNWICK_BASE_URL=home\n");
+    test::writeFile(path(u"w1/w2/w3/w4/w5/.env.local"_s), "TARNWICK_BASE_URL=cwd\n");
+    test::writeFile(path(u"w1/.env.local"_s), "TARNWICK_BASE_URL=ancestor\n");
     env.variables.insert(u"TARNWICK_ENV_FILE"_s, path(u"missing.env"_s));
-    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"FROM"_s, u"home"_s}}))
+    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"TARNWICK_BASE_URL"_s, u"home"_s}}))
         << "a missing explicit file lets the search go on";
 
     QFile::remove(path(u"home/.tarnwick/.env.local"_s));
-    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"FROM"_s, u"cwd"_s}}));
+    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"TARNWICK_BASE_URL"_s, u"cwd"_s}}));
 
     QFile::remove(path(u"w1/w2/w3/w4/w5/.env.local"_s));
-    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"FROM"_s, u"ancestor"_s}}));
+    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"TARNWICK_BASE_URL"_s, u"ancestor"_s}}));
 
     QFile::remove(path(u"w1/.env.local"_s));
     EXPECT_TRUE(EnvFile::load(env).values.isEmpty()) << "no candidate exists";
@@ -190,28 +190,30 @@ class EnvFileUnreadableCandidate : public EnvFileSearch, public ::testing::WithP
 
 TEST_P(EnvFileUnreadableCandidate, LetsTheSearchGoOn)
 {
-    test::writeFile(path(u"home/.tarnwick/.env.local"_s), "FROM=home\n");
+    test::writeFile(path(u"home/.tarnwick/.env.local"_s), "TARNWICK_BASE_URL=home\n");
     const QString explicitPath = path(u"explicit.env"_s);
     env.variables.insert(u"TARNWICK_ENV_FILE"_s, explicitPath);
     GetParam().make(explicitPath);
-    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"FROM"_s, u"home"_s}}));
+    const EnvFile file = EnvFile::load(env);
+    EXPECT_EQ(file.values, (Map {{u"TARNWICK_BASE_URL"_s, u"home"_s}}));
+    EXPECT_FALSE(file.refused) << "a later file applies";
 }
 
 INSTANTIATE_TEST_SUITE_P(First, EnvFileUnreadableCandidate, ::testing::ValuesIn(unreadableEnvFiles), test::CaseName());
 
 TEST_F(EnvFileSearch, ADeviceAsTheFirstCandidateIsNeverRead)
 {
-    test::writeFile(path(u"home/.tarnwick/.env.local"_s), "FROM=home\n");
+    test::writeFile(path(u"home/.tarnwick/.env.local"_s), "TARNWICK_BASE_URL=home\n");
     env.variables.insert(u"TARNWICK_ENV_FILE"_s, u"/dev/zero"_s);
-    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"FROM"_s, u"home"_s}}));
+    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"TARNWICK_BASE_URL"_s, u"home"_s}}));
 }
 
 TEST_F(EnvFileSearch, ReadsAFileOfExactlyTheLimit)
 {
-    QByteArray content = "KEY=1\n";
+    QByteArray content = "TARNWICK_BASE_URL=1\n";
     content.append(QByteArray(EnvFile::maximumFileSize - content.size(), '#'));
     test::writeFile(path(u"home/.tarnwick/.env.local"_s), content);
-    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"KEY"_s, u"1"_s}}));
+    EXPECT_EQ(EnvFile::load(env).values, (Map {{u"TARNWICK_BASE_URL"_s, u"1"_s}}));
 }
 
 } // namespace

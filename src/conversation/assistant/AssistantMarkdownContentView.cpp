@@ -138,7 +138,8 @@ MarkdownStyle AssistantMarkdownContentView::currentStyle() const
         fontOfSize(font(), m_fontSize),
         fontOfSize(code, m_fontSize * 0.85),
         palette(),
-        styleWidth(width()),
+        // Until a layout or the owner sizes the view, its width is Qt's stand-in, not one to fit to.
+        styleWidth(testAttribute(Qt::WA_Resized) ? width() : 0),
         [](qreal size, const QColor& tint, qreal pixelRatio) {
             return symbolPixmap(ConversationSymbol::photo, size, tint, pixelRatio);
         },

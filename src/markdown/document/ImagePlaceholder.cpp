@@ -19,6 +19,9 @@ namespace tarnwick {
 
 namespace {
 
+// The room a shortened host keeps at the least, in ems.
+constexpr qreal minimumHostEms = 8;
+
 QString actionText(ImageStandIn standIn)
 {
     return standIn == ImageStandIn::loading ? u"Loading image…"_s : u"Load image"_s;
@@ -46,8 +49,10 @@ QImage imagePlaceholder(
     const qreal fixedWidth
         = 2 * padX + symbol + gap + metrics.horizontalAdvance(separator) + metrics.horizontalAdvance(action);
     QString shownHost = host;
-    if (maximumWidth > 0 && fixedWidth + metrics.horizontalAdvance(host) > maximumWidth)
-        shownHost = metrics.elidedText(host, Qt::ElideMiddle, std::max<qreal>(0, maximumWidth - fixedWidth));
+    // However narrow the room, the host stays readable: it tells which server a click contacts.
+    const qreal hostRoom = std::max<qreal>(minimumHostEms * em, maximumWidth - fixedWidth);
+    if (maximumWidth > 0 && metrics.horizontalAdvance(host) > hostRoom)
+        shownHost = metrics.elidedText(host, Qt::ElideMiddle, hostRoom);
     const QSizeF size(std::ceil(fixedWidth + metrics.horizontalAdvance(shownHost)),
         std::ceil(std::max(metrics.height(), symbol) + 2 * padY));
 

@@ -15,7 +15,8 @@ namespace tarnwick {
 
 // The box shown in place of an answer image that is not loaded: a picture symbol, the image's host
 // and "Load image" in the link colour, or "Loading image…" once asked for. At most `maximumWidth`
-// wide (0: no limit); the host is shortened in the middle to fit.
+// wide (0: no limit) as far as the host allows: it is shortened in the middle to fit, but keeps at
+// least the room in which it still reads.
 QImage imagePlaceholder(
     const QString& host, ImageStandIn standIn, const MarkdownStyle& style, qreal maximumWidth, qreal pixelRatio);
 

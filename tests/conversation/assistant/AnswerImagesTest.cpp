@@ -7,6 +7,7 @@
 
 #include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "markdown/document/ImageLoadLink.h"
+#include "markdown/document/ImagePlaceholder.h"
 #include "markdown/document/MarkdownDocumentProperties.h"
 #include "markdown/images/AnswerImageLoader.h"
 
@@ -270,6 +271,34 @@ TEST(AnswerImagesTest, ALoadLinkCarriesItsImageExactly)
         EXPECT_EQ(imageToLoad(link), image) << address;
     }
     EXPECT_EQ(imageToLoad(QUrl(u"https://example.com/a.png"_s)), std::nullopt);
+}
+
+// A message row fills its answer view before the layout gives the view its width; the placeholder
+// must name the host it would contact from that first rendering on.
+TEST(AnswerImagesTest, ThePlaceholderShowsItsHostFromTheFirstRendering)
+{
+    const QString answer = u"See ![chart](https://images.example.com/chart.png) here."_s;
+    AssistantMarkdownContentView laidOut(test::markdownTestServices());
+    laidOut.resize(480, 10);
+    laidOut.update(answer, 13);
+    ASSERT_EQ(test::placeholders(*laidOut.document()).size(), 1u);
+    const qreal withHost = test::placeholders(*laidOut.document()).front().second.width();
+
+    QWidget row;
+    auto* view = new AssistantMarkdownContentView(test::markdownTestServices(), &row);
+    view->update(answer, 13);
+    row.resize(480, 200);
+    view->resize(480, 10);
+    ASSERT_EQ(test::placeholders(*view->document()).size(), 1u);
+    EXPECT_EQ(test::placeholders(*view->document()).front().second.width(), withHost);
+}
+
+TEST(AnswerImagesTest, APlaceholderTooNarrowForItsHostStillShowsOne)
+{
+    const MarkdownStyle style = test::documentStyle();
+    const int withoutHost = imagePlaceholder(QString(), ImageStandIn::loadOffer, style, 0, 1).width();
+    const int narrow = imagePlaceholder(u"images.example.com"_s, ImageStandIn::loadOffer, style, 60, 1).width();
+    EXPECT_GE(narrow - withoutHost, 6 * style.font.pixelSize()) << "the host shrank away";
 }
 
 class PlaceholderPictureTest : public testing::TestWithParam<::test::Theme> {

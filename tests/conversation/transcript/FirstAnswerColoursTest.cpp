@@ -2,7 +2,7 @@
 // of its code arrive after the text below the code: they must reach the screen when they arrive.
 #include "TranscriptTestSupport.h"
 
-#include "conversation/markdown/AssistantMarkdownContentView.h"
+#include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
