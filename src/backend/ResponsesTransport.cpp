@@ -20,11 +20,12 @@ ReplyLines::ReplyLines(QNetworkReply* reply) : m_reply(reply)
 
 ReplyLines::~ReplyLines()
 {
-    if (!m_reply)
+    QNetworkReply* reply = m_reply.data();
+    if (!reply)
         return;
-    if (!m_reply->isFinished())
-        m_reply->abort();
-    m_reply->deleteLater();
+    if (!reply->isFinished())
+        reply->abort();
+    reply->deleteLater();
 }
 
 QCoro::Task<std::optional<QByteArray>> ReplyLines::nextLine(std::stop_token token)
