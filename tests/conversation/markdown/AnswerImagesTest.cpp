@@ -143,8 +143,17 @@ const ImageCase imageCases[] = {
                        .toUtf8();
         },
         "image/svg+xml", {}},
+    {"8000 x 5000 png", [](const QString&) { return encoded(filled(8'000, 5'000, QImage::Format_Mono), "PNG"); },
+        "image/png", {480, 300}},
     {"10000 x 10000 png", [](const QString&) { return encoded(filled(10'000, 10'000, QImage::Format_Mono), "PNG"); },
         "image/png", {}},
+    {"png of exactly 20 MB",
+        [](const QString&) {
+            QByteArray png = test::pngImage(40, 20, Qt::darkCyan);
+            png.resize(AnswerImageLoader::maximumBytes, '\0');
+            return png;
+        },
+        "image/png", {40, 20}},
     {"html", [](const QString&) { return QByteArray("<html><body>hello</body></html>"); }, "text/html", {}},
 };
 

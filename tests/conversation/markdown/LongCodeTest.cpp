@@ -226,6 +226,44 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, LongCodeTest,
         LongCodeCase {"carriage returns and line feeds in pieces", u"\r\n"_s, 331}),
     test::CaseName());
 
+struct WithdrawnLineCase {
+    const char* name;
+    int lines; // shown before the last one goes
+};
+
+class WithdrawnLastLineTest : public testing::TestWithParam<WithdrawnLineCase> { };
+
+// A last line that turns out to be the closing fence goes again; where it ends or begins a run of
+// lines, the block shows as the code laid in whole without that line.
+TEST_P(WithdrawnLastLineTest, ShowsAsTheCodeLaidInWholeWithoutIt)
+{
+    const QString lines = code(GetParam().lines - 1);
+    const QString text = answer(lines, u"\n"_s);
+    Highlighter highlighter;
+    highlighter.ready = true;
+    QTextDocument document;
+    MarkdownRenderer renderer(document, highlighter);
+    renderer.show(text.first(text.indexOf(u"```\n\nAfter."_s) + 2), test::documentStyle());
+    renderAll(renderer);
+    ASSERT_EQ(renderer.codeBlocks().front().lineCount, GetParam().lines);
+    renderer.show(text, test::documentStyle());
+    renderer.setComplete(true);
+    renderAll(renderer);
+
+    const Shown expected = highlightedAtOnce(text);
+    const Shown shown = shownOf(document, renderer);
+    EXPECT_EQ(shown.text, expected.text);
+    EXPECT_EQ(shown.runs, expected.runs);
+    EXPECT_EQ(shown.height, expected.height);
+    EXPECT_EQ(shown.copied, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunEnds, WithdrawnLastLineTest,
+    testing::Values(WithdrawnLineCase {"last of a run", CodeLineWriter::linesPerPiece},
+        WithdrawnLineCase {"first of a run", CodeLineWriter::linesPerPiece + 1},
+        WithdrawnLineCase {"last of the second run", 2 * CodeLineWriter::linesPerPiece}),
+    test::CaseName());
+
 // Long code whose highlighting arrives in parts (one cut inside the comment over four lines) is
 // coloured part by part as each arrives, and ends as it shows coloured at once.
 TEST(LongCodeTest, ColouredPartByPartEndsAsColouredAtOnce)
