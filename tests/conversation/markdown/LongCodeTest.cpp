@@ -170,6 +170,20 @@ Shown highlightedAtOnce(const QString& text)
     return shownOf(document, renderer);
 }
 
+// The document shows as `text` laid in whole and highlighted shows: the same text, formats and
+// height; both copy `lines`.
+void expectShownAsLaidInWhole(
+    QTextDocument& document, const MarkdownRenderer& renderer, const QString& text, const QString& lines)
+{
+    const Shown expected = highlightedAtOnce(text);
+    const Shown shown = shownOf(document, renderer);
+    EXPECT_EQ(shown.text, expected.text);
+    EXPECT_EQ(shown.runs, expected.runs);
+    EXPECT_EQ(shown.height, expected.height);
+    EXPECT_EQ(shown.copied, lines);
+    EXPECT_EQ(expected.copied, lines);
+}
+
 struct LongCodeCase {
     const char* name;
     QString lineEnd;
@@ -206,13 +220,7 @@ TEST_P(LongCodeTest, ArrivesAsItShowsLaidInWhole)
     renderAll(renderer);
     EXPECT_FALSE(renderer.awaitsResources());
 
-    const Shown expected = highlightedAtOnce(text);
-    const Shown shown = shownOf(document, renderer);
-    EXPECT_EQ(shown.text, expected.text);
-    EXPECT_EQ(shown.runs, expected.runs);
-    EXPECT_EQ(shown.height, expected.height);
-    EXPECT_EQ(shown.copied, lines);
-    EXPECT_EQ(expected.copied, lines);
+    expectShownAsLaidInWhole(document, renderer, text, lines);
     // Selecting the whole block copies its lines, with no blank line where one run of lines ends.
     const QTextFrame* frame = renderer.codeBlocks().front().frame;
     EXPECT_EQ(shownText(document, frame->firstPosition(), frame->lastPosition()), lines);
@@ -250,12 +258,7 @@ TEST_P(WithdrawnLastLineTest, ShowsAsTheCodeLaidInWholeWithoutIt)
     renderer.setComplete(true);
     renderAll(renderer);
 
-    const Shown expected = highlightedAtOnce(text);
-    const Shown shown = shownOf(document, renderer);
-    EXPECT_EQ(shown.text, expected.text);
-    EXPECT_EQ(shown.runs, expected.runs);
-    EXPECT_EQ(shown.height, expected.height);
-    EXPECT_EQ(shown.copied, lines);
+    expectShownAsLaidInWhole(document, renderer, text, lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(RunEnds, WithdrawnLastLineTest,
