@@ -110,6 +110,31 @@ TEST(Contrast, MeasuresAsTheGuidelinesDo)
     EXPECT_EQ(darkenedForWhiteText(QColor(0x20, 0x20, 0x60)), QColor(0x20, 0x20, 0x60)) << "dark enough already";
 }
 
+struct OpacityCase {
+    const char* name;
+    QColor colour;
+    QColor background;
+    double ratio;
+};
+
+class ReadableOpacity : public testing::TestWithParam<OpacityCase> { };
+
+// Colours whose least readable opacity, painted, would round below the ratio without headroom.
+TEST_P(ReadableOpacity, HoldsOnThePaintedPixels)
+{
+    const OpacityCase& row = GetParam();
+    const QColor colour = withReadableOpacity(row.colour, row.background, row.ratio);
+    EXPECT_LT(colour.alphaF(), 1) << "opaque is the limit, not the answer";
+    EXPECT_GE(paintedContrast(colour, row.background), row.ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, ReadableOpacity,
+    testing::Values(OpacityCase {"dark grey text on light grey", QColor(15, 15, 15, 77), QColor(240, 240, 240),
+                        readableTextContrast},
+        OpacityCase {"grey text on white", QColor(35, 35, 35, 77), QColor(Qt::white), readableTextContrast},
+        OpacityCase {"grey edge on light grey", QColor(45, 45, 45, 77), QColor(240, 240, 240), controlEdgeContrast}),
+    test::CaseName());
+
 TEST(ChromeColour, AReadablePlaceholderOfTheThemeIsKept)
 {
     QPalette palette = ::test::palette(Theme::light);
