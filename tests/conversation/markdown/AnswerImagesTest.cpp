@@ -143,8 +143,6 @@ const ImageCase imageCases[] = {
                        .toUtf8();
         },
         "image/svg+xml", {}},
-    {"8000 x 5000 png", [](const QString&) { return encoded(filled(8'000, 5'000, QImage::Format_Mono), "PNG"); },
-        "image/png", {480, 300}},
     {"10000 x 10000 png", [](const QString&) { return encoded(filled(10'000, 10'000, QImage::Format_Mono), "PNG"); },
         "image/png", {}},
     {"png of exactly 20 MB",

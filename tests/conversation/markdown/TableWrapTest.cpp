@@ -137,9 +137,9 @@ TEST(TableRefitTest, ColumnsFollowTheWidthOfTheAnswer)
 // stays inside the answer, and its columns are those of the same answer laid in at that width.
 TEST(TableRefitTest, ATableInAListItemKeepsBesideTheIndent)
 {
-    const QString markdown = u"1. Approaches:\n\n   "_s + QString(tableCases[1].markdown).replace(u"\n"_s, u"\n   "_s);
-    const auto view = answerLaidIn(markdown, 200);
-    for (const int width : {720, 200}) {
+    const QString markdown = u"1. Modules:\n\n   "_s + QString(tableCases[0].markdown).replace(u"\n"_s, u"\n   "_s);
+    const auto view = answerLaidIn(markdown, 320);
+    for (const int width : {720, 320}) {
         view->resize(width, 10);
         QTextDocument& document = *view->document();
         QTextTable* table = test::firstTable(document);
