@@ -10,9 +10,16 @@ endif()
 target_compile_definitions(tarnwick_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS QT_NO_FOREACH)
 
+# LLVM's linker links the large test programs several times faster than the default one.
+find_program(TARNWICK_LLD ld.lld)
+if(TARNWICK_LLD)
+  target_link_options(tarnwick_options INTERFACE -fuse-ld=lld)
+endif()
+
 if(TARNWICK_SANITIZE)
   set(_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_compile_options(tarnwick_options INTERFACE ${_sanitizers})
+  # -O1 as AddressSanitizer advises: it still finds what it finds at -O0, and the tests run far faster.
+  target_compile_options(tarnwick_options INTERFACE ${_sanitizers} -O1)
   target_link_options(tarnwick_options INTERFACE ${_sanitizers})
 endif()
 

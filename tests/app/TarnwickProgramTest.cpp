@@ -1,4 +1,5 @@
 // The real tarnwick program on the session's X server, from the build tree and from an install.
+#include "app/ApplicationActions.h"
 #include "app/OwnXServer.h"
 #include "app/TarnwickProcess.h"
 #include "model/TarnwickSettingsStore.h"
@@ -11,6 +12,8 @@
 #include "support/Xdotool.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDir>
@@ -26,6 +29,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -389,5 +396,71 @@ TEST(TarnwickProgram, InstallsWithItsLauncherAndRunsFromThePrefix)
     EXPECT_TRUE(tarnwick.waitUntilInTray()) << tarnwick.standardError().toStdString();
 }
 
+// The running instance as a stand-in that refuses every action.
+class RefusingInstance final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    int calls = 0;
+
+public Q_SLOTS:
+    void ActivateAction(const QString&, const QVariantList&, const QVariantMap&)
+    {
+        ++calls;
+        sendErrorReply(QDBusError::AccessDenied, u"Not now."_s);
+    }
+};
+
+// The single-instance lock, held as a running instance holds it.
+class HeldLock {
+public:
+    explicit HeldLock(const QString& path)
+        : m_descriptor(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        m_held = m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLock()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    int m_descriptor;
+    bool m_held = false;
+};
+
+// Only an instance not yet on the bus is asked again: any other error is the instance's answer,
+// reported at once.
+TEST(TarnwickProgram, ReportsTheInstancesRefusalOfAnActionAtOnce)
+{
+    const ProgramSession session;
+    const HeldLock lock(QDir(session.runtimeFolder()).filePath(u"tarnwick.lock"_s));
+    ASSERT_TRUE(lock.held());
+    ChildProcess bus(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s}, session.environment());
+    ASSERT_TRUE(bus.process().waitForReadyRead(10'000));
+    const QString address = QString::fromUtf8(bus.process().readLine().trimmed());
+    RefusingInstance instance;
+    QDBusConnection connection = QDBusConnection::connectToBus(address, u"refusing-instance"_s);
+    ASSERT_TRUE(connection.registerObject(ApplicationActions::objectPath, &instance, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(connection.registerService(ApplicationActions::busName));
+    QProcessEnvironment environment = session.environment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
+
+    TarnwickProcess start(environment, TarnwickProcess::builtProgram(), {u"--capture"_s});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !start.isRunning(); }, 60'000));
+    EXPECT_EQ(start.exitCode(), 1);
+    EXPECT_EQ(start.standardError(), u"Tarnwick is already running, but it did not take the action (Not now.).\n"_s);
+    EXPECT_EQ(instance.calls, 1) << "asked again";
+    QDBusConnection::disconnectFromBus(connection.name());
+}
+
 } // namespace
 } // namespace tarnwick
+
+#include "TarnwickProgramTest.moc"

@@ -165,12 +165,19 @@ INSTANTIATE_TEST_SUITE_P(Items, AttachmentImportItem,
         {"file over the conversation limit",
             [](const AttachmentImport& f) { return f.file(QStringLiteral("over.pdf"), 2'428'801); }, 50'000'000, {},
             QStringLiteral("Adding over.pdf would exceed the 50 MB conversation file limit."), {}},
-        // Images have no limit and do not count: a valid PNG padded to 30 MB, on a full conversation.
+        // Images do not count towards the conversation's files: a valid PNG padded to 30 MB, on a full
+        // conversation; their own limit is 50 MB each.
         {"image of any size",
             [](const AttachmentImport& f) {
                 return f.file(QStringLiteral("huge.png"), 30 * 1024 * 1024, test::pngImage(8, 6, Qt::red));
             },
             52'428'800, Kind::image, {}, QStringLiteral("image/png")},
+        {"image of exactly 50 MB",
+            [](const AttachmentImport& f) {
+                return f.file(
+                    QStringLiteral("full.png"), AttachmentImportService::maxImageBytes, test::pngImage(8, 6, Qt::red));
+            },
+            0, Kind::image, {}, QStringLiteral("image/png")},
         {"image over 50 MB",
             [](const AttachmentImport& f) {
                 return f.file(QStringLiteral("sparse.png"), AttachmentImportService::maxImageBytes + 1,

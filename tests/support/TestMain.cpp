@@ -1,3 +1,4 @@
+#include "CaseWatchdog.h"
 #include "WidgetPictures.h"
 
 #include <QApplication>
@@ -5,6 +6,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -22,8 +25,12 @@ int main(int argc, char** argv)
     // behaviour, not logs.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.*.debug=false"));
     QApplication app(argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(new PinnedWidgetLook);
+    auto& listeners = testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new PinnedWidgetLook);
+    tarnwick::test::CaseWatchdog watchdog(std::chrono::seconds(TARNWICK_TEST_CASE_TIME_LIMIT));
+    listeners.Append(&watchdog);
     const int result = RUN_ALL_TESTS();
+    listeners.Release(&watchdog);
     // Network replies and their helpers in Qt's network thread end through deleteLater: let them
     // go before the application tears the network thread down, or the leak check sees them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -146,6 +146,13 @@ const ImageCase imageCases[] = {
         "image/svg+xml", {}},
     {"10000 x 10000 png", [](const QString&) { return encoded(filled(10'000, 10'000, QImage::Format_Mono), "PNG"); },
         "image/png", {}},
+    {"png of exactly 20 MB",
+        [](const QString&) {
+            QByteArray png = test::pngImage(40, 20, Qt::darkCyan);
+            png.resize(AnswerImageLoader::maximumBytes, '\0');
+            return png;
+        },
+        "image/png", {40, 20}},
     {"html", [](const QString&) { return QByteArray("<html><body>hello</body></html>"); }, "text/html", {}},
 };
 

@@ -170,6 +170,20 @@ Shown highlightedAtOnce(const QString& text)
     return shownOf(document, renderer);
 }
 
+// The document shows as `text` laid in whole and highlighted shows: the same text, formats and
+// height; both copy `lines`.
+void expectShownAsLaidInWhole(
+    QTextDocument& document, const MarkdownRenderer& renderer, const QString& text, const QString& lines)
+{
+    const Shown expected = highlightedAtOnce(text);
+    const Shown shown = shownOf(document, renderer);
+    EXPECT_EQ(shown.text, expected.text);
+    EXPECT_EQ(shown.runs, expected.runs);
+    EXPECT_EQ(shown.height, expected.height);
+    EXPECT_EQ(shown.copied, lines);
+    EXPECT_EQ(expected.copied, lines);
+}
+
 struct LongCodeCase {
     const char* name;
     QString lineEnd;
@@ -206,13 +220,7 @@ TEST_P(LongCodeTest, ArrivesAsItShowsLaidInWhole)
     renderAll(renderer);
     EXPECT_FALSE(renderer.awaitsResources());
 
-    const Shown expected = highlightedAtOnce(text);
-    const Shown shown = shownOf(document, renderer);
-    EXPECT_EQ(shown.text, expected.text);
-    EXPECT_EQ(shown.runs, expected.runs);
-    EXPECT_EQ(shown.height, expected.height);
-    EXPECT_EQ(shown.copied, lines);
-    EXPECT_EQ(expected.copied, lines);
+    expectShownAsLaidInWhole(document, renderer, text, lines);
     // Selecting the whole block copies its lines, with no blank line where one run of lines ends.
     const QTextFrame* frame = renderer.codeBlocks().front().frame;
     EXPECT_EQ(shownText(document, frame->firstPosition(), frame->lastPosition()), lines);
@@ -224,6 +232,39 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, LongCodeTest,
         LongCodeCase {"line feeds, the end a character at a time", u"\n"_s, 1},
         LongCodeCase {"carriage returns and line feeds at once", u"\r\n"_s, 0},
         LongCodeCase {"carriage returns and line feeds in pieces", u"\r\n"_s, 331}),
+    test::CaseName());
+
+struct WithdrawnLineCase {
+    const char* name;
+    int lines; // shown before the last one goes
+};
+
+class WithdrawnLastLineTest : public testing::TestWithParam<WithdrawnLineCase> { };
+
+// A last line that turns out to be the closing fence goes again; where it ends or begins a run of
+// lines, the block shows as the code laid in whole without that line.
+TEST_P(WithdrawnLastLineTest, ShowsAsTheCodeLaidInWholeWithoutIt)
+{
+    const QString lines = code(GetParam().lines - 1);
+    const QString text = answer(lines, u"\n"_s);
+    Highlighter highlighter;
+    highlighter.ready = true;
+    QTextDocument document;
+    MarkdownRenderer renderer(document, highlighter);
+    renderer.show(text.first(text.indexOf(u"```\n\nAfter."_s) + 2), test::documentStyle());
+    renderAll(renderer);
+    ASSERT_EQ(renderer.codeBlocks().front().lineCount, GetParam().lines);
+    renderer.show(text, test::documentStyle());
+    renderer.setComplete(true);
+    renderAll(renderer);
+
+    expectShownAsLaidInWhole(document, renderer, text, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunEnds, WithdrawnLastLineTest,
+    testing::Values(WithdrawnLineCase {"last of a run", CodeLineWriter::linesPerPiece},
+        WithdrawnLineCase {"first of a run", CodeLineWriter::linesPerPiece + 1},
+        WithdrawnLineCase {"last of the second run", 2 * CodeLineWriter::linesPerPiece}),
     test::CaseName());
 
 // Long code whose highlighting arrives in parts (one cut inside the comment over four lines) is

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace tarnwick {
@@ -98,30 +100,55 @@ TEST_P(TableWrapTest, NarrowTableWrapsBetweenWords)
 
 INSTANTIATE_TEST_SUITE_P(Tables, TableWrapTest, testing::ValuesIn(tableCases), test::CaseName {});
 
+// An answer laid in complete at `width`, shown, so that it sees its new widths as they come.
+std::unique_ptr<AssistantMarkdownContentView> answerLaidIn(const QString& markdown, int width)
+{
+    auto view = std::make_unique<AssistantMarkdownContentView>(test::markdownTestServices());
+    view->resize(width, 10);
+    view->show();
+    view->update(markdown, 13);
+    view->setAnswerComplete(true);
+    test::spinUntil([&] { return !view->rendersMore(); });
+    view->document()->documentLayout()->documentSize();
+    return view;
+}
+
 // A table laid in while its answer was narrow takes the room it gets once the answer widens, and
 // gives it back when it narrows again.
 TEST(TableRefitTest, ColumnsFollowTheWidthOfTheAnswer)
 {
-    AssistantMarkdownContentView view(test::markdownTestServices());
-    view.resize(200, 10);
-    // Shown, so that it sees its new widths as they come.
-    view.show();
-    view.update(tableCases[1].markdown, 13);
-    view.setAnswerComplete(true);
-    test::spinUntil([&] { return !view.rendersMore(); });
+    const auto view = answerLaidIn(tableCases[1].markdown, 200);
     const auto wrappedLines = [&] {
-        view.document()->documentLayout()->documentSize();
+        view->document()->documentLayout()->documentSize();
         int wrapped = 0;
-        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
             wrapped += block.layout()->lineCount() - 1;
         return wrapped;
     };
     const int narrow = wrappedLines();
     EXPECT_GT(narrow, 0);
-    view.resize(720, 10);
+    view->resize(720, 10);
     EXPECT_EQ(wrappedLines(), 0) << "every cell on one line";
-    view.resize(200, 10);
+    view->resize(200, 10);
     EXPECT_EQ(wrappedLines(), narrow);
+}
+
+// A table in a list item refits to the room beside the list's indent: at each width its columns
+// are those of the same answer laid in at that width.
+TEST(TableRefitTest, ATableInAListItemKeepsBesideTheIndent)
+{
+    const QString markdown = u"1. Modules:\n\n   "_s + QString(tableCases[0].markdown).replace(u"\n"_s, u"\n   "_s);
+    const auto view = answerLaidIn(markdown, 320);
+    for (const int width : {720, 320}) {
+        view->resize(width, 10);
+        QTextDocument& document = *view->document();
+        QTextTable* table = test::firstTable(document);
+        ASSERT_NE(table, nullptr);
+        ASSERT_GT(table->format().leftMargin(), 0) << "in the list item";
+        const QTextTableFormat laidIn = test::firstTable(*answerLaidIn(markdown, width)->document())->format();
+        EXPECT_EQ(table->format().columnWidthConstraints(), laidIn.columnWidthConstraints()) << "at " << width;
+        EXPECT_EQ(table->format().width(), laidIn.width()) << "at " << width;
+    }
 }
 
 } // namespace

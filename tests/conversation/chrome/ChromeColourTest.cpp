@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(Colours, ChromeColourResolution,
     testing::Combine(testing::ValuesIn(resolutionCases), testing::Values(Theme::light, Theme::dark)),
     test::PrintedName());
 
+// The contrast of `foreground` as painted on `background`: pixels hold each channel in 8 bits.
+double paintedContrast(const QColor& foreground, const QColor& background)
+{
+    const QColor painted = QColor(background.rgb());
+    return contrastRatio(QColor(composited(foreground, painted).rgb()), painted);
+}
+
 class ReadableColour : public testing::TestWithParam<Theme> { };
 
 // Secondary texts sit on the window; placeholders in text fields and on the window.
@@ -70,11 +77,11 @@ TEST_P(ReadableColour, SecondaryAndPlaceholderTextsReachTheTextContrast)
     const QPalette palette = ::test::palette(GetParam());
     const QColor window = palette.color(QPalette::Window);
     const QColor secondary = ChromeColour(SemanticColour::secondaryLabel).resolved(palette);
-    EXPECT_GE(contrastRatio(secondary, window), readableTextContrast);
+    EXPECT_GE(paintedContrast(secondary, window), readableTextContrast);
     EXPECT_GE(secondary.alphaF(), 0.549) << "never fainter than its design";
     const QColor placeholder = ChromeColour(SemanticColour::placeholderText).resolved(palette);
-    EXPECT_GE(contrastRatio(placeholder, window), readableTextContrast);
-    EXPECT_GE(contrastRatio(placeholder, palette.color(QPalette::Base)), readableTextContrast);
+    EXPECT_GE(paintedContrast(placeholder, window), readableTextContrast);
+    EXPECT_GE(paintedContrast(placeholder, palette.color(QPalette::Base)), readableTextContrast);
     const QColor half = ChromeColour(SemanticColour::secondaryLabel, 0.5).resolved(palette);
     EXPECT_NEAR(half.alphaF(), secondary.alphaF() * 0.5F, 1e-4) << "an extra opacity applies on top";
 }
@@ -83,10 +90,10 @@ TEST_P(ReadableColour, WhiteTextOnTheAccentFillAndADisabledControlReachTheirCont
 {
     const QPalette palette = ::test::palette(GetParam());
     const QColor fill = ChromeColour(SemanticColour::accentFill).resolved(palette);
-    EXPECT_GE(contrastRatio(Qt::white, fill), readableTextContrast);
+    EXPECT_GE(paintedContrast(Qt::white, fill), readableTextContrast);
     EXPECT_NEAR(fill.hue(), palette.color(QPalette::Highlight).hue(), 2) << "darkened, the hue kept";
     const QColor disabled = ChromeColour(SemanticColour::disabledControl).resolved(palette);
-    EXPECT_GE(contrastRatio(disabled, palette.color(QPalette::Window)), controlEdgeContrast);
+    EXPECT_GE(paintedContrast(disabled, palette.color(QPalette::Window)), controlEdgeContrast);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,6 +109,31 @@ TEST(Contrast, MeasuresAsTheGuidelinesDo)
         << "a translucent colour counts as painted on the background";
     EXPECT_EQ(darkenedForWhiteText(QColor(0x20, 0x20, 0x60)), QColor(0x20, 0x20, 0x60)) << "dark enough already";
 }
+
+struct OpacityCase {
+    const char* name;
+    QColor colour;
+    QColor background;
+    double ratio;
+};
+
+class ReadableOpacity : public testing::TestWithParam<OpacityCase> { };
+
+// Colours whose least readable opacity, painted, would round below the ratio without headroom.
+TEST_P(ReadableOpacity, HoldsOnThePaintedPixels)
+{
+    const OpacityCase& row = GetParam();
+    const QColor colour = withReadableOpacity(row.colour, row.background, row.ratio);
+    EXPECT_LT(colour.alphaF(), 1) << "opaque is the limit, not the answer";
+    EXPECT_GE(paintedContrast(colour, row.background), row.ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, ReadableOpacity,
+    testing::Values(OpacityCase {"dark grey text on light grey", QColor(15, 15, 15, 77), QColor(240, 240, 240),
+                        readableTextContrast},
+        OpacityCase {"grey text on white", QColor(35, 35, 35, 77), QColor(Qt::white), readableTextContrast},
+        OpacityCase {"grey edge on light grey", QColor(45, 45, 45, 77), QColor(240, 240, 240), controlEdgeContrast}),
+    test::CaseName());
 
 TEST(ChromeColour, AReadablePlaceholderOfTheThemeIsKept)
 {

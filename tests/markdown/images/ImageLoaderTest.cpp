@@ -4,6 +4,7 @@
 #include "support/RunTask.h"
 #include "support/TestFiles.h"
 
+#include "markdown/images/AnswerImageDecoding.h"
 #include "markdown/images/AnswerImageLoader.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,14 @@ TEST(ImageLoaderTest, LargeImagesAreDecodedScaledDown)
     const AnswerImageLoader::Result result = load(loader, server.url("/wide.png"));
     ASSERT_EQ(result.state, AnswerImageLoader::State::ready);
     EXPECT_EQ(result.image.size(), QSize(AnswerImageLoader::maximumSide, 4));
+}
+
+// The pixel limit holds as the loader's: an image of exactly the most pixels decodes, one more does not.
+TEST(ImageLoaderTest, DecodesAnImageOfExactlyTheMostPixels)
+{
+    const QByteArray png = test::pngImage(8, 5, Qt::red);
+    EXPECT_EQ(decodedAnswerImage(png, 40, AnswerImageLoader::maximumSide).size(), QSize(8, 5));
+    EXPECT_TRUE(decodedAnswerImage(png, 39, AnswerImageLoader::maximumSide).isNull());
 }
 
 struct RefusedCase {
