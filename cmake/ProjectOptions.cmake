@@ -19,7 +19,9 @@ endif()
 if(TARNWICK_SANITIZE)
   set(_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   # -O1 as AddressSanitizer advises: it still finds what it finds at -O0, and the tests run far faster.
-  target_compile_options(tarnwick_options INTERFACE ${_sanitizers} -O1)
+  # Line tables (-g1) are all the reports' stack traces need; full debug information doubles the
+  # objects and the time to build and link them.
+  target_compile_options(tarnwick_options INTERFACE ${_sanitizers} -O1 -g1)
   target_link_options(tarnwick_options INTERFACE ${_sanitizers})
 endif()
 
@@ -37,14 +39,22 @@ if(TARNWICK_FUZZ)
   target_link_options(tarnwick_options INTERFACE ${_fuzz_sanitizers})
 endif()
 
-# tarnwick_add_library(NAME SOURCES... [PUBLIC libs...] [PRIVATE libs...])
+# The standard headers nearly every source includes, part of each library's precompiled header.
+set(TARNWICK_PRECOMPILED_STANDARD_HEADERS <algorithm> <functional> <memory> <optional> <vector>)
+
+# tarnwick_add_library(NAME SOURCES... [PUBLIC libs...] [PRIVATE libs...] [PRECOMPILE headers...])
 # PUBLIC: what the library's headers use; dependents get it too. PRIVATE: what only its .cpp files
-# use, kept out of dependents' include paths.
+# use, kept out of dependents' include paths. PRECOMPILE: headers most of its files include, parsed
+# once for the library. GCC takes a precompiled header only with the macros it was built with, and
+# each library defines its own set of Qt modules, so every library builds its own.
 function(tarnwick_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE;PRECOMPILE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name}
     PUBLIC tarnwick_options ${ARG_PUBLIC}
     PRIVATE ${ARG_PRIVATE})
+  if(ARG_PRECOMPILE)
+    target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE} ${TARNWICK_PRECOMPILED_STANDARD_HEADERS})
+  endif()
 endfunction()
