@@ -3,6 +3,7 @@
 // of the time from the Quick Chat shortcut's key press at the X server to the overlay on screen,
 // the first time and again once it was hidden.
 // Needs an X display with a tray host: scripts/bench runs it inside the test session.
+// --program=PATH measures another build of the program, to compare two builds under the same load.
 #include "XTestKeys.h"
 
 #include <QCoreApplication>
@@ -116,7 +117,11 @@ int main(int argc, char** argv)
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
-    const QString program = QStringLiteral(TARNWICK_BENCH_PROGRAM);
+    QString program = QStringLiteral(TARNWICK_BENCH_PROGRAM);
+    for (const QString& argument : QCoreApplication::arguments()) {
+        if (argument.startsWith(u"--program="_s))
+            program = argument.sliced(10);
+    }
 
     std::vector<double> startMs;
     std::vector<double> residentMb;
