@@ -1,6 +1,11 @@
 // Starts the tarnwick program 20 times on the session's X server and prints the medians of the time
-// from the start to its tray icon on screen and of its resident memory once idle after the start.
+// from the start to its tray icon on screen, of its resident memory once idle after the start, and
+// of the time from the Quick Chat shortcut's key press at the X server to the overlay on screen,
+// the first time and again once it was hidden.
 // Needs an X display with a tray host: scripts/bench runs it inside the test session.
+// --program=PATH measures another build of the program, to compare two builds under the same load.
+#include "XTestKeys.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,8 +40,11 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return value;
 }
 
-// Whether a viewable window of the process sits anywhere below `window`.
-bool hasViewableWindowOf(xcb_connection_t* connection, xcb_window_t window, quint32 pid, xcb_atom_t pidAtom)
+enum class Depth { topLevel, any };
+
+// Whether a viewable window of the process sits below `window`: anywhere, or as its child.
+bool hasViewableWindowOf(
+    xcb_connection_t* connection, xcb_window_t window, quint32 pid, xcb_atom_t pidAtom, Depth depth = Depth::any)
 {
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
     if (!tree)
@@ -56,8 +64,8 @@ bool hasViewableWindowOf(xcb_connection_t* connection, xcb_window_t window, quin
             found = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(attributes);
         }
-        if (!found)
-            found = hasViewableWindowOf(connection, children[index], pid, pidAtom);
+        if (!found && depth == Depth::any)
+            found = hasViewableWindowOf(connection, children[index], pid, pidAtom, depth);
     }
     std::free(tree);
     return found;
@@ -73,6 +81,22 @@ std::optional<long> residentKilobytes(qint64 pid)
             return line.mid(6).trimmed().split(' ').front().toLong();
     }
     return std::nullopt;
+}
+
+// Milliseconds from pressing Ctrl+Shift+Space at the server until a top-level window of the
+// process is (`shown`) or is not on screen; nothing after the liveness limit.
+std::optional<double> overlayToggleMs(
+    xcb_connection_t* connection, xcb_window_t root, quint32 pid, xcb_atom_t pidAtom, bool shown)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bench::pressChord(connection, {bench::controlKeycode, bench::shiftKeycode, bench::spaceKeycode});
+    while (hasViewableWindowOf(connection, root, pid, pidAtom, Depth::topLevel) != shown) {
+        if (clock.elapsed() > livenessLimitMs)
+            return std::nullopt;
+        QThread::usleep(100);
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -93,10 +117,16 @@ int main(int argc, char** argv)
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
-    const QString program = QStringLiteral(TARNWICK_BENCH_PROGRAM);
+    QString program = QStringLiteral(TARNWICK_BENCH_PROGRAM);
+    for (const QString& argument : QCoreApplication::arguments()) {
+        if (argument.startsWith(u"--program="_s))
+            program = argument.sliced(10);
+    }
 
     std::vector<double> startMs;
     std::vector<double> residentMb;
+    std::vector<double> firstOverlayMs;
+    std::vector<double> laterOverlayMs;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir folder;
         QDir(folder.path()).mkpath(u"runtime"_s);
@@ -128,6 +158,15 @@ int main(int argc, char** argv)
         QThread::msleep(idleMs);
         if (const std::optional<long> kilobytes = residentKilobytes(tarnwick.processId()))
             residentMb.push_back(static_cast<double>(*kilobytes) / 1024);
+        const std::optional<double> first = overlayToggleMs(connection, root, pid, pidAtom, true);
+        const bool hidden = first && overlayToggleMs(connection, root, pid, pidAtom, false);
+        const std::optional<double> later = hidden ? overlayToggleMs(connection, root, pid, pidAtom, true) : first;
+        if (!first || !hidden || !later) {
+            std::printf("the Quick Chat shortcut did not show and hide the overlay\n");
+            return 1;
+        }
+        firstOverlayMs.push_back(*first);
+        laterOverlayMs.push_back(*later);
         tarnwick.terminate();
         tarnwick.waitForFinished();
     }
@@ -135,7 +174,11 @@ int main(int argc, char** argv)
 
     std::printf("%d starts of %s\n", runs, qPrintable(program));
     std::printf("  start to tray icon on screen: median %.1f ms (goal at most 200 ms)\n", median(startMs));
-    std::printf("  resident memory %lu s after the start: median %.1f MB (goal at most 45 MB)\n", idleMs / 1000,
+    std::printf("  resident memory %lu s after the start: median %.1f MB (goal at most 30 MB)\n", idleMs / 1000,
         median(residentMb));
+    std::printf("  Quick Chat shortcut to overlay on screen, first time: median %.1f ms (goal under 10 ms)\n",
+        median(firstOverlayMs));
+    std::printf("  Quick Chat shortcut to overlay on screen, shown again: median %.1f ms (goal under 10 ms)\n",
+        median(laterOverlayMs));
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -45,6 +46,11 @@ AppDelegate::AppDelegate(TarnwickSettingsStore& settingsStore, Factories factori
       m_desktopSessionKind(m_factories.desktopSessionKind
               ? m_factories.desktopSessionKind()
               : desktopSessionKind(QProcessEnvironment::systemEnvironment())),
+      // After the window that asked for it is on screen: drawing the icon would delay its first show.
+      m_activationPolicy([] {
+          QTimer::singleShot(
+              0, qApp, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarnwick/tarnwick.svg"))); });
+      }),
       m_captureRegistration(TarnwickHotKeyPurpose::capture, settingsStore),
       m_overlayRegistration(TarnwickHotKeyPurpose::overlay, settingsStore)
 {

@@ -3,10 +3,10 @@
 #include "app/AuxiliaryWindowControlling.h"
 #include "app/ShortcutRegistration.h"
 #include "app/TrayHostWatching.h"
+#include "app/WindowIconActivationPolicy.h"
 #include "app/update/TarnwickUpdateControlling.h"
 #include "conversation/coordinator/ConversationCoordinating.h"
 #include "conversation/placement/QtScreens.h"
-#include "platform/activation/ActivationPolicyRecorder.h"
 #include "platform/activation/WindowActivator.h"
 #include "platform/hotkeys/HotKeyRegistering.h"
 #include "platform/hotkeys/TarnwickHotKeyPurpose.h"
@@ -163,7 +163,7 @@ private:
     bool m_portalAnswered = false;
     // Made first, so that it sees the press of the first shortcut; before the coordinator.
     WindowActivator m_windowActivator;
-    ActivationPolicyRecorder m_activationPolicy;
+    WindowIconActivationPolicy m_activationPolicy;
     QtScreens m_screens;
     std::unique_ptr<ConversationCoordinating> m_coordinator;
     ShortcutRegistration m_captureRegistration;

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 
 #include <cstdio>
 #include <memory>
@@ -120,7 +119,6 @@ int TarnwickMain::main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationVersion(BuildConfiguration::applicationVersion());
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarnwick/tarnwick.svg")));
     // A tray application: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -10,8 +10,8 @@ class QRectF;
 
 namespace tarnwick {
 
-// The tray item's image, drawn in code: a dark rounded square with the first letter of the
-// application's name in white, ringed in near-white. Tray hosts cannot tint the image and the
+// The tray item's image, drawn in code: a dark rounded square with the letter T in white, ringed in
+// near-white. Tray hosts cannot tint the image and the
 // application cannot know the panel's colour, so the mark reads on both: the dark square on a light
 // panel, the ring and the letter on a dark one. The launcher icon is the same mark.
 class TarnwickStatusIcon {

@@ -55,6 +55,48 @@ TEST(TarnwickProgram, StartsIntoTheTray)
     EXPECT_TRUE(tarnwick.waitUntilInTray()) << tarnwick.standardError().toStdString();
 }
 
+// The libraries and files the program has mapped, one path a line.
+QString mappedFiles(qint64 processId)
+{
+    QString paths;
+    for (const QString& line : QString::fromLatin1(test::readFile(u"/proc/%1/maps"_s.arg(processId))).split(u'\n')) {
+        const qsizetype path = line.indexOf(u'/');
+        if (path >= 0)
+            paths += line.sliced(path) + u'\n';
+    }
+    return paths;
+}
+
+bool hasWindowIcon(const QByteArray& window)
+{
+    QProcess xprop;
+    xprop.start(u"xprop"_s, {u"-id"_s, QString::fromLatin1(window), u"_NET_WM_ICON"_s});
+    return xprop.waitForFinished(10'000) && xprop.readAllStandardOutput().startsWith("_NET_WM_ICON(CARDINAL) =");
+}
+
+// Fonts, the window icon's SVG plugin and libcrypto wait for their first use: an idle tray
+// application keeps less memory.
+TEST(TarnwickProgram, InTheTrayItHasNoFontWindowIconOrCryptoLibraryUntilAWindowNeedsThem)
+{
+    const ProgramSession session;
+    TarnwickProcess tarnwick(session.environment());
+    const QList<QByteArray> trayIcon = tarnwick.waitForWindows();
+    ASSERT_EQ(trayIcon.size(), 1) << tarnwick.standardError().toStdString();
+    const QString idle = mappedFiles(tarnwick.processId());
+    ASSERT_TRUE(idle.contains(u"libQt6Gui"_s)) << idle.toStdString();
+    for (const QString& unused : {u".ttf\n"_s, u".otf\n"_s, u"/fontconfig/"_s, u"libqsvgicon"_s, u"libcrypto"_s})
+        EXPECT_FALSE(idle.contains(unused)) << unused.toStdString();
+    EXPECT_FALSE(hasWindowIcon(trayIcon.first()));
+
+    ASSERT_EQ(test::xdotool(u"key ctrl+shift+space"_s), 0);
+    QList<QByteArray> windows = tarnwick.waitForWindows({}, 2);
+    ASSERT_EQ(windows.size(), 2) << "Quick Chat did not open";
+    windows.removeAll(trayIcon.first());
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasWindowIcon(windows.first()); }, 10'000)) << "the overlay's icon";
+    EXPECT_TRUE(mappedFiles(tarnwick.processId()).contains(u"/fontconfig/"_s)) << "the overlay's text";
+}
+
 // A tray host on the given display as the session runs one: a 200 x 24 panel at the top right,
 // with `more` options.
 QStringList trayerArguments(const QStringList& more = {})

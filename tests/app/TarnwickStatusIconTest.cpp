@@ -2,7 +2,6 @@
 #include "support/CaseName.h"
 #include "support/WidgetPictures.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 
@@ -46,19 +45,7 @@ TEST(TarnwickStatusIcon, IconHoldsEveryTraySizeAtScaleOneAndTwo)
     EXPECT_EQ(icon.pixmap(QSize(22, 22), 2).size(), QSize(44, 44));
 }
 
-// The name of the application gives the mark's letter.
-class NamedApplication {
-public:
-    NamedApplication() { QCoreApplication::setApplicationName(QStringLiteral("Tarnwick")); }
-    ~NamedApplication() { QCoreApplication::setApplicationName(m_previous); }
-
-private:
-    QString m_previous = QCoreApplication::applicationName();
-};
-
-class MarkImageTest : public testing::TestWithParam<int> {
-    NamedApplication m_name;
-};
+class MarkImageTest : public testing::TestWithParam<int> { };
 
 TEST_P(MarkImageTest, ADarkSquareWithAWhiteLetterAndALightRing)
 {
@@ -79,6 +66,20 @@ TEST_P(MarkImageTest, ADarkSquareWithAWhiteLetterAndALightRing)
     for (int x = pixels / 3; x <= pixels - pixels / 3; ++x)
         whiteInTheMiddle += image.pixel(x, pixels / 2) == qRgb(255, 255, 255) ? 1 : 0;
     EXPECT_GE(whiteInTheMiddle, 1);
+    // The letter's edges sit on whole pixels and it stays centred: it is its own mirror image, and
+    // it is white or not there.
+    const QImage mirrored = image.mirrored(true, false);
+    for (int y = 0; y < pixels; ++y) {
+        for (int x = 0; x < pixels; ++x) {
+            const bool white = image.pixel(x, y) == qRgb(255, 255, 255);
+            EXPECT_EQ(white, mirrored.pixel(x, y) == qRgb(255, 255, 255)) << x << "," << y;
+            const bool middle
+                = x >= pixels / 3 && x <= pixels - pixels / 3 && y >= pixels / 4 && y < pixels - pixels / 4;
+            if (middle && !white) {
+                EXPECT_EQ(image.pixel(x, y), TarnwickStatusIcon::squareColour) << x << "," << y;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,9 +125,7 @@ struct PanelCase {
     QColor colour;
 };
 
-class StatusIconPictures : public testing::TestWithParam<PanelCase> {
-    NamedApplication m_name;
-};
+class StatusIconPictures : public testing::TestWithParam<PanelCase> { };
 
 TEST_P(StatusIconPictures, EverySizeOnThePanel)
 {
