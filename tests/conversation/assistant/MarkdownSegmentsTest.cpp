@@ -1,4 +1,5 @@
 #include "MarkdownTestSupport.h"
+#include "WholeText.h"
 #include "support/StreamingAnswer.h"
 
 #include "conversation/assistant/AssistantMarkdownContentView.h"
@@ -33,7 +34,7 @@ class MarkdownSegmentsTest : public testing::TestWithParam<SegmentCase> { };
 
 TEST_P(MarkdownSegmentsTest, CutsOnlyWhereBlocksCannotContinue)
 {
-    EXPECT_EQ(sources(markdownSegments(GetParam().markdown)), GetParam().segments);
+    EXPECT_EQ(sources(test::markdownSegments(GetParam().markdown)), GetParam().segments);
 }
 
 TEST_P(MarkdownSegmentsTest, LinesArrivingOneByOneCutTheSame)
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkdownSegmentsTest,
 
 TEST(MarkdownSegmentsTest, TableChunksSayHowTheyJoin)
 {
-    const MarkdownSegmentation segmentation = markdownSegments(chunkedTable + u"\n\nafter"_s);
+    const MarkdownSegmentation segmentation = test::markdownSegments(chunkedTable + u"\n\nafter"_s);
     ASSERT_EQ(segmentation.segments.size(), 4u);
     EXPECT_FALSE(segmentation.segments[0].continuesTable);
     EXPECT_TRUE(segmentation.segments[0].tableGoesOn);
@@ -141,7 +142,7 @@ TEST(MarkdownSegmentsTest, LongOpenSegmentIsRightWhetherEarlierOnesAreHeldOrNot)
         for (const QString& line : std::as_const(arriving)) {
             const QString begun = line.left(5);
             MarkdownSegmentation segmentation = segmenter.segments({begun});
-            const QStringList expected = sources(markdownSegments(text + u'\n' + begun));
+            const QStringList expected = sources(test::markdownSegments(text + u'\n' + begun));
             EXPECT_EQ(sources(segmentation), expected);
             if (held)
                 kept.emplace_back(std::move(segmentation), expected);
@@ -166,6 +167,25 @@ TEST(IncrementalRenderingTest, StreamedAnswerEndsLikeOneRendering)
     whole.update(answer, 13);
     EXPECT_EQ(streamed.document()->toPlainText(), whole.document()->toPlainText());
     EXPECT_EQ(streamed.codeBlocks().size(), whole.codeBlocks().size());
+    EXPECT_EQ(streamed.lastMeasured().height, whole.lastMeasured().height);
+}
+
+// md4c 0.4.8 ends the list item's fenced code at the second line and reads that line as a backtick
+// fence that the third line closes: two code blocks, however the text arrives.
+TEST(IncrementalRenderingTest, FenceAfterAListItemsFenceShowsAsMd4cReadsIt)
+{
+    const MarkdownServices services = test::markdownTestServices();
+    const QString answer = u"1. ```\n`~~~\n```"_s;
+    AssistantMarkdownContentView streamed(services);
+    streamed.resize(500, 1);
+    for (qsizetype length = 1; length <= answer.size(); ++length)
+        streamed.update(answer.left(length), 13);
+    AssistantMarkdownContentView whole(services);
+    whole.resize(500, 1);
+    whole.update(answer, 13);
+    EXPECT_EQ(whole.codeBlocks().size(), 2u);
+    EXPECT_EQ(streamed.codeBlocks().size(), whole.codeBlocks().size());
+    EXPECT_EQ(streamed.document()->toPlainText(), whole.document()->toPlainText());
     EXPECT_EQ(streamed.lastMeasured().height, whole.lastMeasured().height);
 }
 

@@ -1,5 +1,5 @@
 #include "MarkdownTestSupport.h"
-#include "markdown/source/AssistantMarkdownView.h"
+#include "WholeText.h"
 #include "markdown/source/MarkdownPreprocessor.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ class PreprocessedMarkdownTest : public testing::TestWithParam<PreprocessCase> {
 TEST_P(PreprocessedMarkdownTest, RewritesCharacterForCharacter)
 {
     const PreprocessCase& c = GetParam();
-    EXPECT_EQ(AssistantMarkdownView::preprocessedMarkdown(c.input), c.expected) << "input: " << c.input.toStdString();
+    EXPECT_EQ(test::preprocessedMarkdown(c.input), c.expected) << "input: " << c.input.toStdString();
 }
 
 const QString open = u"```math"_s;
@@ -104,7 +104,7 @@ TEST_P(PreprocessedMarkdownTest, CarriageReturnAndLineFeedAreOneLineEnd)
     if (input.contains(u'\r'))
         GTEST_SKIP() << "already has carriage returns";
     const QString windows = withCarriageReturns(input);
-    EXPECT_EQ(AssistantMarkdownView::preprocessedMarkdown(windows), GetParam().expected);
+    EXPECT_EQ(test::preprocessedMarkdown(windows), GetParam().expected);
     MarkdownPreprocessor streamed;
     for (qsizetype length = 1; length <= windows.size(); ++length)
         streamed.update(windows.left(length));
