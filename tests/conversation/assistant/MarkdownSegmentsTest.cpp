@@ -126,17 +126,20 @@ TEST(MarkdownSegmentsTest, TableChunksSayHowTheyJoin)
 
 // A long open segment is written into buffers the segmenter takes again once let go of: each
 // update cuts like the whole text, whether the earlier segmentations are still held or not, and
-// those held keep their text; the fence closes and the text goes on as usual.
+// those held keep their text; the fence closes and the text goes on as usual. A text with a
+// reference definition is one long open segment.
 TEST(MarkdownSegmentsTest, LongOpenSegmentIsRightWhetherEarlierOnesAreHeldOrNot)
 {
     QStringList arriving;
     for (int line = 0; line < 8; ++line)
         arriving.append(u"int a%1 = %1;"_s.arg(line));
     arriving += QStringList {u"```"_s, QString(), u"after"_s, QString(), u"```"_s, u"short"_s};
-    for (const bool held : {true, false}) {
-        SCOPED_TRACE(held ? "held" : "let go of");
+    const QString starts[] = {u"intro\n\n```cpp\n"_s, u"[x]: https://example.com\n\n"_s};
+    for (const auto& [start, held] : {std::pair {starts[0], true}, std::pair {starts[0], false},
+             std::pair {starts[1], true}, std::pair {starts[1], false}}) {
+        SCOPED_TRACE(start.toStdString() + (held ? "held" : "let go of"));
         MarkdownSegmenter segmenter;
-        QString text = u"intro\n\n```cpp\n"_s + QString(100'000, u'x');
+        QString text = start + QString(100'000, u'x');
         segmenter.addLines(text.split(u'\n'));
         std::vector<std::pair<MarkdownSegmentation, QStringList>> kept;
         for (const QString& line : std::as_const(arriving)) {
