@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreprocessedMarkdownTest,
         PreprocessCase {"three do not close four", u"````\n```\n$$"_s, u"````\n```\n$$"_s},
         PreprocessCase {"unclosed fence stays open", u"~~~\ncode"_s, u"~~~\ncode"_s},
         PreprocessCase {"tab-indented fence opens", u"\t```\n$$\n```"_s, u"\t```\n$$\n```"_s},
+        // As md4c reads fence lines.
+        PreprocessCase {"a backtick after a backtick run does not open", u"``` a`b\n$$\nx\n$$"_s,
+            u"``` a`b\n"_s + open + u"\nx\n"_s + close},
+        PreprocessCase {"a combining mark after the run still opens", u"```\u0301\n$$"_s, u"```\u0301\n$$"_s},
         PreprocessCase {"two backticks are text", u"``\n$$"_s, u"``\n"_s + open + u"\n"_s + close},
         PreprocessCase {"inline code is text", u"`x`\n- [ ] y"_s, u"`x`\n- \u2610 y"_s},
         // Task boxes.
