@@ -275,6 +275,8 @@ MarkdownSegmenter& MarkdownSegmenter::operator=(const MarkdownSegmenter& other)
 {
     *m_state = *other.m_state;
     m_closed = other.m_closed;
+    // The buffers held another segmenter's text.
+    m_openBuffers = {};
     return *this;
 }
 
