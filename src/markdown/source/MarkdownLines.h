@@ -50,10 +50,10 @@ struct MarkdownLines {
     // Whether `line`, at whatever indentation, is a run of at least the fence's characters followed
     // by spaces only: md4c 0.4.8 takes a fence line followed by a tab for code.
     static bool closesFence(QStringView line, const Fence& fence);
-    // md4c 0.4.8 ends fenced code in a list item or a quote at a less indented line outside it,
-    // skips that line's run of the fence's character, and reads a fence from what follows right
-    // after the run (a backtick then three tildes): a fence of the old character that as many of
-    // the new one opened. The line opens it, or nothing; `line` is at most three columns in.
+    // The fence `line` opens when it ends fenced code in a list item or a quote by standing outside
+    // it (at most three columns in). md4c 0.4.8 skips the line's run of the ended fence's
+    // character and reads a fence from what follows right after the run, keeping the skipped
+    // character: "`~~~" opens a fence of backticks, three long, which "```" closes.
     static std::optional<Fence> fenceAfterEndedFence(QStringView line, const Fence& ended);
 
     // The length of the list marker that starts `text` ("-", "*", "+", or a number followed by "."
