@@ -5,10 +5,10 @@
 //              The answer streamed in pieces must end as the answer rendered at once, and that as
 //              the whole text rendered in one piece, without segments.
 // Documents are laid out, so an input that costs too much shows as a time-out.
+#include "WholeText.h"
 #include "markdown/document/MarkdownDocumentBuilder.h"
 #include "markdown/rendering/MarkdownRenderer.h"
 #include "markdown/scripts/HighlightedCode.h"
-#include "markdown/source/AssistantMarkdownView.h"
 #include "markdown/source/MarkdownPreprocessor.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -120,7 +120,7 @@ void renderFully(MarkdownRenderer& renderer, const QString& text, const Markdown
 void renderAnswer(const QByteArray& bytes)
 {
     const QString text = QString::fromUtf8(bytes);
-    const QString preprocessed = AssistantMarkdownView::preprocessedMarkdown(text);
+    const QString preprocessed = test::preprocessedMarkdown(text);
     // Where the text is cut while it streams in: a few places spread over it.
     std::vector<qsizetype> cuts;
     for (qsizetype part = 1; part < 8; ++part)

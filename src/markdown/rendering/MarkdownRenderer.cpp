@@ -4,6 +4,7 @@
 #include "markdown/document/CodeLineWriter.h"
 #include "markdown/document/MarkdownDocumentBuilder.h"
 #include "markdown/document/TableWriter.h"
+#include "markdown/source/MarkdownLines.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -43,16 +44,23 @@ int appendPosition(const QTextDocument& document)
 QStringView openingFence(const QString& source)
 {
     const QStringView line = QStringView(source).first(std::max<qsizetype>(source.indexOf(u'\n'), 0));
-    const QChar fence = line.isEmpty() ? QChar() : line[0];
-    if (fence != u'`' && fence != u'~')
-        return {};
-    qsizetype run = 0;
-    while (run < line.size() && line[run] == fence)
-        ++run;
-    const QStringView info = line.sliced(run).trimmed();
-    if (run < 3 || (fence == u'`' && info.contains(u'`')) || info.startsWith(u"math"_s))
+    const std::optional<MarkdownLines::Fence> fence = MarkdownLines::fenceOpening(line);
+    if (!fence || MarkdownLines::indentation(line).end > 0
+        || line.sliced(fence->length).trimmed().startsWith(u"math"_s))
         return {};
     return line;
+}
+
+// Whether the last line of `source`, fenced code that `fenceLine` opens, closes it: md4c took that
+// line for the fence's end, not for code (the line the rewrite adds to close display math can
+// close code that a fence inside the math opened).
+bool closedByLastLine(const QString& source, QStringView fenceLine)
+{
+    const qsizetype lastLine = source.lastIndexOf(u'\n') + 1;
+    const QStringView line = QStringView(source).sliced(lastLine);
+    const std::optional<MarkdownLines::Fence> fence = MarkdownLines::fenceOpening(fenceLine);
+    return lastLine > 0 && fence && MarkdownLines::indentation(line).columns <= 3
+        && MarkdownLines::closesFence(line, *fence);
 }
 
 } // namespace
@@ -300,7 +308,7 @@ bool MarkdownRenderer::growCode(std::size_t index)
     const QStringView fence = openingFence(wanted);
     const qsizetype keptEnd = before.lastIndexOf(u'\n') + 1;
     if (!rendered.showsOpenBlock || rendered.codeBlocks != 1 || fence.isEmpty() || keptEnd <= fence.size()
-        || !QStringView(wanted).startsWith(QStringView(before).first(keptEnd)))
+        || closedByLastLine(before, fence) || !QStringView(wanted).startsWith(QStringView(before).first(keptEnd)))
         return false;
     const qsizetype shareEnd = codeShareEnd(wanted, keptEnd);
     const QString source = shareEnd == wanted.size() ? wanted : wanted.first(shareEnd);

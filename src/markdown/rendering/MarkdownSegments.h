@@ -52,11 +52,15 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
     std::vector<MarkdownSegment> m_closed;
-    std::array<QString, 2> m_openBuffers; // taken in turn for a long open segment
+    // Taken in turn for a long open segment: its text and the open segment's number, and how much
+    // of its start is that segment's text before the lines still arriving.
+    struct OpenBuffer {
+        QString text;
+        quint64 openNumber = 0;
+        qsizetype sharedLength = 0;
+    };
+    std::array<OpenBuffer, 2> m_openBuffers;
     std::size_t m_nextOpenBuffer = 0;
 };
-
-// The segments of a whole text.
-MarkdownSegmentation markdownSegments(const QString& markdown);
 
 } // namespace tarnwick

@@ -1,17 +1,8 @@
 #include "markdown/source/AssistantMarkdownView.h"
 
-#include "markdown/source/MarkdownPreprocessor.h"
-
 using namespace Qt::StringLiterals;
 
 namespace tarnwick {
-
-QString AssistantMarkdownView::preprocessedMarkdown(const QString& markdown)
-{
-    MarkdownPreprocessor preprocessor;
-    preprocessor.update(markdown);
-    return preprocessor.text();
-}
 
 bool AssistantMarkdownView::canOpenMarkdownURL(const QUrl& url)
 {

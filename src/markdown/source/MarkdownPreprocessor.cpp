@@ -1,5 +1,6 @@
 #include "markdown/source/MarkdownPreprocessor.h"
 
+#include "markdown/source/MarkdownLines.h"
 #include "markdown/source/UnicodeCharacters.h"
 
 #include <algorithm>
@@ -14,75 +15,6 @@ namespace {
 const QString mathOpeningLine = u"```math"_s;
 const QString closingFenceLine = u"```"_s;
 const QString displayMathDelimiter = u"$$"_s;
-
-struct MarkdownFence {
-    // How many leading characters equal `character`.
-    static qsizetype prefixLength(const QStringList& characters, const QString& character)
-    {
-        qsizetype length = 0;
-        while (length < characters.size() && characters[length] == character)
-            ++length;
-        return length;
-    }
-};
-
-struct ListMarker {
-    QString prefix;
-    qsizetype end = 0; // index of the first character after the prefix
-};
-
-QString joined(const QStringList& characters, qsizetype from, qsizetype to)
-{
-    QString text;
-    for (qsizetype i = from; i < to; ++i)
-        text += characters[i];
-    return text;
-}
-
-QString joined(const QStringList& characters, qsizetype from)
-{
-    return joined(characters, from, characters.size());
-}
-
-// Leading spaces and tabs of `line` from `from` on, in columns from `column` (a tab reaching the
-// next multiple of four), and where they end.
-struct Indentation {
-    qsizetype columns = 0;
-    qsizetype end = 0;
-};
-
-Indentation indentationOf(QStringView line, qsizetype from = 0, qsizetype column = 0)
-{
-    Indentation indentation {column, from};
-    for (; indentation.end < line.size() && (line[indentation.end] == u' ' || line[indentation.end] == u'\t');
-         ++indentation.end)
-        indentation.columns += line[indentation.end] == u'\t' ? 4 - indentation.columns % 4 : 1;
-    return indentation;
-}
-
-// The column where the text of a list item that `line` opens begins, as md4c counts it; nothing
-// when the line opens no item.
-std::optional<qsizetype> listItemContentColumn(QStringView line)
-{
-    const Indentation indentation = indentationOf(line);
-    qsizetype end = indentation.end;
-    if (end < line.size() && (line[end] == u'-' || line[end] == u'*' || line[end] == u'+')) {
-        ++end;
-    } else {
-        while (end < line.size() && end - indentation.end < 9 && line[end] >= u'0' && line[end] <= u'9')
-            ++end;
-        if (end == indentation.end || end == line.size() || (line[end] != u'.' && line[end] != u')'))
-            return std::nullopt;
-        ++end;
-    }
-    const qsizetype markerEnd = indentation.columns + end - indentation.end;
-    const Indentation gap = indentationOf(line, end, markerEnd);
-    if (gap.end == end && end < line.size())
-        return std::nullopt;
-    // Up to four columns of white space belong to the marker; after more, or at the end of the
-    // line, the text starts one column after it.
-    return gap.end == line.size() || gap.columns - markerEnd > 4 ? markerEnd + 1 : gap.columns;
-}
 
 // A line that ends the line before it: a line feed, a carriage return (with the line feed after
 // it, one line end) or another Unicode line or paragraph separator.
@@ -102,56 +34,22 @@ bool isLineSeparator(QChar c)
     }
 }
 
-std::optional<ListMarker> listMarkerPrefix(const QStringList& text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    qsizetype markerEnd = 0;
-    if (text[0] == u"-"_s || text[0] == u"*"_s || text[0] == u"+"_s) {
-        markerEnd = 1;
-    } else {
-        while (markerEnd < text.size() && isNumberCharacter(text[markerEnd]))
-            ++markerEnd;
-        if (markerEnd == 0 || markerEnd == text.size())
-            return std::nullopt;
-        if (text[markerEnd] != u"."_s && text[markerEnd] != u")"_s)
-            return std::nullopt;
-        ++markerEnd;
-    }
-    if (markerEnd >= text.size() || !isWhitespaceCharacter(text[markerEnd]))
-        return std::nullopt;
-    return ListMarker {joined(text, 0, markerEnd + 1), markerEnd + 1};
-}
-
 QString preprocessTaskListLine(const QString& line)
 {
     // Every box has a "[": lines without one are left as they are without looking closer.
     if (!line.contains(u'['))
         return line;
-    const QStringList characters = graphemeClusters(line);
     qsizetype indentation = 0;
-    while (indentation < characters.size() && isWhitespaceCharacter(characters[indentation]))
+    while (indentation < line.size() && isWhitespaceCharacter(line.sliced(indentation, 1)))
         ++indentation;
-    const QStringList rest = characters.sliced(indentation);
-    const std::optional<ListMarker> marker = listMarkerPrefix(rest);
-    if (!marker)
+    const QStringView rest = QStringView(line).sliced(indentation);
+    const qsizetype box = MarkdownLines::listMarkerLength(rest, MarkdownLines::MarkerCharacters::unicode);
+    if (box == 0 || rest.size() - box < 3 || rest[box] != u'[' || rest[box + 2] != u']')
         return line;
-    const qsizetype box = marker->end;
-    if (rest.size() - box < 3 || rest[box] != u"["_s || rest[box + 2] != u"]"_s)
+    const QChar mark = rest[box + 1];
+    if (mark != u' ' && mark != u'x' && mark != u'X')
         return line;
-    const QString mark = rest[box + 1];
-    if (mark != u" "_s && mark != u"x"_s && mark != u"X"_s)
-        return line;
-    return joined(characters, 0, indentation) + marker->prefix + taskBox(mark != u" "_s) + joined(rest, box + 3);
-}
-
-bool closesCodeFence(const QString& trimmed, const QString& fenceCharacter, qsizetype fenceLength)
-{
-    if (!trimmed.startsWith(fenceCharacter))
-        return false;
-    const QStringList characters = graphemeClusters(trimmed);
-    const qsizetype run = MarkdownFence::prefixLength(characters, fenceCharacter);
-    return run > 0 && run >= fenceLength && trimmedSpacesAndTabs(joined(characters, run)).isEmpty();
+    return line.first(indentation + box) + taskBox(mark != u' ') + rest.sliced(box + 3).toString();
 }
 
 // The one-line form "$$ formula $$": the formula, or nothing when the line is not one.
@@ -164,22 +62,7 @@ std::optional<QString> oneLineDisplayMath(const QString& trimmed)
     if (count < 5 || characters[0] != u"$"_s || characters[1] != u"$"_s || characters[count - 2] != u"$"_s
         || characters[count - 1] != u"$"_s)
         return std::nullopt;
-    return trimmedSpacesAndTabs(joined(characters, 2, count - 2));
-}
-
-// The fence character and run length when the line opens a code fence.
-std::optional<std::pair<QString, qsizetype>> codeFenceOpening(const QString& trimmed)
-{
-    if (!trimmed.startsWith(u'`') && !trimmed.startsWith(u'~'))
-        return std::nullopt;
-    const QStringList characters = graphemeClusters(trimmed);
-    const QString fenceCharacter = characters.first();
-    if (fenceCharacter != u"`"_s && fenceCharacter != u"~"_s)
-        return std::nullopt;
-    const qsizetype run = MarkdownFence::prefixLength(characters, fenceCharacter);
-    if (run < 3)
-        return std::nullopt;
-    return std::pair {fenceCharacter, run};
+    return trimmedSpacesAndTabs(characters.sliced(2, count - 4).join(QString()));
 }
 
 } // namespace
@@ -195,8 +78,8 @@ void MarkdownPreprocessor::ScanState::noteListItems(const QString& line, bool bl
         previousBlank = true;
         return;
     }
-    const qsizetype indentation = indentationOf(line).columns;
-    const std::optional<qsizetype> item = listItemContentColumn(line);
+    const qsizetype indentation = MarkdownLines::indentation(line).columns;
+    const std::optional<qsizetype> item = MarkdownLines::listItemContentColumn(line);
     // An item ends at a less indented item, or at a less indented line after a blank one.
     if (item || previousBlank) {
         while (!itemColumns.empty() && itemColumns.back() > indentation)
@@ -209,7 +92,7 @@ void MarkdownPreprocessor::ScanState::noteListItems(const QString& line, bool bl
 
 QString MarkdownPreprocessor::ScanState::mathIndentation(const QString& line) const
 {
-    const qsizetype indentation = indentationOf(line).columns;
+    const qsizetype indentation = MarkdownLines::indentation(line).columns;
     const auto inside = std::find_if(
         itemColumns.rbegin(), itemColumns.rend(), [indentation](qsizetype column) { return column <= indentation; });
     return QString(inside == itemColumns.rend() ? 0 : *inside, u' ');
@@ -222,24 +105,22 @@ void MarkdownPreprocessor::ScanState::scan(const QString& rawLine, QStringList& 
     const QString line
         = rawLine.contains(QChar(0)) ? QString(rawLine).replace(QChar(0), QChar::ReplacementCharacter) : rawLine;
     const QString trimmed = trimmedSpacesAndTabs(line);
-    if (!mathOpen && fenceCharacter.isEmpty())
+    if (!mathOpen && !codeFence)
         noteListItems(line, trimmed.isEmpty());
     if (mathOpen) {
         if (trimmed == displayMathDelimiter) {
             output.append(mathFenceIndentation + closingFenceLine);
             mathOpen = false;
-        } else if (!trimmed.isEmpty() && indentationOf(line).columns < mathFenceIndentation.size()) {
+        } else if (!trimmed.isEmpty() && MarkdownLines::indentation(line).columns < mathFenceIndentation.size()) {
             // A line less indented than the fence would end the list item the formula is in.
-            output.append(mathFenceIndentation + line.sliced(indentationOf(line).end));
+            output.append(mathFenceIndentation + line.sliced(MarkdownLines::indentation(line).end));
         } else {
             output.append(line);
         }
-    } else if (!fenceCharacter.isEmpty()) {
+    } else if (codeFence) {
         output.append(line);
-        if (closesCodeFence(trimmed, fenceCharacter, fenceLength)) {
-            fenceCharacter.clear();
-            fenceLength = 0;
-        }
+        if (MarkdownLines::closesFence(trimmed, *codeFence))
+            codeFence.reset();
     } else if (trimmed == displayMathDelimiter) {
         // Written where the "$$" line stands, so that math in a list item stays in the item.
         mathFenceIndentation = mathIndentation(line);
@@ -248,10 +129,10 @@ void MarkdownPreprocessor::ScanState::scan(const QString& rawLine, QStringList& 
     } else if (const std::optional<QString> formula = oneLineDisplayMath(trimmed)) {
         const QString indentation = mathIndentation(line);
         output.append({indentation + mathOpeningLine, indentation + *formula, indentation + closingFenceLine});
-    } else if (const auto fence = codeFenceOpening(trimmed)) {
+    } else if (const auto fence = MarkdownLines::fenceOpening(trimmed)) {
+        // Fences are found on the trimmed line, so at any indentation.
         output.append(line);
-        fenceCharacter = fence->first;
-        fenceLength = fence->second;
+        codeFence = fence;
     } else {
         output.append(preprocessTaskListLine(line));
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "markdown/source/MarkdownLines.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace tarnwick {
@@ -10,9 +13,10 @@ namespace tarnwick {
 // The box a task list item shows for its mark: the rewrite puts it in place of "[ ]" or "[x]".
 QString taskBox(bool checked);
 
-// The rewrite of an answer's text before it is rendered (see AssistantMarkdownView::
-// preprocessedMarkdown), done line by line and kept across updates: while an answer streams, a
-// line that has ended is rewritten once, and each update rewrites only the line still arriving.
+// The rewrite of an answer's text before it is rendered: display math between "$$" lines into
+// "math" fences and task-list boxes into ballot boxes, leaving fenced code alone. Done line by
+// line and kept across updates: while an answer streams, a line that has ended is rewritten once,
+// and each update rewrites only the line still arriving.
 class MarkdownPreprocessor {
 public:
     struct Update {
@@ -35,8 +39,7 @@ private:
     struct ScanState {
         bool mathOpen = false;
         QString mathFenceIndentation; // of the open display math's fence lines
-        QString fenceCharacter; // of the open code fence; empty when none
-        qsizetype fenceLength = 0;
+        std::optional<MarkdownLines::Fence> codeFence; // the open one
         std::vector<qsizetype> itemColumns; // where the text of each list item open starts, outermost first
         bool previousBlank = false;
 

@@ -1,4 +1,5 @@
 #include "MarkdownTestSupport.h"
+#include "WholeText.h"
 #include "support/StreamingAnswer.h"
 
 #include "conversation/assistant/AssistantMarkdownContentView.h"
@@ -33,7 +34,7 @@ class MarkdownSegmentsTest : public testing::TestWithParam<SegmentCase> { };
 
 TEST_P(MarkdownSegmentsTest, CutsOnlyWhereBlocksCannotContinue)
 {
-    EXPECT_EQ(sources(markdownSegments(GetParam().markdown)), GetParam().segments);
+    EXPECT_EQ(sources(test::markdownSegments(GetParam().markdown)), GetParam().segments);
 }
 
 TEST_P(MarkdownSegmentsTest, LinesArrivingOneByOneCutTheSame)
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkdownSegmentsTest,
 
 TEST(MarkdownSegmentsTest, TableChunksSayHowTheyJoin)
 {
-    const MarkdownSegmentation segmentation = markdownSegments(chunkedTable + u"\n\nafter"_s);
+    const MarkdownSegmentation segmentation = test::markdownSegments(chunkedTable + u"\n\nafter"_s);
     ASSERT_EQ(segmentation.segments.size(), 4u);
     EXPECT_FALSE(segmentation.segments[0].continuesTable);
     EXPECT_TRUE(segmentation.segments[0].tableGoesOn);
@@ -125,23 +126,26 @@ TEST(MarkdownSegmentsTest, TableChunksSayHowTheyJoin)
 
 // A long open segment is written into buffers the segmenter takes again once let go of: each
 // update cuts like the whole text, whether the earlier segmentations are still held or not, and
-// those held keep their text; the fence closes and the text goes on as usual.
+// those held keep their text; the fence closes and the text goes on as usual. A text with a
+// reference definition is one long open segment.
 TEST(MarkdownSegmentsTest, LongOpenSegmentIsRightWhetherEarlierOnesAreHeldOrNot)
 {
     QStringList arriving;
     for (int line = 0; line < 8; ++line)
         arriving.append(u"int a%1 = %1;"_s.arg(line));
     arriving += QStringList {u"```"_s, QString(), u"after"_s, QString(), u"```"_s, u"short"_s};
-    for (const bool held : {true, false}) {
-        SCOPED_TRACE(held ? "held" : "let go of");
+    const QString starts[] = {u"intro\n\n```cpp\n"_s, u"[x]: https://example.com\n\n"_s};
+    for (const auto& [start, held] : {std::pair {starts[0], true}, std::pair {starts[0], false},
+             std::pair {starts[1], true}, std::pair {starts[1], false}}) {
+        SCOPED_TRACE(start.toStdString() + (held ? "held" : "let go of"));
         MarkdownSegmenter segmenter;
-        QString text = u"intro\n\n```cpp\n"_s + QString(100'000, u'x');
+        QString text = start + QString(100'000, u'x');
         segmenter.addLines(text.split(u'\n'));
         std::vector<std::pair<MarkdownSegmentation, QStringList>> kept;
         for (const QString& line : std::as_const(arriving)) {
             const QString begun = line.left(5);
             MarkdownSegmentation segmentation = segmenter.segments({begun});
-            const QStringList expected = sources(markdownSegments(text + u'\n' + begun));
+            const QStringList expected = sources(test::markdownSegments(text + u'\n' + begun));
             EXPECT_EQ(sources(segmentation), expected);
             if (held)
                 kept.emplace_back(std::move(segmentation), expected);
@@ -166,6 +170,25 @@ TEST(IncrementalRenderingTest, StreamedAnswerEndsLikeOneRendering)
     whole.update(answer, 13);
     EXPECT_EQ(streamed.document()->toPlainText(), whole.document()->toPlainText());
     EXPECT_EQ(streamed.codeBlocks().size(), whole.codeBlocks().size());
+    EXPECT_EQ(streamed.lastMeasured().height, whole.lastMeasured().height);
+}
+
+// md4c 0.4.8 ends the list item's fenced code at the second line and reads that line as a backtick
+// fence that the third line closes: two code blocks, however the text arrives.
+TEST(IncrementalRenderingTest, FenceAfterAListItemsFenceShowsAsMd4cReadsIt)
+{
+    const MarkdownServices services = test::markdownTestServices();
+    const QString answer = u"1. ```\n`~~~\n```"_s;
+    AssistantMarkdownContentView streamed(services);
+    streamed.resize(500, 1);
+    for (qsizetype length = 1; length <= answer.size(); ++length)
+        streamed.update(answer.left(length), 13);
+    AssistantMarkdownContentView whole(services);
+    whole.resize(500, 1);
+    whole.update(answer, 13);
+    EXPECT_EQ(whole.codeBlocks().size(), 2u);
+    EXPECT_EQ(streamed.codeBlocks().size(), whole.codeBlocks().size());
+    EXPECT_EQ(streamed.document()->toPlainText(), whole.document()->toPlainText());
     EXPECT_EQ(streamed.lastMeasured().height, whole.lastMeasured().height);
 }
 

@@ -1,7 +1,7 @@
 #include "MarkdownTestSupport.h"
+#include "WholeText.h"
 
 #include "markdown/document/MarkdownDocumentBuilder.h"
-#include "markdown/source/AssistantMarkdownView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -19,8 +19,7 @@ class ListLayoutTest : public testing::Test {
 protected:
     void render(const QString& answer)
     {
-        appendMarkdown(
-            m_document, AssistantMarkdownView::preprocessedMarkdown(answer), test::documentStyle(), m_resources);
+        appendMarkdown(m_document, test::preprocessedMarkdown(answer), test::documentStyle(), m_resources);
         m_document.setTextWidth(400);
         m_document.documentLayout()->documentSize();
     }

@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         // item as text, not as a new fence.
         ConsistencyCase {"fence line after a list item's fence", u"+ ```\n$$"_s},
         ConsistencyCase {"fence line after a blank in a list item's fence", u"+ ```\n\n$$\nx"_s},
+        // ... and reads a run of another fence character right after it as a fence of the first.
+        ConsistencyCase {"tildes after a backtick end a list item's fence", u"1. ```\n`~~~\n```"_s},
         ConsistencyCase {"rule then a paragraph", u"---\n\n\u00ffc"_s},
         ConsistencyCase {"form feed before a rule and a fence", u"\f---\n```"_s},
         ConsistencyCase {"fence indented four spaces after a paragraph line opens a fence", u"H\n    ```\n\nh"_s},
@@ -163,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RenderingConsistencyTest,
         // The fence inside "$$" closes md4c's math early: nothing runs to the end to show as open.
         ConsistencyCase {"display math closed early by a fence", u"$$\n```\n|\n---|"_s},
         ConsistencyCase {"display math around a NUL and a combining mark", u"$$\n\0\n\u0483"_s},
+        ConsistencyCase {"display math closed early by a fence, then code", u"$$\n```\n```\n\u0001"_s},
         ConsistencyCase {"tabs around a NUL before a wide character", u"\t\0\t\t\t\t\u5f10"_s},
         // md4c reads no table here, with or without the delimiter row's surplus columns.
         ConsistencyCase {

@@ -1,5 +1,5 @@
 #include "MarkdownTestSupport.h"
-#include "markdown/source/AssistantMarkdownView.h"
+#include "WholeText.h"
 #include "markdown/source/MarkdownPreprocessor.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ class PreprocessedMarkdownTest : public testing::TestWithParam<PreprocessCase> {
 TEST_P(PreprocessedMarkdownTest, RewritesCharacterForCharacter)
 {
     const PreprocessCase& c = GetParam();
-    EXPECT_EQ(AssistantMarkdownView::preprocessedMarkdown(c.input), c.expected) << "input: " << c.input.toStdString();
+    EXPECT_EQ(test::preprocessedMarkdown(c.input), c.expected) << "input: " << c.input.toStdString();
 }
 
 const QString open = u"```math"_s;
@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreprocessedMarkdownTest,
         PreprocessCase {"three do not close four", u"````\n```\n$$"_s, u"````\n```\n$$"_s},
         PreprocessCase {"unclosed fence stays open", u"~~~\ncode"_s, u"~~~\ncode"_s},
         PreprocessCase {"tab-indented fence opens", u"\t```\n$$\n```"_s, u"\t```\n$$\n```"_s},
+        // As md4c reads fence lines.
+        PreprocessCase {"a backtick after a backtick run does not open", u"``` a`b\n$$\nx\n$$"_s,
+            u"``` a`b\n"_s + open + u"\nx\n"_s + close},
+        PreprocessCase {"a combining mark after the run still opens", u"```\u0301\n$$"_s, u"```\u0301\n$$"_s},
         PreprocessCase {"two backticks are text", u"``\n$$"_s, u"``\n"_s + open + u"\n"_s + close},
         PreprocessCase {"inline code is text", u"`x`\n- [ ] y"_s, u"`x`\n- \u2610 y"_s},
         // Task boxes.
@@ -104,7 +108,7 @@ TEST_P(PreprocessedMarkdownTest, CarriageReturnAndLineFeedAreOneLineEnd)
     if (input.contains(u'\r'))
         GTEST_SKIP() << "already has carriage returns";
     const QString windows = withCarriageReturns(input);
-    EXPECT_EQ(AssistantMarkdownView::preprocessedMarkdown(windows), GetParam().expected);
+    EXPECT_EQ(test::preprocessedMarkdown(windows), GetParam().expected);
     MarkdownPreprocessor streamed;
     for (qsizetype length = 1; length <= windows.size(); ++length)
         streamed.update(windows.left(length));
