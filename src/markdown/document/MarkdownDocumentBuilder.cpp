@@ -108,15 +108,16 @@ struct Preview {
 } // namespace
 
 MarkdownDocumentBuilder::MarkdownDocumentBuilder(QTextDocument& document, const MarkdownStyle& style,
-    MarkdownResources& resources, int openCodeBlock, MarkdownRun run)
+    MarkdownResources& resources, int openCodeBlock, MarkdownRun run, OpenTable* openTable)
     : m_document(document),
       m_style(style),
       m_resources(resources),
       m_formats(style),
+      m_openTable(openTable ? *openTable : m_ownTable),
       m_cursor(&document),
       m_code(style, m_formats, resources),
       m_math(document, m_formats, resources),
-      m_table(style, m_formats),
+      m_table(style, m_formats, m_openTable),
       m_run(std::move(run)),
       m_openCodeBlock(openCodeBlock)
 {
@@ -129,7 +130,7 @@ void MarkdownDocumentBuilder::enterBlock(MD_BLOCKTYPE type, const void* detail)
 {
     if (m_blocks.size() == 1) {
         // A run written into a table laid in before holds that table and nothing else.
-        if (m_run.refill && (type != MD_BLOCK_TABLE || m_topLevelBlocks > 0))
+        if (m_run.refillsTable && (type != MD_BLOCK_TABLE || m_topLevelBlocks > 0))
             m_appended.refillFailed = true;
         ++m_topLevelBlocks;
         m_topLevelTables += type == MD_BLOCK_TABLE ? 1 : 0;
@@ -314,6 +315,9 @@ AppendedMarkdown MarkdownDocumentBuilder::finish()
         format.setBottomMargin(0);
         lastChunk->setFormat(format);
     }
+    // A run that laid in no table leaves none to go on with.
+    if (!m_laidTable)
+        m_openTable = {};
     m_appended.tableCells = m_table.cellCount();
     m_appended.tableOnly = m_topLevelBlocks == 1 && m_topLevelTables == 1 && !stopped();
     return std::move(m_appended);
@@ -442,14 +446,9 @@ void MarkdownDocumentBuilder::endBlock(const OpenBlock& block)
     case MD_BLOCK_TABLE:
         m_cell = block.outerCell;
         if (m_table.end()) {
-            for (QTextTable* chunk : m_table.chunks())
+            for (QTextTable* chunk : std::as_const(m_openTable.chunks))
                 markQuoted(chunk);
-            m_appended.lastTableMeasure = m_table.measure();
-            m_appended.lastTableMeasureBeforeLastRow = m_table.measureBeforeLastRow();
-            if (m_table.continued())
-                m_appended.continuedTableColumns = m_table.columns();
-            m_appended.lastTableChunks = m_table.chunks();
-            m_appended.lastTableRows = m_table.rowsShown();
+            m_laidTable = true;
             afterFrame();
         }
         m_appended.refillFailed = m_appended.refillFailed || m_table.refillFailed();
@@ -611,8 +610,7 @@ void MarkdownDocumentBuilder::beginTable(const MD_BLOCK_TABLE_DETAIL* detail)
         collapseEmptyBlock(m_cursor);
     const bool first = m_tables++ == 0;
     const bool continued = first && m_run.continuesTable;
-    m_table.begin(m_cursor, detail, indent(), continued, continued ? m_run.tableMeasure : std::nullopt,
-        m_run.tablesGrow, first && m_run.refill ? &*m_run.refill : nullptr);
+    m_table.begin(m_cursor, detail, indent(), {continued, m_run.tablesGrow, first && m_run.refillsTable});
 }
 
 void MarkdownDocumentBuilder::enterTableCell(MD_ALIGN align)
@@ -701,8 +699,15 @@ void MarkdownDocumentBuilder::insertImage(const QUrl& source)
         m_table.noteCellWidth(size.width());
 }
 
+AppendedMarkdown appendMarkdown(
+    QTextDocument& document, const QString& markdown, const MarkdownStyle& style, MarkdownResources& resources)
+{
+    OpenTable openTable;
+    return appendMarkdown(document, markdown, style, resources, {}, openTable);
+}
+
 AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
-    MarkdownResources& resources, const MarkdownRun& run)
+    MarkdownResources& resources, const MarkdownRun& run, OpenTable& openTable)
 {
     const QByteArray utf8 = withMoneyDollarsEscaped(markdown.toUtf8());
     const qint64 cellBudget = cellsPerByte * utf8.size() + 1024;
@@ -710,15 +715,15 @@ AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown
     preview.cellBudget = cellBudget;
     parseMarkdown(utf8, preview);
     const int start = document.characterCount() - 1;
-    MarkdownDocumentBuilder builder(
-        document, style, resources, run.lastBlock == LastBlock::stillOpen ? preview.openCodeBlock() : -1, run);
+    MarkdownDocumentBuilder builder(document, style, resources,
+        run.lastBlock == LastBlock::stillOpen ? preview.openCodeBlock() : -1, run, &openTable);
     builder.setCellBudget(cellBudget);
     builder.setOrderedListLengths(std::move(preview.orderedListLengths));
     parseMarkdown(utf8, builder);
     AppendedMarkdown appended = builder.finish();
     if (!builder.stopped())
         return appended;
-    if (run.refill) {
+    if (run.refillsTable) {
         appended.refillFailed = true;
         return appended;
     }
@@ -727,7 +732,7 @@ AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown
     laid.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);
     laid.removeSelectedText();
     // One block, broken into its lines: quick to lay out however long.
-    MarkdownDocumentBuilder plain(document, style, resources);
+    MarkdownDocumentBuilder plain(document, style, resources, -1, {}, &openTable);
     plain.enterBlock(MD_BLOCK_P, nullptr);
     plain.text(MD_TEXT_NORMAL, QString(markdown).replace(u'\n', QChar::LineSeparator));
     plain.leaveBlock(MD_BLOCK_P);

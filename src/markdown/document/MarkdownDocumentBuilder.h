@@ -32,9 +32,10 @@ namespace tarnwick {
 class MarkdownDocumentBuilder {
 public:
     // `openCodeBlock`: the index of a code block still being written, which shows its source and
-    // asks for no highlighting or typesetting; -1 for none.
+    // asks for no highlighting or typesetting; -1 for none. `openTable`: the table the run may go on
+    // with, which it leaves as the last table it laid in (none: a table of its own).
     MarkdownDocumentBuilder(QTextDocument& document, const MarkdownStyle& style, MarkdownResources& resources,
-        int openCodeBlock = -1, MarkdownRun run = {});
+        int openCodeBlock = -1, MarkdownRun run = {}, OpenTable* openTable = nullptr);
 
     void enterBlock(MD_BLOCKTYPE type, const void* detail);
     void leaveBlock(MD_BLOCKTYPE type);
@@ -102,6 +103,8 @@ private:
     const MarkdownStyle& m_style;
     MarkdownResources& m_resources;
     MarkdownFormats m_formats;
+    OpenTable m_ownTable;
+    OpenTable& m_openTable;
     QTextCursor m_cursor;
     CodeBlockWriter m_code;
     MathWriter m_math;
@@ -113,6 +116,7 @@ private:
     std::size_t m_orderedLists = 0; // begun so far
     MarkdownRun m_run;
     int m_tables = 0;
+    bool m_laidTable = false;
     int m_topLevelBlocks = 0;
     int m_topLevelTables = 0;
     AppendedMarkdown m_appended;
@@ -138,8 +142,12 @@ private:
 // md4c fills every row of a table up to the columns of its delimiter row, so a few kilobytes can
 // make it report millions of cells: a text that makes it report more than `cellsPerByte` cells
 // per byte shows as plain text instead.
+AppendedMarkdown appendMarkdown(
+    QTextDocument& document, const QString& markdown, const MarkdownStyle& style, MarkdownResources& resources);
+// The same as one run of a longer text: `openTable` is the table it may go on with, and the last
+// one it laid in afterwards.
 AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
-    MarkdownResources& resources, const MarkdownRun& run = {});
+    MarkdownResources& resources, const MarkdownRun& run, OpenTable& openTable);
 constexpr qint64 cellsPerByte = 4;
 
 } // namespace tarnwick

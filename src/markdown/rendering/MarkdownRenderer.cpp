@@ -63,7 +63,7 @@ MarkdownRenderer::MarkdownRenderer(QTextDocument& document, MarkdownResources& r
 {
 }
 
-void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
+RenderingChange MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
 {
     const MarkdownPreprocessor::Update update = m_preprocessor.update(rawText);
     if (update.restarted)
@@ -72,10 +72,8 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
     MarkdownSegmentation segmentation = m_segmenter.segments(update.tailLines);
     m_wanted = std::move(segmentation.segments);
     m_textEndsInOpenBlock = update.mathOpen || segmentation.endsInOpenFence;
-    if (!sameLook(style, m_style)) {
-        renderAll(style);
-        return;
-    }
+    if (!sameLook(style, m_style))
+        return renderAll(style);
     m_style = style;
     std::size_t first = 0;
     // A segment laid in as the last one, which kept room for rows, is laid in again once others
@@ -86,16 +84,16 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
     while (first < m_rendered.size() && first < m_wanted.size() && !laidAsLast(first)
         && (sameSegment(m_rendered[first].segment, m_wanted[first]) || keepsClosedCode(first)))
         ++first;
-    if (first == m_rendered.size() && first == m_wanted.size())
-        return;
-    if (!growCode(first) && !growOpenTable(first))
+    if ((first < m_rendered.size() || first < m_wanted.size()) && !growCode(first) && !growOpenTable(first))
         renderFrom(first);
+    return changeMade();
 }
 
-void MarkdownRenderer::renderAll(const MarkdownStyle& style)
+RenderingChange MarkdownRenderer::renderAll(const MarkdownStyle& style)
 {
     m_style = style;
     renderFrom(0);
+    return changeMade();
 }
 
 bool MarkdownRenderer::awaitsResources() const
@@ -116,79 +114,81 @@ bool MarkdownRenderer::showsQuotes() const
         m_rendered.begin(), m_rendered.end(), [](const RenderedSegment& segment) { return segment.quotes; });
 }
 
-void MarkdownRenderer::renderAwaitingResources()
+RenderingChange MarkdownRenderer::renderAwaitingResources()
 {
     std::size_t codeBlock = 0;
     for (std::size_t i = 0; i < m_rendered.size(); codeBlock += m_rendered[i++].codeBlocks) {
         if (m_rendered[i].awaitsResources && !recolourAwaitedCode(i, codeBlock)) {
             renderFrom(i);
-            return;
+            break;
         }
     }
+    return changeMade();
 }
 
-void MarkdownRenderer::colourAdvancedHighlighting()
+RenderingChange MarkdownRenderer::colourAdvancedHighlighting()
 {
     std::size_t codeBlock = 0;
     for (std::size_t i = 0; i < m_rendered.size(); codeBlock += m_rendered[i++].codeBlocks) {
         if (m_rendered[i].awaitsResources && isLoneCode(i, codeBlock))
             recolourAwaitedCode(i, codeBlock);
     }
+    return changeMade();
 }
 
-void MarkdownRenderer::setComplete(bool complete)
+RenderingChange MarkdownRenderer::setComplete(bool complete)
 {
     const bool wasOpen = endsInOpenBlock();
     m_complete = complete;
     const bool dropsRoom = complete && !m_rendered.empty() && m_rendered.back().keepsRoom;
-    if (endsInOpenBlock() == wasOpen && !dropsRoom)
-        return;
     // Only the last segment holds the open block or room for rows; one not laid in yet takes the
     // new state then.
-    if (!m_rendered.empty() && m_rendered.size() == m_wanted.size() && !growCode(m_rendered.size() - 1))
+    if ((endsInOpenBlock() != wasOpen || dropsRoom) && !m_rendered.empty() && m_rendered.size() == m_wanted.size()
+        && !growCode(m_rendered.size() - 1))
         renderFrom(m_rendered.size() - 1);
+    return changeMade();
 }
 
-void MarkdownRenderer::renderMore()
+RenderingChange MarkdownRenderer::renderMore()
 {
     if (const auto colouring = std::ranges::find_if(m_recolourings, &Recolouring::hasRunsLeft);
         colouring != m_recolourings.end()) {
         recolourMore(*colouring);
-        return;
-    }
-    if (!hasMoreToRender())
-        return;
-    if (!m_rendered.empty() && m_rendered.back().partial) {
+    } else if (!m_rendered.empty() && m_rendered.back().partial) {
         if (!growCode(m_rendered.size() - 1))
             renderFrom(m_rendered.size() - 1);
-        return;
+    } else if (laysInMore()) {
+        noteChangeAt(appendPosition(m_document));
+        QTextCursor edit(&m_document);
+        edit.beginEditBlock();
+        renderSegments();
+        edit.endEditBlock();
     }
-    noteChangeAt(appendPosition(m_document));
-    QTextCursor edit(&m_document);
-    edit.beginEditBlock();
-    renderSegments();
-    edit.endEditBlock();
+    return changeMade();
 }
 
-std::size_t MarkdownRenderer::takeFirstChangedCodeBlock()
+RenderingChange MarkdownRenderer::changeMade()
 {
-    return std::exchange(m_firstChangedCodeBlock, std::numeric_limits<std::size_t>::max());
-}
-
-std::optional<int> MarkdownRenderer::takeFirstChangedPosition()
-{
-    return std::exchange(m_firstChangedPosition, std::nullopt);
+    m_change.awaitsResources = awaitsResources();
+    return std::exchange(m_change, {});
 }
 
 void MarkdownRenderer::noteChangeAt(int position)
 {
     noteRecolouringAt(position);
-    m_textChanged = true;
+    m_change.textChanged = true;
 }
 
 void MarkdownRenderer::noteRecolouringAt(int position)
 {
-    m_firstChangedPosition = std::min(m_firstChangedPosition.value_or(position), position);
+    m_change.firstPosition = std::min(m_change.firstPosition.value_or(position), position);
+}
+
+bool MarkdownRenderer::leavesPending(const std::function<void()>& lookUp)
+{
+    const quint64 pendingBefore = m_resources.pendingLookups();
+    lookUp();
+    return m_resources.pendingLookups() != pendingBefore;
 }
 
 void MarkdownRenderer::renderFrom(std::size_t first)
@@ -199,10 +199,11 @@ void MarkdownRenderer::renderFrom(std::size_t first)
         keptCodeBlocks += m_rendered[i].codeBlocks;
     // Frames of the dropped blocks go away with their text: forget them first.
     m_codeBlocks.resize(keptCodeBlocks);
-    m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, keptCodeBlocks);
+    m_change.firstCodeBlock = std::min(m_change.firstCodeBlock, keptCodeBlocks);
     const int removeFrom = first < m_rendered.size() ? m_rendered[first].start : -1;
     noteChangeAt(first == 0 ? 0 : removeFrom >= 0 ? removeFrom : appendPosition(m_document));
     m_rendered.resize(first);
+    m_openTable = first > 0 ? m_rendered[first - 1].table : OpenTable {};
     std::erase_if(m_recolourings, [first](const Recolouring& recolouring) { return recolouring.segment >= first; });
     if (first == 0) {
         m_document.clear(); // also drops the images of the old rendering
@@ -228,8 +229,6 @@ MarkdownRun MarkdownRenderer::runFor(std::size_t index) const
     MarkdownRun run;
     run.lastBlock = endsInOpenBlock() && last ? LastBlock::stillOpen : LastBlock::closed;
     run.continuesTable = segment.continuesTable;
-    if (segment.continuesTable && index > 0)
-        run.tableMeasure = m_rendered[index - 1].lastTableMeasure;
     run.tableGoesOn = segment.tableGoesOn;
     run.tablesGrow = last && !m_complete;
     return run;
@@ -238,11 +237,9 @@ MarkdownRun MarkdownRenderer::runFor(std::size_t index) const
 MarkdownRenderer::RenderedSegment MarkdownRenderer::renderedAs(
     std::size_t index, int start, const MarkdownRun& run, const AppendedMarkdown& appended, bool awaitedResources) const
 {
-    const bool laidTable = appended.lastTableMeasure.has_value();
-    return {m_wanted[index], start, appended.codeBlocks.size(), appended.lastTableMeasure,
-        appended.lastTableMeasureBeforeLastRow, awaitedResources, run.lastBlock == LastBlock::stillOpen,
-        run.tablesGrow && laidTable, appended.tableOnly, appended.ruledHeadings, appended.quotes,
-        appended.lastTableChunks, appended.lastTableRows};
+    return {m_wanted[index], start, appended.codeBlocks.size(), m_openTable, awaitedResources,
+        run.lastBlock == LastBlock::stillOpen, run.tablesGrow && m_openTable.measure.has_value(), appended.tableOnly,
+        appended.ruledHeadings, appended.quotes};
 }
 
 void MarkdownRenderer::renderSegments()
@@ -259,14 +256,14 @@ void MarkdownRenderer::renderSegments()
         const QString source = partial ? segment.source.first(shareEnd) : segment.source;
         if (partial)
             run.lastBlock = LastBlock::stillOpen;
-        const quint64 pendingBefore = m_resources.pendingLookups();
         const int start = appendPosition(m_document);
-        AppendedMarkdown appended = appendMarkdown(m_document, source, m_style, m_resources, run);
-        spreadTableColumns(i, appended);
-        m_rendered.push_back(renderedAs(i, start, run, appended, m_resources.pendingLookups() != pendingBefore));
+        AppendedMarkdown appended;
+        const bool awaited = leavesPending(
+            [&] { appended = appendMarkdown(m_document, source, m_style, m_resources, run, m_openTable); });
+        m_rendered.push_back(renderedAs(i, start, run, appended, awaited));
         m_rendered.back().segment.source = source;
         m_rendered.back().partial = partial;
-        m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size());
+        m_change.firstCodeBlock = std::min(m_change.firstCodeBlock, m_codeBlocks.size());
         m_codeBlocks.insert(m_codeBlocks.end(), appended.codeBlocks.begin(), appended.codeBlocks.end());
         work += segment.source.size() + cellWork * appended.tableCells;
     }
@@ -317,7 +314,7 @@ bool MarkdownRenderer::growCode(std::size_t index)
     rendered.segment = m_wanted[index];
     rendered.segment.source = source;
     rendered.partial = shareEnd < wanted.size();
-    m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size() - 1);
+    m_change.firstCodeBlock = std::min(m_change.firstCodeBlock, m_codeBlocks.size() - 1);
     if (!rendered.partial && runFor(index).lastBlock == LastBlock::closed) {
         rendered.showsOpenBlock = false;
         highlightLaidCode(index, code.language);
@@ -349,9 +346,9 @@ void MarkdownRenderer::highlightLaidCode(std::size_t index, const QString& langu
 {
     if (language.isEmpty())
         return;
-    const quint64 pendingBefore = m_resources.pendingLookups();
-    std::optional<HighlightedPart> part = m_resources.highlightedPart(language, m_codeBlocks.back().code);
-    m_rendered[index].awaitsResources = m_resources.pendingLookups() != pendingBefore;
+    std::optional<HighlightedPart> part;
+    m_rendered[index].awaitsResources
+        = leavesPending([&] { part = m_resources.highlightedPart(language, m_codeBlocks.back().code); });
     if (part)
         recolourWith(index, m_codeBlocks.size() - 1, language, std::move(*part));
 }
@@ -379,9 +376,9 @@ bool MarkdownRenderer::recolourAwaitedCode(std::size_t index, std::size_t codeBl
     const QString language = colouring != m_recolourings.end()
         ? colouring->language
         : CodeBlockWriter::codeOf(m_rendered[index].segment.source).language;
-    const quint64 pendingBefore = m_resources.pendingLookups();
-    std::optional<HighlightedPart> part = m_resources.highlightedPart(language, m_codeBlocks[codeBlock].code);
-    m_rendered[index].awaitsResources = m_resources.pendingLookups() != pendingBefore;
+    std::optional<HighlightedPart> part;
+    m_rendered[index].awaitsResources
+        = leavesPending([&] { part = m_resources.highlightedPart(language, m_codeBlocks[codeBlock].code); });
     if (part)
         recolourWith(index, codeBlock, language, std::move(*part));
     return true;
@@ -431,27 +428,25 @@ bool MarkdownRenderer::growOpenTable(std::size_t index)
     const QString& before = rendered.segment.source;
     // Lines before the last one laid in are unchanged, and so is what their rows need. A table that
     // no longer grows must fill the room it kept.
-    const int firstRow = rendered.tableRows - 1;
+    const int firstRow = m_openTable.rows - 1;
     if (!rendered.keepsRoom || !rendered.tableOnly || rendered.showsOpenBlock || run.lastBlock == LastBlock::stillOpen
-        || !rendered.lastTableMeasure || wanted.continuesTable != rendered.segment.continuesTable || firstRow < 0
+        || !m_openTable.measure || wanted.continuesTable != rendered.segment.continuesTable || firstRow < 0
         || !wanted.source.startsWith(QStringView(before).first(before.lastIndexOf(u'\n') + 1)))
         return false;
-    const QPointer<QTextTable> chunk = rendered.tableChunks.value(firstRow / TableWriter::rowsPerChunk);
+    const QPointer<QTextTable> chunk = m_openTable.chunks.value(firstRow / TableWriter::rowsPerChunk);
     if (!chunk)
         return false;
-    run.refill
-        = TableRefill {rendered.tableChunks, firstRow, rendered.tableRows, rendered.lastTableMeasureBeforeLastRow};
+    run.refillsTable = true;
     const int changedFrom = chunk->cellAt(firstRow % TableWriter::rowsPerChunk, 0).firstPosition();
-    const quint64 pendingBefore = m_resources.pendingLookups();
     QTextCursor edit(&m_document);
     edit.beginEditBlock();
-    const AppendedMarkdown appended = appendMarkdown(m_document, wanted.source, m_style, m_resources, run);
+    AppendedMarkdown appended;
+    const bool asked = leavesPending(
+        [&] { appended = appendMarkdown(m_document, wanted.source, m_style, m_resources, run, m_openTable); });
     if (!appended.refillFailed) {
-        spreadTableColumns(index, appended);
         noteChangeAt(changedFrom);
         // Rows before the first written again asked for nothing this time, but may still wait.
-        const bool awaited = rendered.awaitsResources || m_resources.pendingLookups() != pendingBefore;
-        m_rendered[index] = renderedAs(index, rendered.start, run, appended, awaited);
+        m_rendered[index] = renderedAs(index, rendered.start, run, appended, rendered.awaitsResources || asked);
         if (hasMoreToRender())
             noteChangeAt(appendPosition(m_document));
         renderSegments();
@@ -460,29 +455,14 @@ bool MarkdownRenderer::growOpenTable(std::size_t index)
     return !appended.refillFailed;
 }
 
-void MarkdownRenderer::setWidth(qreal width)
+RenderingChange MarkdownRenderer::setWidth(qreal width)
 {
-    if (width == m_style.maximumImageWidth)
-        return;
-    m_style.maximumImageWidth = width;
-    if (refitTableColumns(m_document, width))
-        noteChangeAt(0);
-}
-
-// A table that goes on from earlier segments widens their chunks too, so that all its chunks line
-// up. They all had the same columns: the chunks of the segment before tell whether any must change.
-void MarkdownRenderer::spreadTableColumns(std::size_t index, const AppendedMarkdown& appended)
-{
-    if (!appended.continuedTableColumns)
-        return;
-    const TableColumns& columns = *appended.continuedTableColumns;
-    for (std::size_t i = index; i-- > 0;) {
-        bool changed = false;
-        for (const QPointer<QTextTable>& chunk : std::as_const(m_rendered[i].tableChunks))
-            changed = (chunk && setTableColumns(*chunk, columns)) || changed;
-        if (!changed || !m_rendered[i].segment.continuesTable)
-            break;
+    if (width != m_style.maximumImageWidth) {
+        m_style.maximumImageWidth = width;
+        if (refitTableColumns(m_document, width))
+            noteChangeAt(0);
     }
+    return changeMade();
 }
 
 } // namespace tarnwick
