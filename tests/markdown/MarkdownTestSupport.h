@@ -37,7 +37,6 @@ class NoResources : public MarkdownResources {
 public:
     std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
     std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
-    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return std::nullopt; }
 };
 
 // A table of cases whose tests share one set of services: the math engine starts once a suite.

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QTextLength>
 
 #include <optional>
 #include <vector>
@@ -34,19 +33,6 @@ struct CodeRecolouring {
     qsizetype coloured = 0; // the code before this offset is coloured
     int line = 0; // the line the next run begins in, or one before it
     qsizetype lineStart = 0; // where that line begins in the code
-};
-
-// How the columns of a table are laid out: every chunk of the table gets the same widths, so the
-// chunks line up as one table.
-struct TableColumns {
-    QTextLength tableWidth;
-    QList<QTextLength> widths;
-    // What each column needs, its padding included: its text on one line, and at least (its
-    // longest word). The chunks keep them, so that their widths fit a new width to fill.
-    QList<qreal> natural;
-    QList<qreal> minimum;
-
-    friend bool operator==(const TableColumns&, const TableColumns&) = default;
 };
 
 // What rows of a table need, per column: the width of its text set on one line, and that of its

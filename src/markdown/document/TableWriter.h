@@ -2,11 +2,11 @@
 
 #include "markdown/document/MarkdownRun.h"
 #include "markdown/document/MarkdownStyle.h"
+#include "markdown/document/TableColumns.h"
 
 #include <QList>
 #include <QPointer>
 #include <QTextCursor>
-#include <QTextLength>
 
 #include <md4c.h>
 
@@ -16,16 +16,6 @@ class QTextDocument;
 class QTextTable;
 
 namespace tarnwick {
-
-// Columns that need these widths, fitted into `available` pixels (none: at their natural widths).
-TableColumns fittedColumns(const QList<qreal>& natural, const QList<qreal>& minimum, qreal available);
-
-// Gives a chunk of a table these columns; false when it had them.
-bool setTableColumns(QTextTable& chunk, const TableColumns& columns);
-
-// Fits the columns of every table in `document` into `width` again, as if their answer had been
-// laid in at that width; false when none changed.
-bool refitTableColumns(QTextDocument& document, qreal width);
 
 // Lays a table into the document cell by cell as md4c reports it, and keeps the open table (what
 // the next run may go on with) up to date. Its columns fit what every row needs, the rows of the

@@ -90,16 +90,12 @@ bool isPublicImageAddress(const QHostAddress& address)
 AnswerImageLoader::AnswerImageLoader(AnswerImagePolicy policy, AnswerImageDecoder decoder, QObject* parent)
     : QObject(parent),
       m_policy(std::move(policy)),
-      m_decoder(std::move(decoder)),
+      m_decoder(decoder ? std::move(decoder)
+                        : [](const QByteArray& data) { return decodedAnswerImage(data, maximumPixels, maximumSide); }),
       m_results(imageBudgetBytes, failureMemory)
 {
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network.setTransferTimeout(transferTimeoutMs);
-}
-
-QImage AnswerImageLoader::decodeAnswerImage(const QByteArray& data)
-{
-    return decodedAnswerImage(data, maximumPixels, maximumSide);
 }
 
 AnswerImageLoader::Result AnswerImageLoader::result(const QUrl& url) const

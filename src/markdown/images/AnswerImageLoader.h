@@ -43,8 +43,9 @@ public:
     static constexpr qint64 maximumPixels = 40'000'000;
     static constexpr int maximumSide = 4096;
 
+    // Without a decoder, images are decoded as above (decodedAnswerImage()).
     explicit AnswerImageLoader(
-        AnswerImagePolicy policy = {}, AnswerImageDecoder decoder = decodeAnswerImage, QObject* parent = nullptr);
+        AnswerImagePolicy policy = {}, AnswerImageDecoder decoder = {}, QObject* parent = nullptr);
 
     enum class State { notAsked, loading, failed, ready };
     struct Result {
@@ -58,9 +59,6 @@ public:
     Result result(const QUrl& url) const;
     // Starts loading the image unless it is loading, loaded or failed a short while ago.
     void load(const QUrl& url);
-
-    // The decoder used when none is given: the formats, pixel cap and side above.
-    static QImage decodeAnswerImage(const QByteArray& data);
 
 Q_SIGNALS:
     void resultReady();

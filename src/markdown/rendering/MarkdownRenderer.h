@@ -103,6 +103,8 @@ private:
         bool partial = false; // long code, laid in up to the end of its source so far
     };
 
+    // Where the next segment goes in.
+    int appendPosition() const;
     MarkdownRun runFor(std::size_t index) const;
     RenderedSegment renderedAs(std::size_t index, int start, const MarkdownRun& run, const AppendedMarkdown& appended,
         bool awaitedResources) const;

@@ -156,12 +156,4 @@ std::optional<HighlightedPart> ServiceResources::highlightedPart(const QString& 
         result.state == ScriptService::State::ready ? code.size() : result.covered};
 }
 
-std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& language, const QString& code)
-{
-    std::optional<HighlightedPart> part = highlightedPart(language, code);
-    if (!part || part->covered < code.size())
-        return std::nullopt;
-    return std::move(part->spans);
-}
-
 } // namespace tarnwick

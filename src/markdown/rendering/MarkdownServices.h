@@ -50,7 +50,6 @@ public:
     ImageStandIn imageStandIn(const QUrl& url) override;
     // The reader asked for the image, which its stand-in offered.
     void loadImage(const QUrl& url);
-    std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) override;
     std::optional<HighlightedPart> highlightedPart(const QString& language, const QString& code) override;
 
     const MarkdownServices& services() const { return m_services; }

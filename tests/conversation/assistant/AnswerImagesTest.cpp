@@ -9,6 +9,7 @@
 #include "markdown/document/ImageLoadLink.h"
 #include "markdown/document/ImagePlaceholder.h"
 #include "markdown/document/MarkdownDocumentProperties.h"
+#include "markdown/images/AnswerImageDecoding.h"
 #include "markdown/images/AnswerImageLoader.h"
 
 #include <QBuffer>
@@ -76,7 +77,7 @@ MarkdownServices servicesRecordingDecodes(const std::shared_ptr<DecodingThreads>
             const std::lock_guard lock(decodes->mutex);
             decodes->threads.push_back(QThread::currentThread());
         }
-        return AnswerImageLoader::decodeAnswerImage(data);
+        return decodedAnswerImage(data, AnswerImageLoader::maximumPixels, AnswerImageLoader::maximumSide);
     });
     return services;
 }

@@ -1,6 +1,6 @@
 #include "MarkdownTestSupport.h"
 
-#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/document/AppendMarkdown.h"
 #include "markdown/source/AssistantMarkdownView.h"
 
 #include <QAbstractTextDocumentLayout>
