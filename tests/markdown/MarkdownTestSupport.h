@@ -24,7 +24,7 @@ namespace tarnwick::test {
 constexpr std::chrono::seconds mathLiveness {30};
 
 // Images may come from a test server on loopback, over plain http too.
-AnswerImagePolicy loopbackImages();
+ImagePolicy loopbackImages();
 
 // Services over the bundles of this build; images may come from loopback, links are recorded.
 // Script calls get a generous time limit by default: a first highlighting or formula is slow under

@@ -21,12 +21,10 @@ bool sameLook(const MarkdownStyle& a, const MarkdownStyle& b)
     return a.font == b.font && a.codeFont == b.codeFont && a.palette == b.palette;
 }
 
+// Segments that did not change share their text, which QString tells apart without reading it.
 bool sameSegment(const MarkdownSegment& a, const MarkdownSegment& b)
 {
-    // Segments that did not change share their text.
-    const bool sameText
-        = a.source.size() == b.source.size() && (a.source.constData() == b.source.constData() || a.source == b.source);
-    return sameText && a.continuesTable == b.continuesTable && a.tableGoesOn == b.tableGoesOn;
+    return a.source == b.source && a.continuesTable == b.continuesTable && a.tableGoesOn == b.tableGoesOn;
 }
 
 } // namespace
