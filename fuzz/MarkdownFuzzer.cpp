@@ -6,6 +6,7 @@
 //              the whole text rendered in one piece, without segments.
 // Documents are laid out, so an input that costs too much shows as a time-out.
 #include "WholeText.h"
+#include "markdown/document/AppendMarkdown.h"
 #include "markdown/document/MarkdownDocumentBuilder.h"
 #include "markdown/rendering/MarkdownRenderer.h"
 #include "markdown/scripts/HighlightedCode.h"
@@ -70,7 +71,7 @@ public:
     }
 
     // Token runs over the words of the code, some of them across line ends.
-    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString& code) override
+    std::optional<HighlightedPart> highlightedPart(const QString&, const QString& code) override
     {
         static const QString scopes[] = {u"keyword"_s, u"string"_s, u"title function_"_s, u"comment"_s};
         QList<HighlightSpan> spans;
@@ -91,7 +92,7 @@ public:
             position = end;
             ++word;
         }
-        return spans;
+        return HighlightedPart {spans, code.size()};
     }
 };
 

@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     // Ten seconds, so that a slow highlighting is measured rather than cut off at the usual five.
     const MarkdownServices services
         = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
-            AnswerImagePolicy {}, std::chrono::seconds(10));
+            ImagePolicy {}, std::chrono::seconds(10));
     // Sections to run, named as arguments ("stream", "shown", "highlight"); all when none is named.
     QStringList sections;
     for (int i = 1; i < argc; ++i) {

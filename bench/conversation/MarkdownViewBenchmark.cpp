@@ -10,7 +10,7 @@
 #include "support/StreamingAnswer.h"
 
 #include "conversation/assistant/AssistantMarkdownContentView.h"
-#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/document/AppendMarkdown.h"
 #include "markdown/rendering/MarkdownServices.h"
 #include "markdown/scripts/HighlightedCode.h"
 
@@ -95,7 +95,10 @@ public:
     explicit PreparedHighlighting(QList<HighlightSpan> spans) : m_spans(std::move(spans)) { }
     std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
     std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
-    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return m_spans; }
+    std::optional<HighlightedPart> highlightedPart(const QString&, const QString& code) override
+    {
+        return HighlightedPart {m_spans, code.size()};
+    }
 
 private:
     QList<HighlightSpan> m_spans;

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwick::test {
 
-AnswerImagePolicy loopbackImages()
+ImagePolicy loopbackImages()
 {
     return {[](const QHostAddress& address) { return address.isLoopback() || isPublicImageAddress(address); }, true};
 }

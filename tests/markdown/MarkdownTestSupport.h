@@ -24,7 +24,7 @@ namespace tarnwick::test {
 constexpr std::chrono::seconds mathLiveness {30};
 
 // Images may come from a test server on loopback, over plain http too.
-AnswerImagePolicy loopbackImages();
+ImagePolicy loopbackImages();
 
 // Services over the bundles of this build; images may come from loopback, links are recorded.
 // Script calls get a generous time limit by default: a first highlighting or formula is slow under
@@ -37,7 +37,6 @@ class NoResources : public MarkdownResources {
 public:
     std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
     std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
-    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return std::nullopt; }
 };
 
 // A table of cases whose tests share one set of services: the math engine starts once a suite.

@@ -81,13 +81,13 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     m_rerender.setInterval(0);
     connect(&m_resources, &ServiceResources::changed, &m_rerender, qOverload<>(&QTimer::start));
     connect(&m_rerender, &QTimer::timeout, this,
-        [this] { renderKeepingSelection([this] { m_renderer.renderAwaitingResources(); }); });
+        [this] { renderKeepingSelection([this] { return m_renderer.renderAwaitingResources(); }); });
     // Long code is coloured as its highlighting arrives; nothing else is laid in again for it.
     m_colourAdvanced.setSingleShot(true);
     m_colourAdvanced.setInterval(0);
     connect(&m_resources, &ServiceResources::highlightingAdvanced, &m_colourAdvanced, qOverload<>(&QTimer::start));
     connect(&m_colourAdvanced, &QTimer::timeout, this,
-        [this] { renderKeepingSelection([this] { m_renderer.colourAdvancedHighlighting(); }); });
+        [this] { renderKeepingSelection([this] { return m_renderer.colourAdvancedHighlighting(); }); });
     // What one turn could not lay in follows a turn later, so that input and painting go on between.
     m_renderMore.setSingleShot(true);
     m_renderMore.setInterval(0);
@@ -101,8 +101,7 @@ bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize
     m_rawText = rawText;
     m_fontSize = fontSize;
     if (!unchanged) {
-        m_renderer.show(rawText, currentStyle());
-        afterRendering();
+        afterRendering(rendered([&] { return m_renderer.show(rawText, currentStyle()); }));
         m_built = true;
     }
     updateGeometry();
@@ -113,7 +112,7 @@ void AssistantMarkdownContentView::setAnswerComplete(bool complete)
 {
     if (complete == m_renderer.isComplete())
         return;
-    renderKeepingSelection([this, complete] { m_renderer.setComplete(complete); });
+    renderKeepingSelection([this, complete] { return m_renderer.setComplete(complete); });
     updateAccessibleName();
 }
 
@@ -146,16 +145,16 @@ MarkdownStyle AssistantMarkdownContentView::currentStyle() const
     };
 }
 
-void AssistantMarkdownContentView::renderKeepingSelection(const std::function<void()>& render)
+void AssistantMarkdownContentView::renderKeepingSelection(const std::function<RenderingChange()>& render)
 {
     // Plain positions: a cursor would follow the removal of the old text.
     const bool hadSelection = textCursor().hasSelection();
     const int anchor = textCursor().anchor();
     const int position = textCursor().position();
-    render();
+    const RenderingChange change = rendered(render);
     // Nothing laid in again (no open block to show otherwise, nothing awaited): nothing to restore
     // or measure.
-    if (!m_renderer.hasChangedPosition())
+    if (!change.firstPosition)
         return;
     if (hadSelection) {
         // A re-render of the same answer keeps what the reader selected.
@@ -166,26 +165,40 @@ void AssistantMarkdownContentView::renderKeepingSelection(const std::function<vo
         setTextCursor(selection);
     }
     // What arrived shows in the text a screen reader hears; colours of code do not.
-    if (m_renderer.takeTextChanged())
+    if (change.textChanged)
         m_accessibleNameState = {};
-    afterRendering();
+    afterRendering(change);
     m_renderingChanged = true;
     updateFittingHeightIfNeeded();
 }
 
 void AssistantMarkdownContentView::renderMore()
 {
-    m_renderer.renderMore();
-    afterRendering();
+    afterRendering(rendered([this] { return m_renderer.renderMore(); }));
     m_renderingChanged = true;
     updateFittingHeightIfNeeded();
 }
 
-void AssistantMarkdownContentView::afterRendering()
+RenderingChange AssistantMarkdownContentView::rendered(const std::function<RenderingChange()>& render)
 {
-    if (const std::optional<int> changed = m_renderer.takeFirstChangedPosition())
-        m_changedFrom = changed;
-    m_firstUnplacedButton = std::min(m_firstUnplacedButton, m_renderer.takeFirstChangedCodeBlock());
+    // The layout reports the change while it is being made, before the renderer says where it
+    // began: what it reports is repainted once that is known.
+    m_holdsRepaints = true;
+    const RenderingChange change = render();
+    m_holdsRepaints = false;
+    std::optional<int> changedFrom = m_changedFrom;
+    if (change.firstPosition)
+        changedFrom = std::min(changedFrom.value_or(*change.firstPosition), *change.firstPosition);
+    for (const QRectF& area : std::exchange(m_heldRepaints, {}))
+        repaintFrom(area, changedFrom);
+    return change;
+}
+
+void AssistantMarkdownContentView::afterRendering(const RenderingChange& change)
+{
+    if (change.firstPosition)
+        m_changedFrom = change.firstPosition;
+    m_firstUnplacedButton = std::min(m_firstUnplacedButton, change.firstCodeBlock);
     syncCopyButtons();
     if (m_renderer.hasMoreToRender())
         m_renderMore.start();
@@ -285,7 +298,7 @@ void AssistantMarkdownContentView::openLink(const QUrl& url)
         // The placeholder waits for no resource, so nothing else lays it in again; not while the
         // click that asked is still being handled.
         QMetaObject::invokeMethod(
-            this, [this] { renderKeepingSelection([this] { m_renderer.renderAll(currentStyle()); }); },
+            this, [this] { renderKeepingSelection([this] { return m_renderer.renderAll(currentStyle()); }); },
             Qt::QueuedConnection);
         return;
     }
@@ -346,11 +359,14 @@ void AssistantMarkdownContentView::placeCopyButtons()
 
 void AssistantMarkdownContentView::repaintLaidOut(QRectF area)
 {
-    // A rendering under way reports its change before it is taken, and it may begin above the last
-    // one taken (highlighting that arrives for code above later text).
-    std::optional<int> changedFrom = m_changedFrom;
-    if (const std::optional<int> underWay = m_renderer.firstChangedPosition())
-        changedFrom = std::min(changedFrom.value_or(*underWay), *underWay);
+    if (m_holdsRepaints)
+        m_heldRepaints.append(area);
+    else
+        repaintFrom(area, m_changedFrom);
+}
+
+void AssistantMarkdownContentView::repaintFrom(QRectF area, std::optional<int> changedFrom)
+{
     if (changedFrom) {
         const QTextBlock block = document()->findBlock(std::min(*changedFrom, document()->characterCount() - 1));
         area.setTop(std::max(area.top(), document()->documentLayout()->blockBoundingRect(block).top()));
@@ -399,7 +415,7 @@ void AssistantMarkdownContentView::resizeEvent(QResizeEvent* event)
     const bool newWidth = event->size().width() != event->oldSize().width();
     if (newWidth) {
         m_changedFrom.reset();
-        m_renderer.setWidth(styleWidth(event->size().width()));
+        rendered([this, &event] { return m_renderer.setWidth(styleWidth(event->size().width())); });
     }
     QTextBrowser::resizeEvent(event);
     updateFittingHeightIfNeeded();
@@ -418,7 +434,7 @@ void AssistantMarkdownContentView::changeEvent(QEvent* event)
         qDeleteAll(m_copyButtons);
         m_copyButtons.clear();
         m_firstUnplacedButton = 0;
-        renderKeepingSelection([this] { m_renderer.renderAll(currentStyle()); });
+        renderKeepingSelection([this] { return m_renderer.renderAll(currentStyle()); });
     }
 }
 

@@ -62,9 +62,11 @@ protected:
 
 private:
     // Renders again what `render` renders, keeping the reader's selection.
-    void renderKeepingSelection(const std::function<void()>& render);
+    void renderKeepingSelection(const std::function<RenderingChange()>& render);
     void renderMore();
-    void afterRendering();
+    // What `render` changed, once what the layout reported meanwhile is repainted.
+    RenderingChange rendered(const std::function<RenderingChange()>& render);
+    void afterRendering(const RenderingChange& change);
     void updateAccessibleName();
     void syncCopyButtons();
     // The width the answer is laid in at: none before the view has one.
@@ -73,6 +75,8 @@ private:
     void openLink(const QUrl& url);
     void placeCopyButtons();
     void repaintLaidOut(QRectF area);
+    // Repaints `area`, but nothing above where the document changed.
+    void repaintFrom(QRectF area, std::optional<int> changedFrom);
 
     ServiceResources m_resources;
     MarkdownRenderer m_renderer;
@@ -95,6 +99,9 @@ private:
     std::size_t m_firstUnplacedButton = 0;
     // Where the last rendering began to change the document: nothing above it is painted again.
     std::optional<int> m_changedFrom;
+    // What the layout reported while a rendering was under way.
+    bool m_holdsRepaints = false;
+    QList<QRectF> m_heldRepaints;
     QTimer m_rerender;
     QTimer m_colourAdvanced;
     QTimer m_renderMore;

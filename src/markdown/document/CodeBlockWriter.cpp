@@ -111,10 +111,13 @@ RenderedCodeBlock CodeBlockWriter::insert(QTextCursor& cursor, qreal leftIndent,
     plain.setFont(m_style.codeFont);
     lines.setBlockCharFormat(plain);
     const QString language = m_language ? m_language->trimmed() : QString();
-    const std::optional<QList<HighlightSpan>> spans
-        = !stillOpen && !language.isEmpty() ? m_resources.highlight(language, code) : std::nullopt;
+    const std::optional<HighlightedPart> part
+        = !stillOpen && !language.isEmpty() ? m_resources.highlightedPart(language, code) : std::nullopt;
+    // Only the whole highlighting colours code as it is laid in; a part of it is coloured in place.
+    const bool whole = part && part->covered >= code.size();
     CodeLineWriter writer(*frame, lines, 0, plain);
-    const int lineFeeds = insertLines(writer, code, spans.value_or(QList<HighlightSpan> {}), plain, isDark(m_style));
+    const int lineFeeds
+        = insertLines(writer, code, whole ? part->spans : QList<HighlightSpan> {}, plain, isDark(m_style));
     return {frame, leftIndent, CodeBlockLayout::languageLabel(m_language), code, lineFeeds + 1};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "markdown/document/CodeBlockWriter.h"
+#include "markdown/document/ImageWriter.h"
+#include "markdown/document/ListWriter.h"
 #include "markdown/document/MarkdownResources.h"
 #include "markdown/document/MarkdownRun.h"
 #include "markdown/document/MarkdownStyle.h"
@@ -23,8 +25,8 @@ class QTextDocument;
 namespace tarnwick {
 
 // Turns md4c's events into document content appended at the end of a document. Paragraphs,
-// headings, lists, quotes, rules, spans and images are laid in here; tables, code blocks and
-// formulas by their writers.
+// headings, quotes, rules and spans are laid in here; list markers, tables, code blocks, formulas
+// and images by their writers.
 //
 // Any sequence of events is accepted: an end without its start is ignored, an end that skips open
 // blocks or spans closes those first, and nothing stays open after finish(). md4c 0.4.8 reports the
@@ -32,9 +34,10 @@ namespace tarnwick {
 class MarkdownDocumentBuilder {
 public:
     // `openCodeBlock`: the index of a code block still being written, which shows its source and
-    // asks for no highlighting or typesetting; -1 for none.
+    // asks for no highlighting or typesetting; -1 for none. `openTable`: the table the run may go on
+    // with, which it leaves as the last table it laid in (none: a table of its own).
     MarkdownDocumentBuilder(QTextDocument& document, const MarkdownStyle& style, MarkdownResources& resources,
-        int openCodeBlock = -1, MarkdownRun run = {});
+        int openCodeBlock = -1, MarkdownRun run = {}, OpenTable* openTable = nullptr);
 
     void enterBlock(MD_BLOCKTYPE type, const void* detail);
     void leaveBlock(MD_BLOCKTYPE type);
@@ -48,7 +51,7 @@ public:
     void setCellBudget(qint64 cells) { m_cellBudget = cells; }
     // How many items each ordered list has, in the order the lists begin (md4c tells it only at
     // their end): a list's numbers take the room of its widest one.
-    void setOrderedListLengths(std::vector<unsigned> lengths) { m_orderedListLengths = std::move(lengths); }
+    void setOrderedListLengths(std::vector<unsigned> lengths) { m_lists.setOrderedListLengths(std::move(lengths)); }
 
     // Closes whatever is still open.
     AppendedMarkdown finish();
@@ -66,13 +69,6 @@ private:
         QTextCharFormat format;
         QUrl image;
     };
-    struct ListState {
-        bool ordered = false;
-        bool tight = true;
-        unsigned next = 1;
-        qreal indent = 0; // room for the markers, before the items' text
-    };
-
     void beginBlock(MD_BLOCKTYPE type, const void* detail);
     void endBlock(const OpenBlock& block);
     void endSpan(const OpenSpan& span);
@@ -85,12 +81,9 @@ private:
     QTextCharFormat baseFormat() const;
     QTextCharFormat currentFormat() const;
     void insertText(QString text);
-    void takeBoxIntoMarker(QString& text);
     void afterFrame();
     // A frame inside the quotes open shows their bars beside it.
     void markQuoted(QTextFrame* frame) const;
-    QString listMarker();
-    QString listBullet() const;
     void enterTableCell(MD_ALIGN align);
     void endCodeBlock();
     void insertImage(const QUrl& source);
@@ -102,30 +95,27 @@ private:
     const MarkdownStyle& m_style;
     MarkdownResources& m_resources;
     MarkdownFormats m_formats;
+    OpenTable m_ownTable;
+    OpenTable& m_openTable;
     QTextCursor m_cursor;
     CodeBlockWriter m_code;
     MathWriter m_math;
+    ImageWriter m_images;
+    ListWriter m_lists;
     TableWriter m_table;
     std::vector<OpenBlock> m_blocks;
     std::vector<OpenSpan> m_spans;
-    std::vector<ListState> m_lists;
-    std::vector<unsigned> m_orderedListLengths;
-    std::size_t m_orderedLists = 0; // begun so far
     MarkdownRun m_run;
     int m_tables = 0;
+    bool m_laidTable = false;
     int m_topLevelBlocks = 0;
     int m_topLevelTables = 0;
     AppendedMarkdown m_appended;
-    QString m_pendingMarker;
-    QString m_pendingBox; // a numbered task's box, after its number
-    bool m_itemStarts = false; // the next text is the first of a list item
     bool m_blockFresh = true; // the cursor's block is empty and takes the next content
     bool m_blockOpen = false; // inline content goes on in the cursor's block
     int m_quoteDepth = 0;
     std::vector<QuoteBar> m_quoteBars; // of the quotes open, outermost first
     int m_headingLevel = 0;
-    int m_imageDepth = 0;
-    QString m_imageAlt; // of the outermost image being read
     int m_codeBlockIndex = 0;
     int m_openCodeBlock = -1;
     Cell m_cell = Cell::None;
@@ -133,13 +123,5 @@ private:
     qint64 m_cellBudget = std::numeric_limits<qint64>::max();
     QTextCharFormat m_cellFormat;
 };
-
-// Appends the rendering of `markdown` (GitHub dialect with LaTeX math spans) to the document.
-// md4c fills every row of a table up to the columns of its delimiter row, so a few kilobytes can
-// make it report millions of cells: a text that makes it report more than `cellsPerByte` cells
-// per byte shows as plain text instead.
-AppendedMarkdown appendMarkdown(QTextDocument& document, const QString& markdown, const MarkdownStyle& style,
-    MarkdownResources& resources, const MarkdownRun& run = {});
-constexpr qint64 cellsPerByte = 4;
 
 } // namespace tarnwick

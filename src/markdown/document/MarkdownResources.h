@@ -47,16 +47,9 @@ public:
     // The image when it is loaded; loading starts only through the stand-in's offer.
     virtual std::optional<QImage> image(const QUrl& url) = 0;
     virtual ImageStandIn imageStandIn(const QUrl&) { return ImageStandIn::alternativeText; }
-    virtual std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) = 0;
     // What has arrived of the highlighting: long code may be highlighted in pieces, its first runs
     // there before the rest. The whole once ready; nothing before the first piece or after a failure.
-    virtual std::optional<HighlightedPart> highlightedPart(const QString& language, const QString& code)
-    {
-        std::optional<QList<HighlightSpan>> spans = highlight(language, code);
-        if (!spans)
-            return std::nullopt;
-        return HighlightedPart {std::move(*spans), code.size()};
-    }
+    virtual std::optional<HighlightedPart> highlightedPart(const QString&, const QString&) { return std::nullopt; }
     // How many lookups so far answered "not yet": a rendering made while this grew waits for more.
     virtual quint64 pendingLookups() const { return 0; }
 };

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QTextLength>
 
 #include <optional>
 #include <vector>
@@ -36,19 +35,6 @@ struct CodeRecolouring {
     qsizetype lineStart = 0; // where that line begins in the code
 };
 
-// How the columns of a table are laid out: every chunk of the table gets the same widths, so the
-// chunks line up as one table.
-struct TableColumns {
-    QTextLength tableWidth;
-    QList<QTextLength> widths;
-    // What each column needs, its padding included: its text on one line, and at least (its
-    // longest word). The chunks keep them, so that their widths fit a new width to fill.
-    QList<qreal> natural;
-    QList<qreal> minimum;
-
-    friend bool operator==(const TableColumns&, const TableColumns&) = default;
-};
-
 // What rows of a table need, per column: the width of its text set on one line, and that of its
 // widest word, image or formula.
 struct TableMeasure {
@@ -58,13 +44,19 @@ struct TableMeasure {
     friend bool operator==(const TableMeasure&, const TableMeasure&) = default;
 };
 
-// A table laid in before whose rows from `firstRow` on are written again, into the chunks it has,
-// which kept room for more rows. Rows before it are read but left as they are.
-struct TableRefill {
+// The last table the runs laid in, which the next run may go on with or write again. The renderer
+// keeps one and hands it to each run; the table writer updates it in place.
+struct OpenTable {
+    // What all its rows need, those of the runs it goes on from included, and all but its last row;
+    // nothing when the last run laid in no table.
+    std::optional<TableMeasure> measure;
+    TableMeasure measureBeforeLastRow;
+    // The chunks the last run laid in, those kept as room included, and the rows they show.
     QList<QPointer<QTextTable>> chunks;
-    int firstRow = 0;
-    int rowsShown = 0; // before
-    TableMeasure measure; // of the rows before `firstRow`, those of tables it goes on with included
+    int rows = 0;
+    // The chunks of the runs before it that it goes on from, the most recent last: they take its
+    // columns too, so that all line up.
+    QList<QList<QPointer<QTextTable>>> earlierChunks;
 };
 
 enum class LastBlock { closed, stillOpen };
@@ -74,33 +66,22 @@ struct MarkdownRun {
     // Its last code or math block is still being written: it shows its source and asks for no
     // highlighting or typesetting (every update of a streaming answer would ask again).
     LastBlock lastBlock = LastBlock::closed;
-    // Its first table goes on with one laid in by the run before: its header row is not shown, and
-    // its columns fit the rows of that table too, when what they need is known.
+    // Its first table goes on with the open table: its header row is not shown, and its columns fit
+    // the rows of that table too, when what they need is known.
     bool continuesTable = false;
-    std::optional<TableMeasure> tableMeasure;
     // Its last table goes on in the next run: no space below it.
     bool tableGoesOn = false;
     // The answer goes on after it: its tables keep room for rows to come, and a table's last row
     // stays as written.
     bool tablesGrow = false;
-    // It is a table laid in before: its rows are written again from the given one on, into the
-    // chunks it has, and nothing else is laid in.
-    std::optional<TableRefill> refill;
+    // It is the open table again, as the last run laid it in: its rows are written again from that
+    // run's last one on, into the chunks it has, which kept room for more; nothing else is laid in.
+    bool refillsTable = false;
 };
 
 // What a run added to the document.
 struct AppendedMarkdown {
     std::vector<RenderedCodeBlock> codeBlocks; // in document order
-    // What the rows of the last table need (those of the tables it goes on with included), and the
-    // rows before its last one.
-    std::optional<TableMeasure> lastTableMeasure;
-    TableMeasure lastTableMeasureBeforeLastRow;
-    // The columns of its first table when that went on with one laid in before, whose chunks must
-    // take them too.
-    std::optional<TableColumns> continuedTableColumns;
-    // The chunks of the last table, those kept as room included, and the rows it shows.
-    QList<QPointer<QTextTable>> lastTableChunks;
-    int lastTableRows = 0;
     // The run was one table and nothing else.
     bool tableOnly = false;
     int tableCells = 0;

@@ -1,11 +1,13 @@
 #include "markdown/document/TableWriter.h"
 
+#include "markdown/document/TableColumns.h"
+
 #include <QFontMetricsF>
 #include <QTextDocument>
 #include <QTextTable>
 
 #include <algorithm>
-#include <numeric>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -22,57 +24,6 @@ constexpr qreal bottomMarginEm = 0.8;
 // Qt lays a frame out right below the block before it, whose bottom margin it leaves out: a table
 // keeps a paragraph's distance from the text above it itself, as a code box does.
 constexpr qreal topMarginEm = 0.6;
-
-// Widths that fit `available`: columns narrower than an even share keep their natural width, the
-// others share what is left in proportion to theirs, but none gets less than its minimum (its
-// longest word), so that words are not broken while the table can squeeze. When even the minimums
-// do not fit, they share the width in proportion.
-QList<qreal> fittedWidths(const QList<qreal>& natural, const QList<qreal>& minimum, qreal available)
-{
-    const qreal minimumTotal = std::accumulate(minimum.begin(), minimum.end(), 0.0);
-    if (minimumTotal >= available) {
-        QList<qreal> widths;
-        for (const qreal width : minimum)
-            widths.append(width * available / minimumTotal);
-        return widths;
-    }
-    QList<qreal> widths = natural;
-    QList<qsizetype> open(natural.size());
-    std::iota(open.begin(), open.end(), 0);
-    qreal remaining = available;
-    while (!open.isEmpty()) {
-        const qreal share = remaining / static_cast<qreal>(open.size());
-        QList<qsizetype> wide;
-        for (const qsizetype column : open) {
-            if (natural[column] <= share)
-                remaining -= natural[column];
-            else
-                wide.append(column);
-        }
-        if (wide.size() < open.size()) {
-            open = wide;
-            continue;
-        }
-        const qreal wideTotal = std::accumulate(
-            wide.begin(), wide.end(), 0.0, [&](qreal sum, qsizetype column) { return sum + natural[column]; });
-        // A column whose share is below its minimum takes its minimum; the others share the rest.
-        const qreal sharing = remaining;
-        QList<qsizetype> shared;
-        for (const qsizetype column : wide) {
-            widths[column] = natural[column] * sharing / wideTotal;
-            if (widths[column] < minimum[column]) {
-                widths[column] = minimum[column];
-                remaining -= minimum[column];
-            } else {
-                shared.append(column);
-            }
-        }
-        if (shared.size() == wide.size())
-            break;
-        open = shared;
-    }
-    return widths;
-}
 
 // The width of the longest run of `text` without white space.
 qreal longestWordWidth(const QString& text, const QFontMetricsF& metrics, qreal wholeWidth)
@@ -99,82 +50,16 @@ TableMeasure resized(TableMeasure measure, int columns)
     return measure;
 }
 
-// Chunk properties: what the columns need, to fit them again.
-constexpr int naturalWidthsProperty = QTextFormat::UserProperty + 0x180;
-constexpr int minimumWidthsProperty = QTextFormat::UserProperty + 0x181;
-
-QList<qreal> widthsProperty(const QTextFormat& format, int property)
-{
-    return format.property(property).value<QList<qreal>>();
-}
-
-void setColumns(QTextTableFormat& format, const TableColumns& columns)
-{
-    format.setWidth(columns.tableWidth);
-    format.setColumnWidthConstraints(columns.widths);
-    format.setProperty(naturalWidthsProperty, QVariant::fromValue(columns.natural));
-    format.setProperty(minimumWidthsProperty, QVariant::fromValue(columns.minimum));
-}
-
 } // namespace
 
-TableColumns fittedColumns(const QList<qreal>& natural, const QList<qreal>& minimum, qreal available)
-{
-    const qreal total = std::accumulate(natural.begin(), natural.end(), 0.0);
-    const QList<qreal> widths
-        = available > 1 && total > available ? fittedWidths(natural, minimum, available) : natural;
-    const qreal shown = std::accumulate(widths.begin(), widths.end(), 0.0);
-    TableColumns columns;
-    columns.tableWidth = QTextLength(
-        QTextLength::PercentageLength, available > 1 ? std::min(100.0, 100.0 * shown / available) : 100.0);
-    for (const qreal width : widths)
-        columns.widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * width / shown));
-    columns.natural = natural;
-    columns.minimum = minimum;
-    return columns;
-}
-
-bool setTableColumns(QTextTable& chunk, const TableColumns& columns)
-{
-    const QTextTableFormat before = chunk.format();
-    QTextTableFormat format = before;
-    setColumns(format, columns);
-    if (format == before)
-        return false;
-    chunk.setFormat(format);
-    return true;
-}
-
-bool refitTableColumns(QTextDocument& document, qreal width)
-{
-    bool changed = false;
-    // One change for the document's layout, not one per chunk.
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
-    const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
-    for (QTextFrame* frame : frames) {
-        auto* chunk = qobject_cast<QTextTable*>(frame);
-        if (!chunk)
-            continue;
-        const QTextTableFormat format = chunk->format();
-        const QList<qreal> natural = widthsProperty(format, naturalWidthsProperty);
-        if (natural.isEmpty())
-            continue;
-        const QList<qreal> minimum = widthsProperty(format, minimumWidthsProperty);
-        changed = setTableColumns(*chunk, fittedColumns(natural, minimum, width - format.leftMargin())) || changed;
-    }
-    edit.endEditBlock();
-    return changed;
-}
-
-TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats)
+TableWriter::TableWriter(const MarkdownStyle& style, const MarkdownFormats& formats, OpenTable& openTable)
     : m_style(style),
-      m_formats(formats)
+      m_formats(formats),
+      m_openTable(openTable)
 {
 }
 
-void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent,
-    bool continued, std::optional<TableMeasure> before, bool grows, const TableRefill* refill)
+void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* detail, qreal leftIndent, Start start)
 {
     if (m_columns > 0 || m_nested > 0) {
         ++m_nested;
@@ -183,7 +68,8 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
     const unsigned reported = detail ? detail->col_count : 0;
     m_truncated = reported > maximumColumns;
     m_columns = static_cast<int>(std::min<unsigned>(reported, maximumColumns)) + (m_truncated ? 1 : 0);
-    const qint64 rows = detail ? (continued ? 0 : qint64(detail->head_row_count)) + qint64(detail->body_row_count) : 0;
+    const qint64 rows
+        = detail ? (start.continued ? 0 : qint64(detail->head_row_count)) + qint64(detail->body_row_count) : 0;
     m_declaredRows = static_cast<int>(std::min<qint64>(rows, std::numeric_limits<int>::max()));
     m_start = cursor;
     m_leftIndent = leftIndent;
@@ -193,13 +79,19 @@ void TableWriter::begin(const QTextCursor& cursor, const MD_BLOCK_TABLE_DETAIL* 
     m_column = -1;
     m_head = false;
     m_rowStarted = false;
-    m_continued = continued;
-    m_grows = grows;
-    m_refill = refill;
+    m_continued = start.continued;
+    m_grows = start.grows;
+    m_refill.reset();
     m_refillFailed = false;
-    m_chunks = refill ? refill->chunks : QList<QPointer<QTextTable>> {};
-    if (refill)
-        before = refill->measure;
+    m_chunks.clear();
+    // What the rows before need: those of the table it goes on with, or those before the first to
+    // write again.
+    std::optional<TableMeasure> before = m_continued ? m_openTable.measure : std::nullopt;
+    if (start.refills) {
+        m_refill = Refill {m_openTable.rows - 1, m_openTable.rows};
+        m_chunks = m_openTable.chunks;
+        before = m_openTable.measureBeforeLastRow;
+    }
     m_measure = resized(before.value_or(TableMeasure {}), m_columns);
     m_measureBeforeRow = m_measure;
     // Chunks begin with the columns of the rows before, which these rows only widen.
@@ -222,7 +114,7 @@ QTextTableFormat TableWriter::chunkFormat(bool first) const
     format.setTopMargin(textAbove ? topMarginEm * m_formats.em : 0);
     format.setBottomMargin(0);
     if (m_appliedColumns)
-        setColumns(format, *m_appliedColumns);
+        setFormatColumns(format, *m_appliedColumns);
     return format;
 }
 
@@ -254,7 +146,7 @@ bool TableWriter::enterRefilledRow()
     if (m_row < m_refill->firstRow)
         return false;
     const qsizetype index = m_row / rowsPerChunk;
-    QTextTable* chunk = index < m_refill->chunks.size() ? m_refill->chunks[index].data() : nullptr;
+    QTextTable* chunk = index < m_chunks.size() ? m_chunks[index].data() : nullptr;
     if (!chunk || chunk->columns() != m_columns || chunk->rows() != rowsPerChunk) {
         m_refillFailed = true;
         return false;
@@ -319,18 +211,18 @@ void TableWriter::keepRoom()
 void TableWriter::endRefill()
 {
     // A row left as it was must not become the last one: it may have been closed off.
-    if ((!m_grows && rowsShown() < m_refill->chunks.size() * rowsPerChunk) || m_row < m_refill->firstRow) {
+    if ((!m_grows && rowsShown() < m_chunks.size() * rowsPerChunk) || m_row < m_refill->firstRow) {
         m_refillFailed = true;
         return;
     }
     for (int row = m_row + 1; row < m_refill->rowsShown; ++row) {
-        if (QTextTable* chunk = m_refill->chunks.value(row / rowsPerChunk)) {
+        if (QTextTable* chunk = m_chunks.value(row / rowsPerChunk)) {
             clearRow(chunk, row % rowsPerChunk);
             hideRows(chunk, row % rowsPerChunk, row % rowsPerChunk + 1);
         }
     }
-    QTextTable* before = m_refill->chunks.value((m_refill->rowsShown - 1) / rowsPerChunk);
-    m_chunk = m_refill->chunks.value(m_row / rowsPerChunk);
+    QTextTable* before = m_chunks.value((m_refill->rowsShown - 1) / rowsPerChunk);
+    m_chunk = m_chunks.value(m_row / rowsPerChunk);
     if (before && before != m_chunk)
         setBottomMargin(before, 0);
     if (m_chunk)
@@ -487,7 +379,7 @@ bool TableWriter::end()
         endRefill();
         applyColumns();
     } else if (m_refill || !m_chunk || m_columns == 0) {
-        m_refillFailed = m_refill != nullptr;
+        m_refillFailed = m_refill.has_value();
         m_columns = 0;
         return false;
     } else {
@@ -498,9 +390,44 @@ bool TableWriter::end()
         else if (m_chunkRow + 1 < m_chunk->rows())
             m_chunk->removeRows(m_chunkRow + 1, m_chunk->rows() - m_chunkRow - 1);
     }
+    if (m_continued)
+        spreadColumns();
+    updateOpenTable();
     m_columns = 0;
     m_lastChunk = std::exchange(m_chunk, nullptr);
     return true;
+}
+
+// They all had the same columns: the chunks of the run before tell whether earlier ones must change.
+void TableWriter::spreadColumns() const
+{
+    const auto take = [this](const QList<QPointer<QTextTable>>& chunks) {
+        bool changed = false;
+        for (const QPointer<QTextTable>& chunk : chunks)
+            changed = (chunk && setTableColumns(*chunk, *m_appliedColumns)) || changed;
+        return changed;
+    };
+    // Chunks written again are the open table's own, which took them already.
+    if (!m_refill && !take(m_openTable.chunks))
+        return;
+    for (qsizetype i = m_openTable.earlierChunks.size(); i-- > 0;) {
+        if (!take(m_openTable.earlierChunks[i]))
+            return;
+    }
+}
+
+void TableWriter::updateOpenTable()
+{
+    if (!m_refill) {
+        if (m_continued && m_openTable.measure)
+            m_openTable.earlierChunks.append(m_openTable.chunks);
+        else if (!m_continued)
+            m_openTable.earlierChunks.clear();
+    }
+    m_openTable.measure = m_measure;
+    m_openTable.measureBeforeLastRow = m_measureBeforeRow;
+    m_openTable.chunks = m_chunks;
+    m_openTable.rows = rowsShown();
 }
 
 } // namespace tarnwick

@@ -1,10 +1,8 @@
 #include "markdown/rendering/MarkdownRenderer.h"
 
-#include "markdown/document/CodeBlockWriter.h"
-#include "markdown/document/CodeLineWriter.h"
-#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/document/AppendMarkdown.h"
+#include "markdown/document/TableColumns.h"
 #include "markdown/document/TableWriter.h"
-#include "markdown/source/MarkdownLines.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -12,8 +10,6 @@
 #include <QTextTable>
 
 #include <algorithm>
-
-using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 
@@ -25,42 +21,10 @@ bool sameLook(const MarkdownStyle& a, const MarkdownStyle& b)
     return a.font == b.font && a.codeFont == b.codeFont && a.palette == b.palette;
 }
 
+// Segments that did not change share their text, which QString tells apart without reading it.
 bool sameSegment(const MarkdownSegment& a, const MarkdownSegment& b)
 {
-    // Segments that did not change share their text.
-    const bool sameText
-        = a.source.size() == b.source.size() && (a.source.constData() == b.source.constData() || a.source == b.source);
-    return sameText && a.continuesTable == b.continuesTable && a.tableGoesOn == b.tableGoesOn;
-}
-
-// Where the next rendering begins: a last block of no height is taken for new content.
-int appendPosition(const QTextDocument& document)
-{
-    const QTextBlock last = document.lastBlock();
-    return isCollapsedBlock(last) ? last.position() : document.characterCount() - 1;
-}
-
-// The fence line that opens `source` when it starts with unindented fenced code (not math).
-QStringView openingFence(const QString& source)
-{
-    const QStringView line = QStringView(source).first(std::max<qsizetype>(source.indexOf(u'\n'), 0));
-    const std::optional<MarkdownLines::Fence> fence = MarkdownLines::fenceOpening(line);
-    if (!fence || MarkdownLines::indentation(line).end > 0
-        || line.sliced(fence->length).trimmed().startsWith(u"math"_s))
-        return {};
-    return line;
-}
-
-// Whether the last line of `source`, fenced code that `fenceLine` opens, closes it: md4c took that
-// line for the fence's end, not for code (the line the rewrite adds to close display math can
-// close code that a fence inside the math opened).
-bool closedByLastLine(const QString& source, QStringView fenceLine)
-{
-    const qsizetype lastLine = source.lastIndexOf(u'\n') + 1;
-    const QStringView line = QStringView(source).sliced(lastLine);
-    const std::optional<MarkdownLines::Fence> fence = MarkdownLines::fenceOpening(fenceLine);
-    return lastLine > 0 && fence && MarkdownLines::indentation(line).columns <= 3
-        && MarkdownLines::closesFence(line, *fence);
+    return a.source == b.source && a.continuesTable == b.continuesTable && a.tableGoesOn == b.tableGoesOn;
 }
 
 } // namespace
@@ -71,7 +35,14 @@ MarkdownRenderer::MarkdownRenderer(QTextDocument& document, MarkdownResources& r
 {
 }
 
-void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
+// A last block of no height is taken for new content.
+int MarkdownRenderer::appendPosition() const
+{
+    const QTextBlock last = m_document.lastBlock();
+    return isCollapsedBlock(last) ? last.position() : m_document.characterCount() - 1;
+}
+
+RenderingChange MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
 {
     const MarkdownPreprocessor::Update update = m_preprocessor.update(rawText);
     if (update.restarted)
@@ -80,10 +51,8 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
     MarkdownSegmentation segmentation = m_segmenter.segments(update.tailLines);
     m_wanted = std::move(segmentation.segments);
     m_textEndsInOpenBlock = update.mathOpen || segmentation.endsInOpenFence;
-    if (!sameLook(style, m_style)) {
-        renderAll(style);
-        return;
-    }
+    if (!sameLook(style, m_style))
+        return renderAll(style);
     m_style = style;
     std::size_t first = 0;
     // A segment laid in as the last one, which kept room for rows, is laid in again once others
@@ -94,16 +63,16 @@ void MarkdownRenderer::show(const QString& rawText, const MarkdownStyle& style)
     while (first < m_rendered.size() && first < m_wanted.size() && !laidAsLast(first)
         && (sameSegment(m_rendered[first].segment, m_wanted[first]) || keepsClosedCode(first)))
         ++first;
-    if (first == m_rendered.size() && first == m_wanted.size())
-        return;
-    if (!growCode(first) && !growOpenTable(first))
+    if ((first < m_rendered.size() || first < m_wanted.size()) && !growCode(first) && !growOpenTable(first))
         renderFrom(first);
+    return changeMade();
 }
 
-void MarkdownRenderer::renderAll(const MarkdownStyle& style)
+RenderingChange MarkdownRenderer::renderAll(const MarkdownStyle& style)
 {
     m_style = style;
     renderFrom(0);
+    return changeMade();
 }
 
 bool MarkdownRenderer::awaitsResources() const
@@ -124,79 +93,81 @@ bool MarkdownRenderer::showsQuotes() const
         m_rendered.begin(), m_rendered.end(), [](const RenderedSegment& segment) { return segment.quotes; });
 }
 
-void MarkdownRenderer::renderAwaitingResources()
+RenderingChange MarkdownRenderer::renderAwaitingResources()
 {
     std::size_t codeBlock = 0;
     for (std::size_t i = 0; i < m_rendered.size(); codeBlock += m_rendered[i++].codeBlocks) {
         if (m_rendered[i].awaitsResources && !recolourAwaitedCode(i, codeBlock)) {
             renderFrom(i);
-            return;
+            break;
         }
     }
+    return changeMade();
 }
 
-void MarkdownRenderer::colourAdvancedHighlighting()
+RenderingChange MarkdownRenderer::colourAdvancedHighlighting()
 {
     std::size_t codeBlock = 0;
     for (std::size_t i = 0; i < m_rendered.size(); codeBlock += m_rendered[i++].codeBlocks) {
         if (m_rendered[i].awaitsResources && isLoneCode(i, codeBlock))
             recolourAwaitedCode(i, codeBlock);
     }
+    return changeMade();
 }
 
-void MarkdownRenderer::setComplete(bool complete)
+RenderingChange MarkdownRenderer::setComplete(bool complete)
 {
     const bool wasOpen = endsInOpenBlock();
     m_complete = complete;
     const bool dropsRoom = complete && !m_rendered.empty() && m_rendered.back().keepsRoom;
-    if (endsInOpenBlock() == wasOpen && !dropsRoom)
-        return;
     // Only the last segment holds the open block or room for rows; one not laid in yet takes the
     // new state then.
-    if (!m_rendered.empty() && m_rendered.size() == m_wanted.size() && !growCode(m_rendered.size() - 1))
+    if ((endsInOpenBlock() != wasOpen || dropsRoom) && !m_rendered.empty() && m_rendered.size() == m_wanted.size()
+        && !growCode(m_rendered.size() - 1))
         renderFrom(m_rendered.size() - 1);
+    return changeMade();
 }
 
-void MarkdownRenderer::renderMore()
+RenderingChange MarkdownRenderer::renderMore()
 {
     if (const auto colouring = std::ranges::find_if(m_recolourings, &Recolouring::hasRunsLeft);
         colouring != m_recolourings.end()) {
         recolourMore(*colouring);
-        return;
-    }
-    if (!hasMoreToRender())
-        return;
-    if (!m_rendered.empty() && m_rendered.back().partial) {
+    } else if (!m_rendered.empty() && m_rendered.back().partial) {
         if (!growCode(m_rendered.size() - 1))
             renderFrom(m_rendered.size() - 1);
-        return;
+    } else if (laysInMore()) {
+        noteChangeAt(appendPosition());
+        QTextCursor edit(&m_document);
+        edit.beginEditBlock();
+        renderSegments();
+        edit.endEditBlock();
     }
-    noteChangeAt(appendPosition(m_document));
-    QTextCursor edit(&m_document);
-    edit.beginEditBlock();
-    renderSegments();
-    edit.endEditBlock();
+    return changeMade();
 }
 
-std::size_t MarkdownRenderer::takeFirstChangedCodeBlock()
+RenderingChange MarkdownRenderer::changeMade()
 {
-    return std::exchange(m_firstChangedCodeBlock, std::numeric_limits<std::size_t>::max());
-}
-
-std::optional<int> MarkdownRenderer::takeFirstChangedPosition()
-{
-    return std::exchange(m_firstChangedPosition, std::nullopt);
+    m_change.awaitsResources = awaitsResources();
+    return std::exchange(m_change, {});
 }
 
 void MarkdownRenderer::noteChangeAt(int position)
 {
     noteRecolouringAt(position);
-    m_textChanged = true;
+    m_change.textChanged = true;
 }
 
 void MarkdownRenderer::noteRecolouringAt(int position)
 {
-    m_firstChangedPosition = std::min(m_firstChangedPosition.value_or(position), position);
+    m_change.firstPosition = std::min(m_change.firstPosition.value_or(position), position);
+}
+
+bool MarkdownRenderer::leavesPending(const std::function<void()>& lookUp)
+{
+    const quint64 pendingBefore = m_resources.pendingLookups();
+    lookUp();
+    return m_resources.pendingLookups() != pendingBefore;
 }
 
 void MarkdownRenderer::renderFrom(std::size_t first)
@@ -207,10 +178,11 @@ void MarkdownRenderer::renderFrom(std::size_t first)
         keptCodeBlocks += m_rendered[i].codeBlocks;
     // Frames of the dropped blocks go away with their text: forget them first.
     m_codeBlocks.resize(keptCodeBlocks);
-    m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, keptCodeBlocks);
+    m_change.firstCodeBlock = std::min(m_change.firstCodeBlock, keptCodeBlocks);
     const int removeFrom = first < m_rendered.size() ? m_rendered[first].start : -1;
-    noteChangeAt(first == 0 ? 0 : removeFrom >= 0 ? removeFrom : appendPosition(m_document));
+    noteChangeAt(first == 0 ? 0 : removeFrom >= 0 ? removeFrom : appendPosition());
     m_rendered.resize(first);
+    m_openTable = first > 0 ? m_rendered[first - 1].table : OpenTable {};
     std::erase_if(m_recolourings, [first](const Recolouring& recolouring) { return recolouring.segment >= first; });
     if (first == 0) {
         m_document.clear(); // also drops the images of the old rendering
@@ -236,8 +208,6 @@ MarkdownRun MarkdownRenderer::runFor(std::size_t index) const
     MarkdownRun run;
     run.lastBlock = endsInOpenBlock() && last ? LastBlock::stillOpen : LastBlock::closed;
     run.continuesTable = segment.continuesTable;
-    if (segment.continuesTable && index > 0)
-        run.tableMeasure = m_rendered[index - 1].lastTableMeasure;
     run.tableGoesOn = segment.tableGoesOn;
     run.tablesGrow = last && !m_complete;
     return run;
@@ -246,11 +216,9 @@ MarkdownRun MarkdownRenderer::runFor(std::size_t index) const
 MarkdownRenderer::RenderedSegment MarkdownRenderer::renderedAs(
     std::size_t index, int start, const MarkdownRun& run, const AppendedMarkdown& appended, bool awaitedResources) const
 {
-    const bool laidTable = appended.lastTableMeasure.has_value();
-    return {m_wanted[index], start, appended.codeBlocks.size(), appended.lastTableMeasure,
-        appended.lastTableMeasureBeforeLastRow, awaitedResources, run.lastBlock == LastBlock::stillOpen,
-        run.tablesGrow && laidTable, appended.tableOnly, appended.ruledHeadings, appended.quotes,
-        appended.lastTableChunks, appended.lastTableRows};
+    return {m_wanted[index], start, appended.codeBlocks.size(), m_openTable, awaitedResources,
+        run.lastBlock == LastBlock::stillOpen, run.tablesGrow && m_openTable.measure.has_value(), appended.tableOnly,
+        appended.ruledHeadings, appended.quotes};
 }
 
 void MarkdownRenderer::renderSegments()
@@ -267,164 +235,17 @@ void MarkdownRenderer::renderSegments()
         const QString source = partial ? segment.source.first(shareEnd) : segment.source;
         if (partial)
             run.lastBlock = LastBlock::stillOpen;
-        const quint64 pendingBefore = m_resources.pendingLookups();
-        const int start = appendPosition(m_document);
-        AppendedMarkdown appended = appendMarkdown(m_document, source, m_style, m_resources, run);
-        spreadTableColumns(i, appended);
-        m_rendered.push_back(renderedAs(i, start, run, appended, m_resources.pendingLookups() != pendingBefore));
+        const int start = appendPosition();
+        AppendedMarkdown appended;
+        const bool awaited = leavesPending(
+            [&] { appended = appendMarkdown(m_document, source, m_style, m_resources, run, m_openTable); });
+        m_rendered.push_back(renderedAs(i, start, run, appended, awaited));
         m_rendered.back().segment.source = source;
         m_rendered.back().partial = partial;
-        m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size());
+        m_change.firstCodeBlock = std::min(m_change.firstCodeBlock, m_codeBlocks.size());
         m_codeBlocks.insert(m_codeBlocks.end(), appended.codeBlocks.begin(), appended.codeBlocks.end());
         work += segment.source.size() + cellWork * appended.tableCells;
     }
-}
-
-// Where the next share of the code that `source` opens ends, when `keptEnd` of it is laid in: the
-// whole source, or a line end a turn's share on, before the last line with text (which may close
-// the fence).
-qsizetype MarkdownRenderer::codeShareEnd(const QString& source, qsizetype keptEnd)
-{
-    if (source.size() - keptEnd <= workPerTurn || openingFence(source).isEmpty())
-        return source.size();
-    const qsizetype end = source.indexOf(u'\n', keptEnd + workPerTurn) + 1;
-    qsizetype lastText = source.size();
-    while (lastText > 0 && source[lastText - 1].isSpace())
-        --lastText;
-    return end > 0 && end <= source.lastIndexOf(u'\n', lastText - 1) ? end : source.size();
-}
-
-// Code laid in as still being written grows by its new lines instead of being laid in again: the
-// segment is the last one laid in, an unindented fence shown open, and the text only went on. At
-// most a turn's share goes in; when the whole segment is in and its fence has closed, the code is
-// highlighted like any other.
-bool MarkdownRenderer::growCode(std::size_t index)
-{
-    if (index + 1 != m_rendered.size() || index >= m_wanted.size())
-        return false;
-    RenderedSegment& rendered = m_rendered[index];
-    const QString& wanted = m_wanted[index].source;
-    const QString& before = rendered.segment.source;
-    const QStringView fence = openingFence(wanted);
-    const qsizetype keptEnd = before.lastIndexOf(u'\n') + 1;
-    if (!rendered.showsOpenBlock || rendered.codeBlocks != 1 || fence.isEmpty() || keptEnd <= fence.size()
-        || closedByLastLine(before, fence) || !QStringView(wanted).startsWith(QStringView(before).first(keptEnd)))
-        return false;
-    const qsizetype shareEnd = codeShareEnd(wanted, keptEnd);
-    const QString source = shareEnd == wanted.size() ? wanted : wanted.first(shareEnd);
-    // Every line of the code but its last, which may have grown, stays: the new code begins where
-    // the last line of the code laid in began (code ending in a line feed drops it).
-    const qsizetype lastLine = before.endsWith(u'\n') ? before.lastIndexOf(u'\n', -2) : keptEnd - 1;
-    const qsizetype from = std::max(lastLine + 1, fence.size() + 1);
-    const CodeBlockWriter::FencedCode code = CodeBlockWriter::codeOf(fence.toString() + u'\n' + source.sliced(from));
-    QTextCursor edit(&m_document);
-    edit.beginEditBlock();
-    RenderedCodeBlock& block = m_codeBlocks.back();
-    noteChangeAt(code.hasLines ? CodeBlockWriter::replaceLastLine(block, code.code, m_style)
-                               : CodeBlockWriter::removeLastLine(block, m_style));
-    rendered.segment = m_wanted[index];
-    rendered.segment.source = source;
-    rendered.partial = shareEnd < wanted.size();
-    m_firstChangedCodeBlock = std::min(m_firstChangedCodeBlock, m_codeBlocks.size() - 1);
-    if (!rendered.partial && runFor(index).lastBlock == LastBlock::closed) {
-        rendered.showsOpenBlock = false;
-        highlightLaidCode(index, code.language);
-        if (hasMoreToRender())
-            noteChangeAt(appendPosition(m_document));
-        renderSegments();
-    }
-    edit.endEditBlock();
-    return true;
-}
-
-// Code whose fence has closed shows the same when only blank lines follow: segment `index` takes
-// the wanted one as its own then.
-bool MarkdownRenderer::keepsClosedCode(std::size_t index)
-{
-    RenderedSegment& rendered = m_rendered[index];
-    const QString& wanted = m_wanted[index].source;
-    const QString& before = rendered.segment.source;
-    if (rendered.showsOpenBlock || rendered.codeBlocks != 1 || openingFence(before).isEmpty()
-        || wanted.size() <= before.size() || !wanted.startsWith(before)
-        || !QStringView(wanted).sliced(before.size()).trimmed().isEmpty())
-        return false;
-    rendered.segment = m_wanted[index];
-    return true;
-}
-
-// Asks for the highlighting of the code block of segment `index`, the last one laid in, plain.
-void MarkdownRenderer::highlightLaidCode(std::size_t index, const QString& language)
-{
-    if (language.isEmpty())
-        return;
-    const quint64 pendingBefore = m_resources.pendingLookups();
-    std::optional<HighlightedPart> part = m_resources.highlightedPart(language, m_codeBlocks.back().code);
-    m_rendered[index].awaitsResources = m_resources.pendingLookups() != pendingBefore;
-    if (part)
-        recolourWith(index, m_codeBlocks.size() - 1, language, std::move(*part));
-}
-
-// Segment `index` is one fenced code block and nothing else.
-bool MarkdownRenderer::isLoneCode(std::size_t index, std::size_t codeBlock) const
-{
-    const RenderedSegment& rendered = m_rendered[index];
-    if (rendered.codeBlocks != 1 || rendered.showsOpenBlock || openingFence(rendered.segment.source).isEmpty())
-        return false;
-    const int end = index + 1 < m_rendered.size() ? m_rendered[index + 1].start : appendPosition(m_document);
-    return m_codeBlocks[codeBlock].frame->lastPosition() + 1 >= end;
-}
-
-// Code laid in plain whose highlighting arrived is coloured where it is, a turn's share at a time,
-// instead of being laid in again: the same formats, without laying out every line at once. Long
-// code is coloured as its highlighting arrives, piece by piece. True when segment `index` needs
-// nothing else: coloured, still waiting, or failed (and so plain, or coloured as far as it got).
-bool MarkdownRenderer::recolourAwaitedCode(std::size_t index, std::size_t codeBlock)
-{
-    if (!isLoneCode(index, codeBlock))
-        return false;
-    // Long code's highlighting arrives in many pieces: its language is read once.
-    const auto colouring = std::ranges::find(m_recolourings, codeBlock, &Recolouring::codeBlock);
-    const QString language = colouring != m_recolourings.end()
-        ? colouring->language
-        : CodeBlockWriter::codeOf(m_rendered[index].segment.source).language;
-    const quint64 pendingBefore = m_resources.pendingLookups();
-    std::optional<HighlightedPart> part = m_resources.highlightedPart(language, m_codeBlocks[codeBlock].code);
-    m_rendered[index].awaitsResources = m_resources.pendingLookups() != pendingBefore;
-    if (part)
-        recolourWith(index, codeBlock, language, std::move(*part));
-    return true;
-}
-
-// The runs of `part` go on from those already being coloured for the same code: only the new ones
-// are coloured.
-void MarkdownRenderer::recolourWith(
-    std::size_t index, std::size_t codeBlock, const QString& language, HighlightedPart part)
-{
-    auto recolouring = std::ranges::find(m_recolourings, codeBlock, &Recolouring::codeBlock);
-    if (recolouring == m_recolourings.end())
-        recolouring = m_recolourings.insert(m_recolourings.end(), Recolouring {index, codeBlock, {}, 0, language});
-    else if (part.covered <= recolouring->covered)
-        return;
-    recolouring->state.spans = std::move(part.spans);
-    recolouring->covered = part.covered;
-    recolourMore(*recolouring);
-}
-
-void MarkdownRenderer::recolourMore(Recolouring& recolouring)
-{
-    CodeRecolouring& state = recolouring.state;
-    const RenderedCodeBlock& block = m_codeBlocks[recolouring.codeBlock];
-    const qsizetype until
-        = (state.nextSpan < state.spans.size() ? state.spans[state.nextSpan].start : 0) + recolouringPerTurn;
-    const QTextBlock line = CodeLineWriter::blockOfLine(*block.frame, state.line);
-    noteRecolouringAt(line.isValid() ? line.position() : block.frame->firstPosition());
-    QTextCursor edit(&m_document);
-    edit.beginEditBlock();
-    CodeBlockWriter::recolour(block, state, until, m_style);
-    edit.endEditBlock();
-    std::erase_if(m_recolourings, [this](const Recolouring& done) {
-        return !done.hasRunsLeft() && done.covered >= m_codeBlocks[done.codeBlock].code.size();
-    });
 }
 
 // A table still being written gains rows in the room its chunks kept: the last segment is read
@@ -439,58 +260,41 @@ bool MarkdownRenderer::growOpenTable(std::size_t index)
     const QString& before = rendered.segment.source;
     // Lines before the last one laid in are unchanged, and so is what their rows need. A table that
     // no longer grows must fill the room it kept.
-    const int firstRow = rendered.tableRows - 1;
+    const int firstRow = m_openTable.rows - 1;
     if (!rendered.keepsRoom || !rendered.tableOnly || rendered.showsOpenBlock || run.lastBlock == LastBlock::stillOpen
-        || !rendered.lastTableMeasure || wanted.continuesTable != rendered.segment.continuesTable || firstRow < 0
+        || !m_openTable.measure || wanted.continuesTable != rendered.segment.continuesTable || firstRow < 0
         || !wanted.source.startsWith(QStringView(before).first(before.lastIndexOf(u'\n') + 1)))
         return false;
-    const QPointer<QTextTable> chunk = rendered.tableChunks.value(firstRow / TableWriter::rowsPerChunk);
+    const QPointer<QTextTable> chunk = m_openTable.chunks.value(firstRow / TableWriter::rowsPerChunk);
     if (!chunk)
         return false;
-    run.refill
-        = TableRefill {rendered.tableChunks, firstRow, rendered.tableRows, rendered.lastTableMeasureBeforeLastRow};
+    run.refillsTable = true;
     const int changedFrom = chunk->cellAt(firstRow % TableWriter::rowsPerChunk, 0).firstPosition();
-    const quint64 pendingBefore = m_resources.pendingLookups();
     QTextCursor edit(&m_document);
     edit.beginEditBlock();
-    const AppendedMarkdown appended = appendMarkdown(m_document, wanted.source, m_style, m_resources, run);
+    AppendedMarkdown appended;
+    const bool asked = leavesPending(
+        [&] { appended = appendMarkdown(m_document, wanted.source, m_style, m_resources, run, m_openTable); });
     if (!appended.refillFailed) {
-        spreadTableColumns(index, appended);
         noteChangeAt(changedFrom);
         // Rows before the first written again asked for nothing this time, but may still wait.
-        const bool awaited = rendered.awaitsResources || m_resources.pendingLookups() != pendingBefore;
-        m_rendered[index] = renderedAs(index, rendered.start, run, appended, awaited);
+        m_rendered[index] = renderedAs(index, rendered.start, run, appended, rendered.awaitsResources || asked);
         if (hasMoreToRender())
-            noteChangeAt(appendPosition(m_document));
+            noteChangeAt(appendPosition());
         renderSegments();
     }
     edit.endEditBlock();
     return !appended.refillFailed;
 }
 
-void MarkdownRenderer::setWidth(qreal width)
+RenderingChange MarkdownRenderer::setWidth(qreal width)
 {
-    if (width == m_style.maximumImageWidth)
-        return;
-    m_style.maximumImageWidth = width;
-    if (refitTableColumns(m_document, width))
-        noteChangeAt(0);
-}
-
-// A table that goes on from earlier segments widens their chunks too, so that all its chunks line
-// up. They all had the same columns: the chunks of the segment before tell whether any must change.
-void MarkdownRenderer::spreadTableColumns(std::size_t index, const AppendedMarkdown& appended)
-{
-    if (!appended.continuedTableColumns)
-        return;
-    const TableColumns& columns = *appended.continuedTableColumns;
-    for (std::size_t i = index; i-- > 0;) {
-        bool changed = false;
-        for (const QPointer<QTextTable>& chunk : std::as_const(m_rendered[i].tableChunks))
-            changed = (chunk && setTableColumns(*chunk, columns)) || changed;
-        if (!changed || !m_rendered[i].segment.continuesTable)
-            break;
+    if (width != m_style.maximumImageWidth) {
+        m_style.maximumImageWidth = width;
+        if (refitTableColumns(m_document, width))
+            noteChangeAt(0);
     }
+    return changeMade();
 }
 
 } // namespace tarnwick

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -18,10 +19,23 @@ class QTextDocument;
 
 namespace tarnwick {
 
+// What one call of the renderer changed.
+struct RenderingChange {
+    // The document changed from this position on; nothing when it did not.
+    std::optional<int> firstPosition;
+    // Code blocks from this index on were laid in or changed.
+    std::size_t firstCodeBlock = std::numeric_limits<std::size_t>::max();
+    // The text shown changed, not only the colours of code.
+    bool textChanged = false;
+    // Some formula, image or highlighting of the rendering is still on its way.
+    bool awaitsResources = false;
+};
+
 // Keeps a document showing an answer's Markdown. Each new text is preprocessed and cut into
 // segments only where it grew; segments that did not change stay as they are, and code still
 // being written grows by its new lines. One call renders at most a turn's share of the work (a
-// long table goes in several turns); renderMore() goes on with the rest.
+// long table goes in several turns); renderMore() goes on with the rest. Each call returns what
+// it changed.
 class MarkdownRenderer {
 public:
     // A turn's share: this many characters of Markdown, a table cell counting as `cellWork`.
@@ -33,26 +47,26 @@ public:
     MarkdownRenderer(QTextDocument& document, MarkdownResources& resources);
 
     // Shows `rawText` in `style`; a new font or palette renders everything again.
-    void show(const QString& rawText, const MarkdownStyle& style);
+    RenderingChange show(const QString& rawText, const MarkdownStyle& style);
     // Renders everything again.
-    void renderAll(const MarkdownStyle& style);
+    RenderingChange renderAll(const MarkdownStyle& style);
     // The document is shown `width` pixels wide from now on: its tables fit that width.
-    void setWidth(qreal width);
+    RenderingChange setWidth(qreal width);
     // Renders again from the first segment whose formula, image or highlighting was on its way.
-    void renderAwaitingResources();
+    RenderingChange renderAwaitingResources();
     // Colours what more has arrived of the highlighting of code that is its segment's only block;
     // lays nothing in again.
-    void colourAdvancedHighlighting();
+    RenderingChange colourAdvancedHighlighting();
     // Whether the text is the whole answer. Only then is a code or math block left open at its end
     // (a fence never closed, display math closed only by the rewrite) highlighted or typeset like
     // any other; while the answer grows it shows as written. Renders that block again when this
     // changes how it shows.
-    void setComplete(bool complete);
+    RenderingChange setComplete(bool complete);
     bool isComplete() const { return m_complete; }
     // The last block shows as still being written.
     bool endsInOpenBlock() const { return m_textEndsInOpenBlock && !m_complete; }
     // Renders the next turn's share of what is left.
-    void renderMore();
+    RenderingChange renderMore();
     bool hasMoreToRender() const
     {
         return laysInMore() || std::ranges::any_of(m_recolourings, &Recolouring::hasRunsLeft);
@@ -73,38 +87,30 @@ public:
     // The Markdown shown: the text after preprocessing (joined on asking: long text is long to join).
     QString renderedMarkdown() const { return m_preprocessor.text(); }
     const std::vector<RenderedCodeBlock>& codeBlocks() const { return m_codeBlocks; }
-    // Code blocks from this index on were laid in or changed since the last call.
-    std::size_t takeFirstChangedCodeBlock();
-    // The document changed from this position on since the last call; nothing when it did not.
-    std::optional<int> takeFirstChangedPosition();
-    // The document changed since the last takeFirstChangedPosition().
-    bool hasChangedPosition() const { return m_firstChangedPosition.has_value(); }
-    // Where it changed, not yet taken: the layout reports a change while it is being made.
-    std::optional<int> firstChangedPosition() const { return m_firstChangedPosition; }
-    // The text shown changed since the last call, not only the colours of code.
-    bool takeTextChanged() { return std::exchange(m_textChanged, false); }
 
 private:
     struct RenderedSegment {
         MarkdownSegment segment;
         int start = 0; // document position where its content begins
         std::size_t codeBlocks = 0;
-        std::optional<TableMeasure> lastTableMeasure;
-        TableMeasure lastTableMeasureBeforeLastRow;
+        OpenTable table; // the open table after it
         bool awaitsResources = false; // a formula, image or highlighting was still on its way
         bool showsOpenBlock = false; // its last block was still being written
         bool keepsRoom = false; // it laid in tables that keep room for rows to come
         bool tableOnly = false; // it is one table and nothing else
         bool ruledHeadings = false;
         bool quotes = false;
-        QList<QPointer<QTextTable>> tableChunks; // of its last table
-        int tableRows = 0;
         bool partial = false; // long code, laid in up to the end of its source so far
     };
 
+    // Where the next segment goes in.
+    int appendPosition() const;
     MarkdownRun runFor(std::size_t index) const;
     RenderedSegment renderedAs(std::size_t index, int start, const MarkdownRun& run, const AppendedMarkdown& appended,
         bool awaitedResources) const;
+    // Whether `lookUp` left a lookup of the resources pending.
+    bool leavesPending(const std::function<void()>& lookUp);
+    RenderingChange changeMade();
     void renderFrom(std::size_t first);
     void renderSegments();
     static qsizetype codeShareEnd(const QString& source, qsizetype keptEnd);
@@ -117,7 +123,6 @@ private:
     struct Recolouring;
     void recolourMore(Recolouring& recolouring);
     bool growOpenTable(std::size_t index);
-    void spreadTableColumns(std::size_t index, const AppendedMarkdown& appended);
     void noteChangeAt(int position);
     void noteRecolouringAt(int position);
 
@@ -131,9 +136,8 @@ private:
     bool m_complete = false;
     std::vector<RenderedSegment> m_rendered;
     std::vector<RenderedCodeBlock> m_codeBlocks;
-    std::size_t m_firstChangedCodeBlock = std::numeric_limits<std::size_t>::max();
-    std::optional<int> m_firstChangedPosition;
-    bool m_textChanged = false;
+    OpenTable m_openTable; // as the last segment laid in left it
+    RenderingChange m_change; // so far in this call
     // Code whose highlighting arrived, being coloured a turn's share at a time; the highlighting of
     // long code arrives in pieces, each coloured as it comes.
     struct Recolouring {

@@ -31,7 +31,7 @@ constexpr ScriptPieces highlightingPieces {4096, 32 * 1024};
 } // namespace
 
 MarkdownServices MarkdownServices::make(
-    const QString& resourcesDirectory, AnswerImagePolicy imagePolicy, std::chrono::milliseconds scriptTimeLimit)
+    const QString& resourcesDirectory, ImagePolicy imagePolicy, std::chrono::milliseconds scriptTimeLimit)
 {
     const QDir directory(resourcesDirectory);
     return MarkdownServices {
@@ -39,7 +39,7 @@ MarkdownServices MarkdownServices::make(
             directory.filePath(u"tarnwick-math.js"_s), u"tarnwickTeXToSVG"_s, scriptTimeLimit),
         std::make_shared<ScriptService>(directory.filePath(u"tarnwick-highlight.js"_s), u"tarnwickHighlight"_s,
             scriptTimeLimit, readHighlightedPiece, highlightingPieces),
-        std::make_shared<AnswerImageLoader>(std::move(imagePolicy)),
+        std::make_shared<ImageLoader>(std::move(imagePolicy)),
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
 }
@@ -66,7 +66,7 @@ ServiceResources::ServiceResources(MarkdownServices services, QObject* parent)
 {
     for (ScriptService* service : {m_services.math.get(), m_services.highlighter.get()})
         connect(service, &ScriptService::resultReady, this, &ServiceResources::changed);
-    connect(m_services.images.get(), &AnswerImageLoader::resultReady, this, &ServiceResources::changed);
+    connect(m_services.images.get(), &ImageLoader::resultReady, this, &ServiceResources::changed);
     connect(
         m_services.highlighter.get(), &ScriptService::resultAdvanced, this, &ServiceResources::highlightingAdvanced);
 }
@@ -114,10 +114,10 @@ std::optional<QImage> ServiceResources::image(const QUrl& url)
     const QString key = url.toString(QUrl::FullyEncoded);
     if (const auto loaded = m_loadedImages.constFind(key); loaded != m_loadedImages.constEnd())
         return *loaded;
-    const AnswerImageLoader::Result result = m_services.images->result(url);
-    if (result.state == AnswerImageLoader::State::loading)
+    const ImageLoader::Result result = m_services.images->result(url);
+    if (result.state == ImageLoader::State::loading)
         ++m_pendingLookups;
-    if (result.state != AnswerImageLoader::State::ready)
+    if (result.state != ImageLoader::State::ready)
         return std::nullopt;
     m_loadedImages.insert(key, result.image);
     return result.image;
@@ -128,12 +128,12 @@ ImageStandIn ServiceResources::imageStandIn(const QUrl& url)
     if (!admitsImage(url))
         return ImageStandIn::alternativeText;
     switch (m_services.images->result(url).state) {
-    case AnswerImageLoader::State::notAsked:
+    case ImageLoader::State::notAsked:
         return ImageStandIn::loadOffer;
-    case AnswerImageLoader::State::loading:
+    case ImageLoader::State::loading:
         return ImageStandIn::loading;
-    case AnswerImageLoader::State::failed:
-    case AnswerImageLoader::State::ready:
+    case ImageLoader::State::failed:
+    case ImageLoader::State::ready:
         break;
     }
     return ImageStandIn::alternativeText;
@@ -154,14 +154,6 @@ std::optional<HighlightedPart> ServiceResources::highlightedPart(const QString& 
         return std::nullopt;
     return HighlightedPart {result.value.value<QList<HighlightSpan>>(),
         result.state == ScriptService::State::ready ? code.size() : result.covered};
-}
-
-std::optional<QList<HighlightSpan>> ServiceResources::highlight(const QString& language, const QString& code)
-{
-    std::optional<HighlightedPart> part = highlightedPart(language, code);
-    if (!part || part->covered < code.size())
-        return std::nullopt;
-    return std::move(part->spans);
 }
 
 } // namespace tarnwick

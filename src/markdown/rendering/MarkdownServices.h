@@ -1,7 +1,7 @@
 #pragma once
 
 #include "markdown/document/MarkdownResources.h"
-#include "markdown/images/AnswerImageLoader.h"
+#include "markdown/images/ImageLoader.h"
 #include "markdown/scripts/ScriptService.h"
 
 #include <QCache>
@@ -20,13 +20,13 @@ namespace tarnwick {
 struct MarkdownServices {
     std::shared_ptr<ScriptService> math;
     std::shared_ptr<ScriptService> highlighter;
-    std::shared_ptr<AnswerImageLoader> images;
+    std::shared_ptr<ImageLoader> images;
     // Opens a link that passed the filter; true when it opened.
     std::function<bool(const QUrl&)> openURL;
 
     // Script services over the bundles in `resourcesDirectory` (each call limited to
     // `scriptTimeLimit`), the desktop's URL handler and images from where `imagePolicy` allows.
-    static MarkdownServices make(const QString& resourcesDirectory, AnswerImagePolicy imagePolicy = {},
+    static MarkdownServices make(const QString& resourcesDirectory, ImagePolicy imagePolicy = {},
         std::chrono::milliseconds scriptTimeLimit = std::chrono::seconds(5));
     // The application's set, created on first use and dropped when the application is about to
     // quit; engines start only when first needed, and stop after a while unused unless
@@ -50,7 +50,6 @@ public:
     ImageStandIn imageStandIn(const QUrl& url) override;
     // The reader asked for the image, which its stand-in offered.
     void loadImage(const QUrl& url);
-    std::optional<QList<HighlightSpan>> highlight(const QString& language, const QString& code) override;
     std::optional<HighlightedPart> highlightedPart(const QString& language, const QString& code) override;
 
     const MarkdownServices& services() const { return m_services; }

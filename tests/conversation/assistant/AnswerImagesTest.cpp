@@ -9,7 +9,8 @@
 #include "markdown/document/ImageLoadLink.h"
 #include "markdown/document/ImagePlaceholder.h"
 #include "markdown/document/MarkdownDocumentProperties.h"
-#include "markdown/images/AnswerImageLoader.h"
+#include "markdown/images/ImageDecoding.h"
+#include "markdown/images/ImageLoader.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -71,12 +72,12 @@ struct DecodingThreads {
 MarkdownServices servicesRecordingDecodes(const std::shared_ptr<DecodingThreads>& decodes)
 {
     MarkdownServices services = test::markdownTestServices();
-    services.images = std::make_shared<AnswerImageLoader>(test::loopbackImages(), [decodes](const QByteArray& data) {
+    services.images = std::make_shared<ImageLoader>(test::loopbackImages(), [decodes](const QByteArray& data) {
         {
             const std::lock_guard lock(decodes->mutex);
             decodes->threads.push_back(QThread::currentThread());
         }
-        return AnswerImageLoader::decodeAnswerImage(data);
+        return decodedImage(data, ImageLoader::maximumPixels, ImageLoader::maximumSide);
     });
     return services;
 }
@@ -149,7 +150,7 @@ const ImageCase imageCases[] = {
     {"png of exactly 20 MB",
         [](const QString&) {
             QByteArray png = test::pngImage(40, 20, Qt::darkCyan);
-            png.resize(AnswerImageLoader::maximumBytes, '\0');
+            png.resize(ImageLoader::maximumBytes, '\0');
             return png;
         },
         "image/png", {40, 20}},

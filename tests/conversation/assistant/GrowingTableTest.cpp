@@ -2,7 +2,7 @@
 #include "MarkdownTestSupport.h"
 
 #include "conversation/assistant/AssistantMarkdownContentView.h"
-#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/document/AppendMarkdown.h"
 #include "markdown/document/TableWriter.h"
 #include "markdown/rendering/MarkdownRenderer.h"
 

@@ -5,7 +5,7 @@
 #include "support/WidgetPictures.h"
 
 #include "conversation/assistant/AssistantMarkdownContentView.h"
-#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/document/AppendMarkdown.h"
 
 #include <QTextDocument>
 
@@ -25,7 +25,6 @@ public:
         return std::nullopt;
     }
     std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
-    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return std::nullopt; }
 
     QStringList formulas;
 };

@@ -36,19 +36,13 @@ public:
 
     std::optional<QImage> math(const QString&, bool, const QFont&, const QColor&) override { return std::nullopt; }
     std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
-    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString& code) override
+    std::optional<HighlightedPart> highlightedPart(const QString&, const QString& code) override
     {
-        if (!ready) {
-            ++m_pending;
-            return std::nullopt;
-        }
-        return runsOf(code);
-    }
-    std::optional<HighlightedPart> highlightedPart(const QString& language, const QString& code) override
-    {
-        if (ready || covered == 0)
-            return MarkdownResources::highlightedPart(language, code);
+        if (ready)
+            return HighlightedPart {runsOf(code), code.size()};
         ++m_pending;
+        if (covered == 0)
+            return std::nullopt;
         QList<HighlightSpan> spans = runsOf(code);
         spans.erase(std::ranges::find_if(spans, [this](const HighlightSpan& span) { return span.start >= covered; }),
             spans.end());

@@ -23,7 +23,7 @@ namespace {
 TEST(MarkdownServicesTest, SharedSetEndsWhenTheApplicationQuits)
 {
     const std::weak_ptr<ScriptService> math = MarkdownServices::shared(AssistantMarkdownContentView::anyOnScreen).math;
-    const std::weak_ptr<AnswerImageLoader> images
+    const std::weak_ptr<ImageLoader> images
         = MarkdownServices::shared(AssistantMarkdownContentView::anyOnScreen).images;
     ASSERT_FALSE(math.expired());
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);

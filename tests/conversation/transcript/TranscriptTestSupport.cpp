@@ -17,7 +17,7 @@ ConversationTranscriptView::Services transcriptServices(std::shared_ptr<FileOpen
 {
     MarkdownServices markdown
         = MarkdownServices::make(QDir(QCoreApplication::applicationDirPath()).filePath(u"../share/tarnwick"_s),
-            AnswerImagePolicy {}, std::chrono::seconds(25));
+            ImagePolicy {}, std::chrono::seconds(25));
     markdown.openURL = [](const QUrl&) { return true; };
     return ConversationTranscriptView::Services {
         .markdown = std::move(markdown),

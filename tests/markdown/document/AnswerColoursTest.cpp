@@ -1,7 +1,7 @@
 #include "MarkdownTestSupport.h"
 #include "support/WidgetPictures.h"
 
-#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/document/AppendMarkdown.h"
 
 #include <QTextDocument>
 

@@ -2,7 +2,7 @@
 #include "MarkdownTestSupport.h"
 #include "support/CaseName.h"
 
-#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/document/AppendMarkdown.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -26,7 +26,6 @@ public:
         image.fill(Qt::red);
         return image;
     }
-    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString&) override { return std::nullopt; }
 };
 
 struct AltCase {

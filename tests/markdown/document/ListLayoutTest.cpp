@@ -1,7 +1,7 @@
 #include "MarkdownTestSupport.h"
 #include "WholeText.h"
 
-#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/document/AppendMarkdown.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>

@@ -1,5 +1,6 @@
 #include "MarkdownTestSupport.h"
 
+#include "markdown/document/AppendMarkdown.h"
 #include "markdown/document/MarkdownDocumentBuilder.h"
 
 #include <QTextDocument>

@@ -4,8 +4,8 @@
 #include "support/RunTask.h"
 #include "support/TestFiles.h"
 
-#include "markdown/images/AnswerImageDecoding.h"
-#include "markdown/images/AnswerImageLoader.h"
+#include "markdown/images/ImageDecoding.h"
+#include "markdown/images/ImageLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ void servePNG(FakeBackend& server, const QByteArray& path, int width, int height
     server.on("GET", path, FakeBackend::respond(200, test::pngImage(width, height, Qt::red), "image/png"));
 }
 
-AnswerImageLoader::Result load(AnswerImageLoader& loader, const QUrl& url)
+ImageLoader::Result load(ImageLoader& loader, const QUrl& url)
 {
     loader.load(url);
-    test::spinUntil([&] { return loader.result(url).state != AnswerImageLoader::State::loading; });
+    test::spinUntil([&] { return loader.result(url).state != ImageLoader::State::loading; });
     return loader.result(url);
 }
 
@@ -34,19 +34,19 @@ bool allowLoopback(const QHostAddress& address)
     return address.isLoopback();
 }
 
-const AnswerImagePolicy loopbackOverHTTP {allowLoopback, true};
+const ImagePolicy loopbackOverHTTP {allowLoopback, true};
 
 TEST(ImageLoaderTest, LoadsAnAllowedImageOnceWhenAsked)
 {
     FakeBackend server;
     servePNG(server, "/a.png", 8, 4);
-    AnswerImageLoader loader(loopbackOverHTTP);
-    EXPECT_EQ(loader.result(server.url("/a.png")).state, AnswerImageLoader::State::notAsked);
-    const AnswerImageLoader::Result result = load(loader, server.url("/a.png"));
-    ASSERT_EQ(result.state, AnswerImageLoader::State::ready);
+    ImageLoader loader(loopbackOverHTTP);
+    EXPECT_EQ(loader.result(server.url("/a.png")).state, ImageLoader::State::notAsked);
+    const ImageLoader::Result result = load(loader, server.url("/a.png"));
+    ASSERT_EQ(result.state, ImageLoader::State::ready);
     EXPECT_EQ(result.image.size(), QSize(8, 4));
     loader.load(server.url("/a.png"));
-    EXPECT_EQ(loader.result(server.url("/a.png")).state, AnswerImageLoader::State::ready);
+    EXPECT_EQ(loader.result(server.url("/a.png")).state, ImageLoader::State::ready);
     EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -57,9 +57,9 @@ TEST(ImageLoaderTest, KeepsNoCookiesBetweenRequests)
         {FakeBackend::Head {200, {{"Content-Type", "image/png"}, {"Set-Cookie", "tracker=1; Path=/"}}},
             FakeBackend::Body {test::pngImage(8, 4, Qt::red)}});
     servePNG(server, "/b.png", 8, 4);
-    AnswerImageLoader loader(loopbackOverHTTP);
-    ASSERT_EQ(load(loader, server.url("/a.png")).state, AnswerImageLoader::State::ready);
-    ASSERT_EQ(load(loader, server.url("/b.png")).state, AnswerImageLoader::State::ready);
+    ImageLoader loader(loopbackOverHTTP);
+    ASSERT_EQ(load(loader, server.url("/a.png")).state, ImageLoader::State::ready);
+    ASSERT_EQ(load(loader, server.url("/b.png")).state, ImageLoader::State::ready);
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_TRUE(server.requests()[1].header("Cookie").isNull());
 }
@@ -67,25 +67,25 @@ TEST(ImageLoaderTest, KeepsNoCookiesBetweenRequests)
 TEST(ImageLoaderTest, LargeImagesAreDecodedScaledDown)
 {
     FakeBackend server;
-    servePNG(server, "/wide.png", AnswerImageLoader::maximumSide * 2, 8);
-    AnswerImageLoader loader(loopbackOverHTTP);
-    const AnswerImageLoader::Result result = load(loader, server.url("/wide.png"));
-    ASSERT_EQ(result.state, AnswerImageLoader::State::ready);
-    EXPECT_EQ(result.image.size(), QSize(AnswerImageLoader::maximumSide, 4));
+    servePNG(server, "/wide.png", ImageLoader::maximumSide * 2, 8);
+    ImageLoader loader(loopbackOverHTTP);
+    const ImageLoader::Result result = load(loader, server.url("/wide.png"));
+    ASSERT_EQ(result.state, ImageLoader::State::ready);
+    EXPECT_EQ(result.image.size(), QSize(ImageLoader::maximumSide, 4));
 }
 
 // The pixel limit holds as the loader's: an image of exactly the most pixels decodes, one more does not.
 TEST(ImageLoaderTest, DecodesAnImageOfExactlyTheMostPixels)
 {
     const QByteArray png = test::pngImage(8, 5, Qt::red);
-    EXPECT_EQ(decodedAnswerImage(png, 40, AnswerImageLoader::maximumSide).size(), QSize(8, 5));
-    EXPECT_TRUE(decodedAnswerImage(png, 39, AnswerImageLoader::maximumSide).isNull());
+    EXPECT_EQ(decodedImage(png, 40, ImageLoader::maximumSide).size(), QSize(8, 5));
+    EXPECT_TRUE(decodedImage(png, 39, ImageLoader::maximumSide).isNull());
 }
 
 struct RefusedCase {
     const char* name;
     const char* path; // served path, or a whole URL when it has a scheme
-    AnswerImagePolicy policy;
+    ImagePolicy policy;
 };
 
 using test::PrintTo;
@@ -99,15 +99,15 @@ TEST_P(RefusedImageTest, FailsWithoutShowingAnything)
     servePNG(server, "/a.png", 8, 4);
     // Announces more than the limit; the body that follows is small.
     server.on("GET", "/huge.png",
-        {FakeBackend::Head {200, {{"Content-Length", QByteArray::number(AnswerImageLoader::maximumBytes + 1)}}},
+        {FakeBackend::Head {200, {{"Content-Length", QByteArray::number(ImageLoader::maximumBytes + 1)}}},
             FakeBackend::Body {png}});
     server.on("GET", "/text", FakeBackend::respond(200, "not an image", "text/plain"));
     server.on("GET", "/missing.png", FakeBackend::respond(404, png, "image/png"));
     server.on("GET", "/to-private", {FakeBackend::Head {302, {{"Location", "http://10.0.0.1/a.png"}}}});
     const QByteArray path = GetParam().path;
     const QUrl url = path.contains(':') ? QUrl::fromEncoded(path) : server.url(path);
-    AnswerImageLoader loader(GetParam().policy);
-    EXPECT_EQ(load(loader, url).state, AnswerImageLoader::State::failed);
+    ImageLoader loader(GetParam().policy);
+    EXPECT_EQ(load(loader, url).state, ImageLoader::State::failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, RefusedImageTest,

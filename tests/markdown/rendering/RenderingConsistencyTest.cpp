@@ -1,6 +1,6 @@
 #include "MarkdownTestSupport.h"
 
-#include "markdown/document/MarkdownDocumentBuilder.h"
+#include "markdown/document/AppendMarkdown.h"
 #include "markdown/rendering/MarkdownRenderer.h"
 #include "markdown/source/AssistantMarkdownView.h"
 #include "markdown/source/MarkdownPreprocessor.h"
@@ -27,9 +27,9 @@ public:
         return image;
     }
     std::optional<QImage> image(const QUrl&) override { return std::nullopt; }
-    std::optional<QList<HighlightSpan>> highlight(const QString&, const QString& code) override
+    std::optional<HighlightedPart> highlightedPart(const QString&, const QString& code) override
     {
-        return QList<HighlightSpan> {{0, std::min<qsizetype>(code.size(), 3), u"keyword"_s}};
+        return HighlightedPart {{{0, std::min<qsizetype>(code.size(), 3), u"keyword"_s}}, code.size()};
     }
 };
 

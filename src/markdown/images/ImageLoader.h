@@ -21,21 +21,21 @@ using ImageAddressPolicy = std::function<bool(const QHostAddress&)>;
 bool isPublicImageAddress(const QHostAddress& address);
 
 // Where answer images may come from: https hosts whose every resolved address is allowed.
-struct AnswerImagePolicy {
+struct ImagePolicy {
     ImageAddressPolicy allowsAddress = isPublicImageAddress;
     // Plain http too; only for a server the test runs on loopback.
     bool allowsPlainHTTP = false;
 };
 
 // Turns the bytes of a loaded image into the image shown; runs on a worker thread.
-using AnswerImageDecoder = std::function<QImage(const QByteArray&)>;
+using ImageDecoder = std::function<QImage(const QByteArray&)>;
 
 // Loads the images answers reference, each only when asked to: allowed hosts only (redirects
 // included), at most 20 MB and one minute each, no cookies or credentials kept between requests,
 // decoded off the GUI thread as PNG, JPEG, GIF or WebP of at most 40 megapixels, scaled to fit
 // `maximumSide` pixels a side. Loaded images are kept up to a memory budget; a failure is
 // remembered for a while, then the image may be asked for again.
-class AnswerImageLoader : public QObject {
+class ImageLoader : public QObject {
     Q_OBJECT
 
 public:
@@ -43,8 +43,8 @@ public:
     static constexpr qint64 maximumPixels = 40'000'000;
     static constexpr int maximumSide = 4096;
 
-    explicit AnswerImageLoader(
-        AnswerImagePolicy policy = {}, AnswerImageDecoder decoder = decodeAnswerImage, QObject* parent = nullptr);
+    // Without a decoder, images are decoded as above (decodedImage()).
+    explicit ImageLoader(ImagePolicy policy = {}, ImageDecoder decoder = {}, QObject* parent = nullptr);
 
     enum class State { notAsked, loading, failed, ready };
     struct Result {
@@ -58,9 +58,6 @@ public:
     Result result(const QUrl& url) const;
     // Starts loading the image unless it is loading, loaded or failed a short while ago.
     void load(const QUrl& url);
-
-    // The decoder used when none is given: the formats, pixel cap and side above.
-    static QImage decodeAnswerImage(const QByteArray& data);
 
 Q_SIGNALS:
     void resultReady();
@@ -78,8 +75,8 @@ private:
     void decode(const QString& key, const QByteArray& body);
     void settle(const QString& key, const QImage& image);
 
-    AnswerImagePolicy m_policy;
-    AnswerImageDecoder m_decoder;
+    ImagePolicy m_policy;
+    ImageDecoder m_decoder;
     QNetworkAccessManager m_network;
     ResultCache<Entry> m_results;
 };

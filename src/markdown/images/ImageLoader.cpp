@@ -1,6 +1,6 @@
-#include "markdown/images/AnswerImageLoader.h"
+#include "markdown/images/ImageLoader.h"
 
-#include "markdown/images/AnswerImageDecoding.h"
+#include "markdown/images/ImageDecoding.h"
 
 #include <QFutureWatcher>
 #include <QHostInfo>
@@ -40,17 +40,17 @@ std::optional<QHostAddress> embeddedIPv4(const QHostAddress& address)
     return std::nullopt;
 }
 
-AnswerImageLoader::State stateOf(ResultState state)
+ImageLoader::State stateOf(ResultState state)
 {
     switch (state) {
     case ResultState::pending:
-        return AnswerImageLoader::State::loading;
+        return ImageLoader::State::loading;
     case ResultState::failed:
-        return AnswerImageLoader::State::failed;
+        return ImageLoader::State::failed;
     case ResultState::ready:
-        return AnswerImageLoader::State::ready;
+        return ImageLoader::State::ready;
     }
-    return AnswerImageLoader::State::failed;
+    return ImageLoader::State::failed;
 }
 
 } // namespace
@@ -87,22 +87,18 @@ bool isPublicImageAddress(const QHostAddress& address)
     return true;
 }
 
-AnswerImageLoader::AnswerImageLoader(AnswerImagePolicy policy, AnswerImageDecoder decoder, QObject* parent)
+ImageLoader::ImageLoader(ImagePolicy policy, ImageDecoder decoder, QObject* parent)
     : QObject(parent),
       m_policy(std::move(policy)),
-      m_decoder(std::move(decoder)),
+      m_decoder(decoder ? std::move(decoder)
+                        : [](const QByteArray& data) { return decodedImage(data, maximumPixels, maximumSide); }),
       m_results(imageBudgetBytes, failureMemory)
 {
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network.setTransferTimeout(transferTimeoutMs);
 }
 
-QImage AnswerImageLoader::decodeAnswerImage(const QByteArray& data)
-{
-    return decodedAnswerImage(data, maximumPixels, maximumSide);
-}
-
-AnswerImageLoader::Result AnswerImageLoader::result(const QUrl& url) const
+ImageLoader::Result ImageLoader::result(const QUrl& url) const
 {
     const std::optional<Entry> known = m_results.find(keyOf(url));
     if (!known)
@@ -110,21 +106,21 @@ AnswerImageLoader::Result AnswerImageLoader::result(const QUrl& url) const
     return Result {stateOf(known->state), known->image};
 }
 
-void AnswerImageLoader::load(const QUrl& url)
+void ImageLoader::load(const QUrl& url)
 {
     const QString key = keyOf(url);
     if (!m_results.lookup(key))
         fetch(key, url, maximumRedirects);
 }
 
-bool AnswerImageLoader::mayLoad(const QUrl& url) const
+bool ImageLoader::mayLoad(const QUrl& url) const
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
         && (scheme == u"https"_s || (m_policy.allowsPlainHTTP && scheme == u"http"_s));
 }
 
-void AnswerImageLoader::fetch(const QString& key, const QUrl& url, int redirectsLeft)
+void ImageLoader::fetch(const QString& key, const QUrl& url, int redirectsLeft)
 {
     if (!mayLoad(url)) {
         settle(key, {});
@@ -141,7 +137,7 @@ void AnswerImageLoader::fetch(const QString& key, const QUrl& url, int redirects
     });
 }
 
-void AnswerImageLoader::request(const QString& key, const QUrl& url, int redirectsLeft)
+void ImageLoader::request(const QString& key, const QUrl& url, int redirectsLeft)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -160,7 +156,7 @@ void AnswerImageLoader::request(const QString& key, const QUrl& url, int redirec
         [this, key, reply, redirectsLeft] { finishReply(key, reply, redirectsLeft); });
 }
 
-void AnswerImageLoader::finishReply(const QString& key, QNetworkReply* reply, int redirectsLeft)
+void ImageLoader::finishReply(const QString& key, QNetworkReply* reply, int redirectsLeft)
 {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -180,7 +176,7 @@ void AnswerImageLoader::finishReply(const QString& key, QNetworkReply* reply, in
     decode(key, body);
 }
 
-void AnswerImageLoader::decode(const QString& key, const QByteArray& body)
+void ImageLoader::decode(const QString& key, const QByteArray& body)
 {
     // A large image takes long to decode: never on the GUI thread.
     auto* watcher = new QFutureWatcher<QImage>(this);
@@ -191,7 +187,7 @@ void AnswerImageLoader::decode(const QString& key, const QByteArray& body)
     watcher->setFuture(QtConcurrent::run(m_decoder, body));
 }
 
-void AnswerImageLoader::settle(const QString& key, const QImage& image)
+void ImageLoader::settle(const QString& key, const QImage& image)
 {
     const qsizetype bytes = image.sizeInBytes();
     m_results.settle(key, Entry {image.isNull() ? ResultState::failed : ResultState::ready, image}, bytes);

@@ -1,4 +1,4 @@
-#include "markdown/images/AnswerImageDecoding.h"
+#include "markdown/images/ImageDecoding.h"
 
 #include "support/ImageFormat.h"
 
@@ -7,7 +7,7 @@
 
 namespace tarnwick {
 
-QImage decodedAnswerImage(const QByteArray& data, qint64 maximumPixels, int maximumSide)
+QImage decodedImage(const QByteArray& data, qint64 maximumPixels, int maximumSide)
 {
     const std::optional<QByteArray> format = sniffedImageFormat(data);
     if (!format)
