@@ -16,8 +16,7 @@
 namespace tarnwick {
 
 CodeCopyButtons::CodeCopyButtons(QTextEdit& view, const std::vector<RenderedCodeBlock>& blocks)
-    : QObject(&view),
-      m_view(view),
+    : m_view(view),
       m_blocks(blocks)
 {
     // Placing the buttons asks the layout for frame positions, which lays out the whole document:
