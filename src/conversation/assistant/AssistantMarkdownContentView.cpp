@@ -13,9 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QClipboard>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
@@ -23,7 +21,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -45,7 +42,9 @@ QFont fontOfSize(QFont font, qreal size)
 AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownServices& services, QWidget* parent)
     : QTextBrowser(parent),
       m_resources(services),
-      m_renderer(*document(), m_resources)
+      m_renderer(*document(), m_resources),
+      m_shownText(*document()),
+      m_copyButtons(*this, m_renderer.codeBlocks())
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -64,13 +63,6 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, &AssistantMarkdownContentView::openLink);
-    // Placing the buttons asks the layout for frame positions, which lays out the whole document:
-    // once per event-loop turn, never once per inserted piece.
-    m_placeButtons.setSingleShot(true);
-    m_placeButtons.setInterval(0);
-    connect(&m_placeButtons, &QTimer::timeout, this, &AssistantMarkdownContentView::placeCopyButtons);
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, &m_placeButtons,
-        qOverload<>(&QTimer::start));
     // Qt 6.4's layout reports a change as reaching from the document's first frame to its end, so
     // one streamed line would paint every visible code block and table again: the view repaints
     // from where the rendering began to change instead.
@@ -198,8 +190,7 @@ void AssistantMarkdownContentView::afterRendering(const RenderingChange& change)
 {
     if (change.firstPosition)
         m_changedFrom = change.firstPosition;
-    m_firstUnplacedButton = std::min(m_firstUnplacedButton, change.firstCodeBlock);
-    syncCopyButtons();
+    m_copyButtons.sync(fontOfSize(font(), m_fontSize), change.firstCodeBlock);
     if (m_renderer.hasMoreToRender())
         m_renderMore.start();
     updateAccessibleName();
@@ -214,35 +205,7 @@ void AssistantMarkdownContentView::updateAccessibleName()
     if (state == m_accessibleNameState && !accessibleName().isEmpty())
         return;
     m_accessibleNameState = state;
-    setAccessibleName(shownText(*document(), 0, document()->characterCount() - 1));
-}
-
-void AssistantMarkdownContentView::syncCopyButtons()
-{
-    const std::vector<RenderedCodeBlock>& blocks = m_renderer.codeBlocks();
-    while (m_copyButtons.size() > blocks.size()) {
-        delete m_copyButtons.back();
-        m_copyButtons.pop_back();
-    }
-    const QFont body = fontOfSize(font(), m_fontSize);
-    if (m_copyButtonsFontSize != m_fontSize) {
-        for (QToolButton* button : m_copyButtons)
-            button->setFont(AssistantCodeBlockStyle::captionFont(body));
-        m_copyButtonsFontSize = m_fontSize;
-        m_firstUnplacedButton = 0;
-    }
-    while (m_copyButtons.size() < blocks.size()) {
-        QToolButton* button = AssistantCodeBlockStyle::makeCopyButton(body, palette(), viewport());
-        const std::size_t index = m_copyButtons.size();
-        connect(button, &QToolButton::clicked, this, [this, index] {
-            if (index < m_renderer.codeBlocks().size())
-                QGuiApplication::clipboard()->setMimeData(
-                    AssistantCodeBlockStyle::copiedCode(m_renderer.codeBlocks()[index].code).release());
-        });
-        button->show();
-        m_copyButtons.push_back(button);
-    }
-    m_placeButtons.start();
+    setAccessibleName(m_shownText.text());
 }
 
 bool AssistantMarkdownContentView::updateFittingHeightIfNeeded()
@@ -261,13 +224,11 @@ bool AssistantMarkdownContentView::updateFittingHeightIfNeeded()
     if (!m_renderingChanged && !needsMeasuring(m_lastMeasured, width, m_rawText, m_fontSize))
         return false;
     m_renderingChanged = false;
-    QTextDocument* rendered = document();
-    const qreal height = appliedHeight(settledHeight([rendered, width] {
-        // Setting the width lays out the whole document again, even when it is the same.
-        if (rendered->textWidth() != width)
-            rendered->setTextWidth(width);
-        return rendered->documentLayout()->documentSize().height();
-    }));
+    // Setting the width lays out the whole document again, even when it is the same. One pass
+    // measures: the document is laid out at that width at once and nothing else moves it.
+    if (document()->textWidth() != width)
+        document()->setTextWidth(width);
+    const qreal height = appliedHeight(document()->documentLayout()->documentSize().height());
     if (std::abs(width - m_lastMeasured.width) <= 0.5 && std::abs(height - m_lastMeasured.height) <= 0.5) {
         m_lastMeasured.rawText = m_rawText;
         m_lastMeasured.fontSize = m_fontSize;
@@ -337,26 +298,6 @@ QMimeData* AssistantMarkdownContentView::createMimeDataFromSelection() const
     return mime;
 }
 
-void AssistantMarkdownContentView::placeCopyButtons()
-{
-    const QFont body = fontOfSize(font(), m_fontSize);
-    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    const std::vector<RenderedCodeBlock>& blocks = m_renderer.codeBlocks();
-    // Frames before the first one laid in again have not moved.
-    const std::size_t first = std::exchange(m_firstUnplacedButton, blocks.size());
-    for (std::size_t i = first; i < m_copyButtons.size() && i < blocks.size(); ++i) {
-        const RenderedCodeBlock& block = blocks[i];
-        const QRectF box = AssistantCodeBlockStyle::boxRect(layout->frameBoundingRect(block.frame), block.leftIndent)
-                               .translated(offset);
-        const QRectF header = AssistantCodeBlockStyle::headerRect(box, body);
-        QToolButton* button = m_copyButtons[i];
-        const QSize size = button->sizeHint();
-        button->setGeometry(static_cast<int>(header.right()) - size.width(),
-            static_cast<int>(std::lround(header.center().y() - size.height() / 2.0)), size.width(), size.height());
-    }
-}
-
 void AssistantMarkdownContentView::repaintLaidOut(QRectF area)
 {
     if (m_holdsRepaints)
@@ -394,9 +335,8 @@ void AssistantMarkdownContentView::paintEvent(QPaintEvent* event)
             if (!box.intersects(dirty))
                 continue;
             AssistantCodeBlockStyle::paintBox(painter, AssistantCodeBlockStyle::paintedPart(box, dirty), palette());
-            const qreal buttonWidth = i < m_copyButtons.size() ? m_copyButtons[i]->sizeHint().width() : 0;
             AssistantCodeBlockStyle::paintHeader(painter, AssistantCodeBlockStyle::headerRect(box, body),
-                block.languageLabel, body, palette(), buttonWidth);
+                block.languageLabel, body, palette(), m_copyButtons.buttonWidth(i));
         }
         const QColor lines = palette().color(QPalette::Mid);
         const qreal em = std::max<qreal>(1, m_fontSize);
@@ -421,8 +361,7 @@ void AssistantMarkdownContentView::resizeEvent(QResizeEvent* event)
     updateFittingHeightIfNeeded();
     if (newWidth) {
         viewport()->update();
-        m_firstUnplacedButton = 0;
-        placeCopyButtons();
+        m_copyButtons.placeAll();
     }
 }
 
@@ -430,10 +369,7 @@ void AssistantMarkdownContentView::changeEvent(QEvent* event)
 {
     QTextBrowser::changeEvent(event);
     if (m_built && (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)) {
-        // The buttons' icons are tinted once: make new ones.
-        qDeleteAll(m_copyButtons);
         m_copyButtons.clear();
-        m_firstUnplacedButton = 0;
         renderKeepingSelection([this] { return m_renderer.renderAll(currentStyle()); });
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "conversation/assistant/CodeCopyButtons.h"
 #include "conversation/assistant/FittingHeight.h"
+#include "markdown/document/ShownText.h"
 #include "markdown/rendering/MarkdownRenderer.h"
 #include "markdown/rendering/MarkdownServices.h"
 
@@ -9,8 +11,6 @@
 
 #include <functional>
 #include <vector>
-
-class QToolButton;
 
 namespace tarnwick {
 
@@ -50,7 +50,7 @@ public:
     // Part of the text is still to be laid in, a turn at a time.
     bool rendersMore() const { return m_renderer.hasMoreToRender(); }
     // The "Copy" button of each code block, in document order.
-    const std::vector<QToolButton*>& copyButtons() const { return m_copyButtons; }
+    const std::vector<QToolButton*>& copyButtons() const { return m_copyButtons.buttons(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,12 +68,10 @@ private:
     RenderingChange rendered(const std::function<RenderingChange()>& render);
     void afterRendering(const RenderingChange& change);
     void updateAccessibleName();
-    void syncCopyButtons();
     // The width the answer is laid in at: none before the view has one.
     static qreal styleWidth(int width);
     MarkdownStyle currentStyle() const;
     void openLink(const QUrl& url);
-    void placeCopyButtons();
     void repaintLaidOut(QRectF area);
     // Repaints `area`, but nothing above where the document changed.
     void repaintFrom(QRectF area, std::optional<int> changedFrom);
@@ -94,9 +92,8 @@ private:
         friend bool operator==(const AccessibleNameState&, const AccessibleNameState&) = default;
     };
     AccessibleNameState m_accessibleNameState;
-    std::vector<QToolButton*> m_copyButtons;
-    qreal m_copyButtonsFontSize = 0;
-    std::size_t m_firstUnplacedButton = 0;
+    ShownDocumentText m_shownText;
+    CodeCopyButtons m_copyButtons;
     // Where the last rendering began to change the document: nothing above it is painted again.
     std::optional<int> m_changedFrom;
     // What the layout reported while a rendering was under way.
@@ -105,7 +102,6 @@ private:
     QTimer m_rerender;
     QTimer m_colourAdvanced;
     QTimer m_renderMore;
-    QTimer m_placeButtons;
 };
 
 } // namespace tarnwick

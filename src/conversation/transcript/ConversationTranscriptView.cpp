@@ -2,6 +2,7 @@
 
 #include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/assistant/AssistantMessageContentView.h"
+#include "conversation/assistant/FittingHeight.h"
 #include "conversation/quota/QuotaExceededCard.h"
 #include "conversation/rows/MessageRows.h"
 #include "conversation/text/MessageTextView.h"
@@ -21,9 +22,6 @@
 namespace tarnwick {
 
 namespace {
-
-// Heights settle within a few passes: an answer measures at its width, which the layout gives it.
-constexpr int maximumLayoutPasses = 4;
 
 ConversationTranscriptView::Services withDefaults(ConversationTranscriptView::Services services)
 {
@@ -278,19 +276,15 @@ void ConversationTranscriptView::layoutMessageList()
     if (m_inLayoutPass)
         return;
     m_inLayoutPass = true;
-    for (int pass = 0; pass < maximumLayoutPasses; ++pass) {
-        // Size changes travel up the rows as posted layout requests: deliver them now.
+    // Each answer measures its own height when its width, text or font size changes, and asks its
+    // row for a layout; a pass delivers those requests, sizes the document to the rows and lays
+    // them out, which may give answers new widths. Heights settle within a few passes.
+    settledHeight([this] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const bool documentChanged = updateMessageDocumentHeightIfNeeded();
+        updateMessageDocumentHeightIfNeeded();
         m_messagesStack->activate();
-        bool measured = false;
-        for (const QPointer<AssistantMessageContentView>& view : std::as_const(m_assistantContentViews)) {
-            if (view && view->markdownView() && view->markdownView()->updateFittingHeightIfNeeded())
-                measured = true;
-        }
-        if (!documentChanged && !measured)
-            break;
-    }
+        return qreal(m_document->height());
+    });
     m_inLayoutPass = false;
 }
 

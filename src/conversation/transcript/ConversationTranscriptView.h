@@ -78,8 +78,8 @@ public:
     // How far the list can scroll: the document's height less the visible height, at least 0.
     int bottomOffset() const;
     bool isScrolledNearBottom();
-    // Lays out the rows, lets every answer measure its height at its width, and sets the
-    // document's height; repeated while heights settle.
+    // Lays out the rows at the list's width, where each answer measures its own height, and sets
+    // the document's height; repeated while heights settle.
     void layoutMessageList();
 
 protected:

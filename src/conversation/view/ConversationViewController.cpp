@@ -8,6 +8,7 @@
 #include "conversation/quickactions/ConversationQuickActionViews.h"
 #include "conversation/quickactions/QuickActionChipView.h"
 #include "conversation/text/ComposerTextView.h"
+#include "conversation/transcript/ConversationTranscriptView.h"
 #include "support/RunCallback.h"
 
 #include <QAbstractButton>
@@ -32,7 +33,7 @@ template <typename Root> Root* makeRoot(const AttachmentHandler& onDrop)
 
 ConversationViewController::ConversationViewController(std::shared_ptr<ChatViewModel> viewModel,
     SurfaceStyle surfaceStyle, std::function<void()> onOpenInMainWindow, std::function<void()> onNewChat,
-    std::function<void()> onClose, TranscriptFactory makeTranscript)
+    std::function<void()> onClose)
     : m_viewModel(std::move(viewModel)),
       m_surfaceStyle(surfaceStyle),
       m_onOpenInMainWindow(std::move(onOpenInMainWindow)),
@@ -55,7 +56,7 @@ ConversationViewController::ConversationViewController(std::shared_ptr<ChatViewM
     m_root = root;
     root->setObjectName(QStringLiteral("conversationRootView"));
     root->resize(defaultSize);
-    m_transcript = makeTranscript(m_viewModel, m_surfaceStyle, root);
+    makeTranscript(*root);
     buildUI(*root, onDrop);
     root->installEventFilter(this);
     render();
@@ -70,12 +71,31 @@ ConversationViewController::~ConversationViewController()
 std::optional<ConversationViewController::Widgets> ConversationViewController::widgets() const
 {
     QWidget* const root = m_root;
-    ConversationTranscriptPane* const transcript = m_transcript;
+    ConversationTranscriptView* const transcript = m_transcript;
     ConversationComposerView* const composer = m_composer;
     QuickActionPickerOverlayView* const picker = m_picker;
     if (!root || !transcript || !composer || !picker)
         return std::nullopt;
     return Widgets {*root, *transcript, *composer, *picker};
+}
+
+void ConversationViewController::makeTranscript(QWidget& root)
+{
+    auto* transcript = new ConversationTranscriptView(m_surfaceStyle == SurfaceStyle::overlay
+            ? ConversationTranscriptView::overlayTopInset
+            : ConversationTranscriptView::mainWindowTopInset,
+        {}, &root);
+    m_transcript = transcript;
+    // Weakly: the view model may move to another surface while this transcript waits for deletion.
+    const std::weak_ptr<ChatViewModel> model = m_viewModel;
+    transcript->onStartQuotaAction = [model] {
+        if (const std::shared_ptr<ChatViewModel> owner = model.lock())
+            owner->startQuotaAction();
+    };
+    transcript->onRemoveAttachment = [model](const QUuid& attachmentID) {
+        if (const std::shared_ptr<ChatViewModel> owner = model.lock())
+            owner->removeAttachment(attachmentID);
+    };
 }
 
 void ConversationViewController::buildUI(QWidget& root, const AttachmentHandler& onDrop)
@@ -145,7 +165,8 @@ void ConversationViewController::render()
     updateComposerHeight();
     if (m_viewModel->state().session && !widgets->root.window()->focusWidget())
         startFocusTask();
-    widgets->transcript.rebuildMessages();
+    widgets->transcript.rebuildMessages(m_viewModel->state(), m_viewModel->currentSettings().chatFontSize);
+    Q_EMIT messagesRebuilt();
 }
 
 void ConversationViewController::keepComposerFocusOnButtonClick(QWidget* previous, QWidget* current)

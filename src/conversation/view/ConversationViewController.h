@@ -2,7 +2,6 @@
 
 #include "conversation/drop/AttachmentDropTarget.h"
 #include "conversation/view/ConversationSurfaceStyle.h"
-#include "conversation/view/ConversationTranscriptPane.h"
 #include "model/QuickAction.h"
 #include "model/TarnwickModel.h"
 
@@ -22,6 +21,7 @@ namespace tarnwick {
 class ChatViewModel;
 class ComposerTextView;
 class ConversationComposerView;
+class ConversationTranscriptView;
 class FirstMouseButton;
 class QuickActionPickerOverlayView;
 
@@ -34,8 +34,6 @@ class ConversationViewController final : public QObject {
 
 public:
     using SurfaceStyle = ConversationSurfaceStyle;
-    using TranscriptFactory = std::function<ConversationTranscriptPane*(
-        const std::shared_ptr<ChatViewModel>& viewModel, ConversationSurfaceStyle surfaceStyle, QWidget* parent)>;
 
     // The space between the transcript and the composer.
     static constexpr int contentSpacing = 10;
@@ -47,7 +45,7 @@ public:
     // controls (hide the panel, move the conversation into a main window, start a new chat).
     ConversationViewController(std::shared_ptr<ChatViewModel> viewModel, SurfaceStyle surfaceStyle,
         std::function<void()> onOpenInMainWindow = {}, std::function<void()> onNewChat = {},
-        std::function<void()> onClose = {}, TranscriptFactory makeTranscript = makeConversationTranscriptPane);
+        std::function<void()> onClose = {});
     // Leaves the view model's onChange alone (the view model may show on another surface by now);
     // the owner clears it when it ends the conversation. The widgets go on a later turn.
     ~ConversationViewController() override;
@@ -67,11 +65,16 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+Q_SIGNALS:
+    // The transcript was brought up to date with the view model: the last step of every render.
+    // Nothing in the application listens; tests count renders by it.
+    void messagesRebuilt();
+
 private:
     // The surface's widgets while all of them live.
     struct Widgets {
         QWidget& root;
-        ConversationTranscriptPane& transcript;
+        ConversationTranscriptView& transcript;
         ConversationComposerView& composer;
         QuickActionPickerOverlayView& picker;
     };
@@ -80,6 +83,7 @@ private:
     std::optional<Widgets> widgets() const;
 
     void buildUI(QWidget& root, const AttachmentHandler& onDrop);
+    void makeTranscript(QWidget& root);
     void handleViewModelChange();
     void render();
     void startFocusTask();
@@ -130,7 +134,7 @@ private:
 
     QPointer<QWidget> m_root;
     // Children of the root: gone with it, also when the owner's window deletes it first.
-    QPointer<ConversationTranscriptPane> m_transcript;
+    QPointer<ConversationTranscriptView> m_transcript;
     QPointer<ConversationComposerView> m_composer;
     QPointer<QuickActionPickerOverlayView> m_picker;
     // Only compared with the objects events go to, some of which are being destroyed.

@@ -85,21 +85,21 @@ TEST_F(ConversationRendering, ABurstOfChangesInOneTurnRendersOnceAndEndsAsIfEach
         surface->viewModel->showQuickActionPicker(u"e"_s);
         settle();
     }
-    const int burstRenders = burst.transcript->rebuilds;
-    const int stepwiseRenders = stepwise.transcript->rebuilds;
+    const int burstRenders = burst.renders->rebuilds;
+    const int stepwiseRenders = stepwise.renders->rebuilds;
 
     for (int index = 0; index < 1000; ++index)
         change(*burst.viewModel, index);
-    EXPECT_EQ(burst.transcript->rebuilds, burstRenders) << "never inside the change callback";
+    EXPECT_EQ(burst.renders->rebuilds, burstRenders) << "never inside the change callback";
     settle();
-    EXPECT_EQ(burst.transcript->rebuilds, burstRenders + 1);
+    EXPECT_EQ(burst.renders->rebuilds, burstRenders + 1);
 
     for (int index = 0; index < 1000; ++index) {
         change(*stepwise.viewModel, index);
         QCoreApplication::sendPostedEvents();
     }
     settle();
-    EXPECT_EQ(stepwise.transcript->rebuilds, stepwiseRenders + 1000);
+    EXPECT_EQ(stepwise.renders->rebuilds, stepwiseRenders + 1000);
 
     const ShownSurface shown = ShownSurface::of(burst);
     EXPECT_EQ(shown, ShownSurface::of(stepwise));
@@ -147,20 +147,20 @@ TEST_F(ConversationRendering, ASecondControllerTakesTheViewModelOver)
     const Surface first = makeSurface(ConversationSurfaceStyle::overlay);
     first.window->elsewhere->setFocus();
     const Surface second = takeOver(first, ConversationSurfaceStyle::mainWindow);
-    const int firstRenders = first.transcript->rebuilds;
-    const int secondRenders = second.transcript->rebuilds;
+    const int firstRenders = first.renders->rebuilds;
+    const int secondRenders = second.renders->rebuilds;
 
     first.viewModel->setInputText(u"after the move"_s);
     settle();
-    EXPECT_EQ(first.transcript->rebuilds, firstRenders);
+    EXPECT_EQ(first.renders->rebuilds, firstRenders);
     EXPECT_EQ(first.composer().toPlainText(), QString()) << "the first surface keeps its last rendering";
-    EXPECT_EQ(second.transcript->rebuilds, secondRenders + 1);
+    EXPECT_EQ(second.renders->rebuilds, secondRenders + 1);
 
     const_cast<Surface&>(first).controller.reset();
     settle();
     second.viewModel->setInputText(u"still heard"_s);
     settle();
-    EXPECT_EQ(second.transcript->rebuilds, secondRenders + 2) << "the old controller's end leaves onChange alone";
+    EXPECT_EQ(second.renders->rebuilds, secondRenders + 2) << "the old controller's end leaves onChange alone";
 }
 
 TEST_F(ConversationRendering, ASurfaceWhoseWindowWentFirstLetsLaterChangesAndFocusRequestsPass)
@@ -170,7 +170,6 @@ TEST_F(ConversationRendering, ASurfaceWhoseWindowWentFirstLetsLaterChangesAndFoc
     surface.viewModel->setInputText(u"before the window went"_s);
     // The window deletes the root and every widget of the surface before the queued work runs.
     surface.window.reset();
-    surface.transcript = nullptr;
     EXPECT_EQ(surface.controller->view(), nullptr);
     settle();
 

@@ -26,27 +26,20 @@ template <typename Widget> Widget& child(const QWidget& root, const QString& nam
     return *found;
 }
 
-// A controller for the view model with a counting transcript, in a window that is not shown yet.
+// A controller for the view model whose renders are counted, in a window that is not shown yet.
 Surface surfaceFor(const std::shared_ptr<ChatViewModel>& viewModel, ConversationSurfaceStyle style)
 {
     Surface surface;
     surface.viewModel = viewModel;
-    CountingTranscript** transcript = &surface.transcript;
-    surface.controller = std::make_unique<ConversationViewController>(viewModel, style, nullptr, nullptr, nullptr,
-        [transcript](const std::shared_ptr<ChatViewModel>&, ConversationSurfaceStyle, QWidget* parent) {
-            *transcript = new CountingTranscript(parent);
-            return *transcript;
-        });
+    surface.controller = std::make_unique<ConversationViewController>(viewModel, style);
+    surface.renders = std::make_unique<RenderCount>();
+    QObject::connect(surface.controller.get(), &ConversationViewController::messagesRebuilt,
+        [count = surface.renders.get()] { ++count->rebuilds; });
     surface.window = std::make_unique<HostWindow>(surface.root());
     return surface;
 }
 
 } // namespace
-
-CountingTranscript::CountingTranscript(QWidget* parent) : ConversationTranscriptPane(parent)
-{
-    setMinimumHeight(240);
-}
 
 HostWindow::HostWindow(QWidget& root) : elsewhere(new QLineEdit(this))
 {

@@ -17,14 +17,8 @@ class QuickActionPickerOverlayView;
 
 namespace test {
 
-// A transcript that counts how often the surface asked it to look again: once per render.
-class CountingTranscript final : public ConversationTranscriptPane {
-    Q_OBJECT
-
-public:
-    explicit CountingTranscript(QWidget* parent);
-    void rebuildMessages() override { ++rebuilds; }
-
+// How often the surface brought its transcript up to date: once per render.
+struct RenderCount {
     int rebuilds = 0;
 };
 
@@ -48,7 +42,7 @@ protected:
 struct Surface {
     std::shared_ptr<ChatViewModel> viewModel;
     std::unique_ptr<ConversationViewController> controller;
-    CountingTranscript* transcript = nullptr;
+    std::unique_ptr<RenderCount> renders;
     std::unique_ptr<HostWindow> window;
 
     QWidget& root() const { return *controller->view(); }
