@@ -1,10 +1,12 @@
-// Streams one answer of about 100 kB in 20,000 deltas from the fake backend through a view model
-// whose onChange only counts, and prints the GUI thread's CPU time per delta for the first and the
-// last thousand deltas: a cost that grows with the answer's length shows as a ratio above 1.
+// Streams one answer of 1 MB in 100,000 deltas from the fake backend through a view model whose
+// onChange keeps the answer as the answer view does, and prints the engine's CPU time per delta (the
+// GUI thread's, outside onChange) over the thousand deltas after the first 10 kB and the last
+// thousand: a cost that grows with the answer's length shows as a ratio above 1.
 #include "backend/TarnwickAccountService.h"
 #include "chat/ChatViewModel.h"
 #include "model/TarnwickSettingsStore.h"
 #include "support/FakeBackend.h"
+#include "support/FollowText.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -21,8 +23,10 @@ using namespace tarnwick;
 
 namespace {
 
-constexpr int deltaCount = 20'000;
+constexpr int deltaCount = 100'000;
 constexpr int window = 1'000;
+// The window at 10 kB of answer begins after this many deltas of ten characters.
+constexpr int earlyStart = 1'000;
 
 double threadCpuSeconds()
 {
@@ -35,8 +39,8 @@ test::FakeBackend::Script longAnswer()
 {
     test::FakeBackend::Script script {test::FakeBackend::eventStreamHead()};
     for (int index = 0; index < deltaCount; ++index) {
-        // Five bytes per delta: about 100 kB in all.
-        const QByteArray text = QByteArray::number(index % 10'000).rightJustified(4, '0') + ' ';
+        // Ten characters per delta: 1 MB in all.
+        const QByteArray text = QByteArray::number(index).rightJustified(9, '0') + ' ';
         script.append(test::FakeBackend::event(R"({"type":"response.output_text.delta","delta":")" + text + R"("})"));
     }
     script.append(test::FakeBackend::event(
@@ -75,25 +79,34 @@ int main(int argc, char** argv)
             .loadConfig = [config] { return config; },
         });
     qsizetype published = 0;
-    qsizetype answerLength = 0;
-    // The CPU time when the answer's text had grown by each delta; the first entry is the send.
-    std::vector<double> cpuAtDelta {0};
-    cpuAtDelta.reserve(deltaCount + 1);
-    viewModel->onChange = [&published, &answerLength, &cpuAtDelta, raw = viewModel.get()] {
+    QString shown;
+    // The CPU time spent outside onChange, and inside it, when the answer had grown by each delta.
+    double outside = 0;
+    double inside = 0;
+    double leftOnChange = threadCpuSeconds();
+    std::vector<double> engineAtDelta;
+    std::vector<double> viewAtDelta;
+    engineAtDelta.reserve(deltaCount);
+    viewAtDelta.reserve(deltaCount);
+    viewModel->onChange = [&, raw = viewModel.get()] {
+        const double entered = threadCpuSeconds();
+        outside += entered - leftOnChange;
         ++published;
         const std::optional<ConversationSession>& session = raw->state().session;
-        if (!session || session->messages.isEmpty())
-            return;
-        const ConversationMessage& last = session->messages.constLast();
-        if (last.role == ConversationRole::assistant && last.text.size() > answerLength) {
-            answerLength = last.text.size();
-            cpuAtDelta.push_back(threadCpuSeconds());
+        const ConversationMessage* last
+            = session && !session->messages.isEmpty() ? &session->messages.constLast() : nullptr;
+        if (last && last->role == ConversationRole::assistant && last->text.size() > shown.size()) {
+            // The answer view keeps its own copy of a growing answer.
+            followText(shown, last->text);
+            engineAtDelta.push_back(outside);
+            viewAtDelta.push_back(inside + threadCpuSeconds() - entered);
         }
+        leftOnChange = threadCpuSeconds();
+        inside += leftOnChange - entered;
     };
 
     viewModel->perform(ChatViewActions::StartNewChat {});
     viewModel->setInputText(u"Write a long answer."_s);
-    cpuAtDelta.front() = threadCpuSeconds();
     viewModel->sendCurrentInput();
     while (viewModel->state().isBusy)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -103,17 +116,21 @@ int main(int argc, char** argv)
     serverThread.quit();
     serverThread.wait();
 
-    if (cpuAtDelta.size() < deltaCount + 1) {
-        std::printf("the answer ended after %zu deltas: %s\n", cpuAtDelta.size() - 1,
+    if (engineAtDelta.size() < deltaCount) {
+        std::printf("the answer ended after %zu deltas: %s\n", engineAtDelta.size(),
             viewModel->state().errorMessage.value_or(u"no error"_s).toStdString().c_str());
         return 1;
     }
-    // From the first delta on, so that the request's start-up is not counted.
-    const double first = (cpuAtDelta[window + 1] - cpuAtDelta[1]) / window;
-    const double last = (cpuAtDelta[deltaCount] - cpuAtDelta[deltaCount - window]) / window;
-    std::printf("%d deltas, %lld characters, %lld onChange calls\n", deltaCount, static_cast<long long>(answerLength),
+    const auto perDelta = [](const std::vector<double>& cpu, int start) {
+        return (cpu[static_cast<std::size_t>(start + window)] - cpu[static_cast<std::size_t>(start)]) / window * 1e6;
+    };
+    const double early = perDelta(engineAtDelta, earlyStart);
+    const double late = perDelta(engineAtDelta, deltaCount - window - 1);
+    std::printf("%d deltas, %lld characters, %lld onChange calls\n", deltaCount, static_cast<long long>(shown.size()),
         static_cast<long long>(published));
-    std::printf("  CPU per delta: first thousand %.1f us, last thousand %.1f us (ratio %.2f, goal at most 2)\n",
-        first * 1e6, last * 1e6, last / first);
+    std::printf("  engine CPU per delta: at 10 kB %.2f us, at 1 MB %.2f us (ratio %.2f, goal at most 1.2)\n", early,
+        late, late / early);
+    std::printf("  the view's copy of the answer, per delta: at 10 kB %.2f us, at 1 MB %.2f us\n",
+        perDelta(viewAtDelta, earlyStart), perDelta(viewAtDelta, deltaCount - window - 1));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "markdown/document/QuoteBars.h"
 #include "markdown/document/ShownText.h"
 #include "markdown/source/AssistantMarkdownView.h"
+#include "support/FollowText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -89,15 +90,28 @@ AssistantMarkdownContentView::AssistantMarkdownContentView(const MarkdownService
 bool AssistantMarkdownContentView::update(const QString& rawText, qreal fontSize)
 {
     const bool sizeChanged = std::abs(fontSize - m_fontSize) > 0.01;
-    const bool unchanged = m_built && rawText == m_rawText && !sizeChanged;
-    m_rawText = rawText;
+    const bool textChanged = keepText(rawText);
+    const bool unchanged = m_built && !textChanged && !sizeChanged;
     m_fontSize = fontSize;
     if (!unchanged) {
-        afterRendering(rendered([&] { return m_renderer.show(rawText, currentStyle()); }));
+        afterRendering(rendered([&] { return m_renderer.show(m_rawText, currentStyle()); }));
         m_built = true;
+        m_renderingChanged = true;
     }
     updateGeometry();
     return updateFittingHeightIfNeeded();
+}
+
+bool AssistantMarkdownContentView::keepText(const QString& rawText)
+{
+    // A growing answer is followed in a copy of its own, so that the conversation appends to its
+    // text in place; a complete one no longer grows, and holding its string lets the next comparison
+    // end at once.
+    if (!m_renderer.isComplete())
+        return followText(m_rawText, rawText);
+    const bool changed = rawText != m_rawText;
+    m_rawText = rawText;
+    return changed;
 }
 
 void AssistantMarkdownContentView::setAnswerComplete(bool complete)
@@ -221,7 +235,7 @@ bool AssistantMarkdownContentView::updateFittingHeightIfNeeded()
         if (width <= 1)
             return false;
     }
-    if (!m_renderingChanged && !needsMeasuring(m_lastMeasured, width, m_rawText, m_fontSize))
+    if (!m_renderingChanged && !needsMeasuring(m_lastMeasured, width, m_fontSize))
         return false;
     m_renderingChanged = false;
     // Setting the width lays out the whole document again, even when it is the same. One pass
@@ -230,11 +244,10 @@ bool AssistantMarkdownContentView::updateFittingHeightIfNeeded()
         document()->setTextWidth(width);
     const qreal height = appliedHeight(document()->documentLayout()->documentSize().height());
     if (std::abs(width - m_lastMeasured.width) <= 0.5 && std::abs(height - m_lastMeasured.height) <= 0.5) {
-        m_lastMeasured.rawText = m_rawText;
         m_lastMeasured.fontSize = m_fontSize;
         return false;
     }
-    m_lastMeasured = MeasuredValues {width, height, m_rawText, m_fontSize};
+    m_lastMeasured = MeasuredValues {width, height, m_fontSize};
     setFixedHeight(static_cast<int>(height));
     updateGeometry();
     if (QWidget* parent = parentWidget())

@@ -61,6 +61,8 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    // Takes `rawText` as the text shown; true when it changed.
+    bool keepText(const QString& rawText);
     // Renders again what `render` renders, keeping the reader's selection.
     void renderKeepingSelection(const std::function<RenderingChange()>& render);
     void renderMore();
@@ -82,7 +84,8 @@ private:
     qreal m_fontSize = 0;
     MeasuredValues m_lastMeasured;
     bool m_built = false;
-    // The rendering changed without a new text (a formula, image or highlighting arrived).
+    // The rendering changed since the last measurement (a new text, or a formula, image or
+    // highlighting arrived).
     bool m_renderingChanged = false;
     struct AccessibleNameState {
         std::size_t segments = 0;

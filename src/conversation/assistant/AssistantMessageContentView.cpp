@@ -72,13 +72,17 @@ void AssistantMessageContentView::showMarkdown(const QString& rawText, qreal fon
         m_markdownView = markdown;
     }
     discard(m_activityView);
+    // Once complete, the answer view takes the text as it is now, to hold instead of its own copy.
+    const bool completes = complete && !markdown->isAnswerComplete();
     // Before a new text: the block it leaves open is laid in once, as it is to show.
     markdown->setAnswerComplete(complete);
-    const bool sameText = m_mode == Mode(Text {rawText});
-    if (!sameText || std::abs(markdown->fontSize() - fontSize) > 0.01)
+    // The answer view keeps the text: holding it here too would make the conversation copy a
+    // growing answer whole at its next delta.
+    const bool sameText = std::holds_alternative<Text>(m_mode) && markdown->rawText() == rawText;
+    if (!sameText || completes || std::abs(markdown->fontSize() - fontSize) > 0.01)
         markdown->update(rawText, fontSize);
     replaceContent(markdown);
-    m_mode = Text {rawText};
+    m_mode = Text {};
 }
 
 void AssistantMessageContentView::replaceContent(QWidget* view)

@@ -27,8 +27,8 @@ public:
         QString headline;
         friend bool operator==(const Activity&, const Activity&) = default;
     };
+    // Markdown, the text being the answer view's.
     struct Text {
-        QString rawText;
         friend bool operator==(const Text&, const Text&) = default;
     };
     using Mode = std::variant<std::monostate, Activity, Text>;

@@ -4,9 +4,9 @@
 
 namespace tarnwick {
 
-bool needsMeasuring(const MeasuredValues& last, qreal width, const QString& rawText, qreal fontSize)
+bool needsMeasuring(const MeasuredValues& last, qreal width, qreal fontSize)
 {
-    return std::abs(width - last.width) > 0.5 || rawText != last.rawText || std::abs(fontSize - last.fontSize) > 0.01;
+    return std::abs(width - last.width) > 0.5 || std::abs(fontSize - last.fontSize) > 0.01;
 }
 
 qreal settledHeight(const std::function<qreal()>& measurePass)

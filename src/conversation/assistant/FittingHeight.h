@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -10,13 +10,12 @@ namespace tarnwick {
 struct MeasuredValues {
     qreal width = 0;
     qreal height = 1;
-    QString rawText;
     qreal fontSize = 0;
 };
 
-// Measuring is needed when the width moved by more than 0.5, the text changed or the font size
-// moved by more than 0.01.
-bool needsMeasuring(const MeasuredValues& last, qreal width, const QString& rawText, qreal fontSize);
+// Measuring is needed when the width moved by more than 0.5 or the font size by more than 0.01;
+// a new text is measured because its rendering changed.
+bool needsMeasuring(const MeasuredValues& last, qreal width, qreal fontSize);
 
 // Up to four measuring passes: the first of two passes within 0.5 of each other wins; after the
 // fourth pass its result is kept when it still moved by more than 0.5.

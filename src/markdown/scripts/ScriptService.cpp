@@ -42,11 +42,12 @@ ScriptService::ScriptService(QString scriptPath, QString function, std::chrono::
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(timeLimit);
     // The worker is interrupted through a thread-safe call; the timer lives on this thread.
-    // Only the call that was timed is interrupted: by the time the timer fires, it may have ended.
-    // Each piece of a call in pieces is timed afresh.
-    connect(&m_watchdog, &QTimer::timeout, this, [this] { m_worker->interrupt(m_timedCall); });
-    connect(m_worker, &ScriptWorker::started, this, [this](quint64 call) {
-        m_timedCall = call;
+    // Only the piece that was timed is interrupted: by the time the timer fires, it may have ended,
+    // and when this thread was busy for long, later pieces may have started meanwhile. Each piece of
+    // a call in pieces is timed afresh.
+    connect(&m_watchdog, &QTimer::timeout, this, [this] { m_worker->interrupt(m_timedPiece); });
+    connect(m_worker, &ScriptWorker::started, this, [this](quint64 piece) {
+        m_timedPiece = piece;
         m_watchdog.start();
     });
     connect(m_worker, &ScriptWorker::finished, this, &ScriptService::onFinished);
@@ -75,8 +76,8 @@ ScriptService::Result ScriptService::lookup(const QString& text, const QString& 
     if (const std::optional<Result> known = m_results.lookup(key))
         return *known;
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, call = ++m_lastCall, key, text, option] { worker->run(call, key, text, option); },
-        Qt::QueuedConnection);
+        m_worker, [worker = m_worker, key, text, option] { worker->run(key, text, option); }, Qt::QueuedConnection);
+    ++m_queuedCalls;
     m_idle.stop();
     return Result {};
 }
@@ -86,13 +87,13 @@ void ScriptService::releaseEngineWhenIdle(std::chrono::milliseconds idle, std::f
     m_releasesWhenIdle = true;
     m_idle.setInterval(idle);
     m_inUse = std::move(inUse);
-    if (m_finishedCalls == m_lastCall && m_lastCall > 0)
+    if (m_finishedCalls == m_queuedCalls && m_queuedCalls > 0)
         m_idle.start();
 }
 
 void ScriptService::onIdle()
 {
-    if (m_finishedCalls != m_lastCall)
+    if (m_finishedCalls != m_queuedCalls)
         return;
     if (m_inUse && m_inUse()) {
         m_idle.start();
@@ -105,7 +106,7 @@ void ScriptService::onIdle()
 void ScriptService::onFinished(const QString& key, const std::optional<QString>& text, const ScriptValue& value)
 {
     m_watchdog.stop();
-    if (++m_finishedCalls == m_lastCall && m_releasesWhenIdle)
+    if (++m_finishedCalls == m_queuedCalls && m_releasesWhenIdle)
         m_idle.start();
     if (text) {
         const qsizetype bytes = text->size() * qsizetype(sizeof(QChar)) + value.bytes + qsizetype(sizeof(Result));

@@ -63,8 +63,8 @@ private:
     QThread m_thread;
     ScriptWorker* m_worker = nullptr;
     QTimer m_watchdog;
-    quint64 m_lastCall = 0;
-    quint64 m_timedCall = 0;
+    quint64 m_queuedCalls = 0;
+    quint64 m_timedPiece = 0;
     quint64 m_finishedCalls = 0;
     QTimer m_idle;
     bool m_releasesWhenIdle = false;

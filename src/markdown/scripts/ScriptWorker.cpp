@@ -21,10 +21,10 @@ ScriptWorker::ScriptWorker(QString scriptPath, QString function, ScriptOutputRea
 
 ScriptWorker::~ScriptWorker() = default;
 
-void ScriptWorker::interrupt(quint64 call)
+void ScriptWorker::interrupt(quint64 piece)
 {
     const std::lock_guard lock(m_runningMutex);
-    if (m_running && m_runningCall == call)
+    if (m_running && m_runningPiece == piece)
         m_running->setInterrupted(true);
 }
 
@@ -36,11 +36,11 @@ void ScriptWorker::stop()
         m_running->setInterrupted(true);
 }
 
-void ScriptWorker::setRunning(QJSEngine* engine, quint64 call)
+void ScriptWorker::setRunning(QJSEngine* engine, quint64 piece)
 {
     const std::lock_guard lock(m_runningMutex);
     m_running = engine;
-    m_runningCall = call;
+    m_runningPiece = piece;
 }
 
 bool ScriptWorker::ensureEngine()
@@ -79,13 +79,13 @@ void ScriptWorker::releaseEngine()
     Q_EMIT engineReleased();
 }
 
-std::optional<QString> ScriptWorker::callScript(
-    quint64 call, const QString& text, const QString& option, bool continues)
+std::optional<QString> ScriptWorker::callScript(const QString& text, const QString& option, bool continues)
 {
     // Only the call is timed: loading a large script takes long on a slow machine.
     m_engine->setInterrupted(false);
-    setRunning(m_engine.get(), call);
-    Q_EMIT started(call);
+    const quint64 piece = ++m_lastPiece;
+    setRunning(m_engine.get(), piece);
+    Q_EMIT started(piece);
     QJSValueList arguments {QJSValue(text), QJSValue(option)};
     if (continues)
         arguments.append(QJSValue(true));
@@ -106,7 +106,7 @@ qsizetype ScriptWorker::pieceEnd(const QString& text, qsizetype start) const
     return lineEnd < 0 ? text.size() : lineEnd + 1;
 }
 
-void ScriptWorker::run(quint64 call, const QString& key, const QString& text, const QString& option)
+void ScriptWorker::run(const QString& key, const QString& text, const QString& option)
 {
     if (m_stopped)
         return;
@@ -115,7 +115,7 @@ void ScriptWorker::run(quint64 call, const QString& key, const QString& text, co
         return;
     }
     if (!m_reader) {
-        const std::optional<QString> output = callScript(call, text, option, false);
+        const std::optional<QString> output = callScript(text, option, false);
         Q_EMIT finished(key, output, {});
         return;
     }
@@ -125,7 +125,7 @@ void ScriptWorker::run(quint64 call, const QString& key, const QString& text, co
     for (qsizetype start = 0;;) {
         const qsizetype end = pieceEnd(text, start);
         const QString piece = start == 0 && end == text.size() ? text : text.sliced(start, end - start);
-        const std::optional<QString> output = callScript(call, piece, option, start > 0);
+        const std::optional<QString> output = callScript(piece, option, start > 0);
         if (!output || !m_reader(piece, start, *output, value) || m_stopped) {
             Q_EMIT finished(key, std::nullopt, {});
             return;

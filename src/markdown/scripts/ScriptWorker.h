@@ -42,19 +42,20 @@ public:
     ScriptWorker(QString scriptPath, QString function, ScriptOutputReader reader = {}, ScriptPieces pieces = {});
     ~ScriptWorker() override;
 
-    // Thread-safe: stops call `call` if it is the one running; a later call is left alone.
-    void interrupt(quint64 call);
+    // Thread-safe: stops piece `piece` if it is the one running; any other is left alone.
+    void interrupt(quint64 piece);
     // Thread-safe: stops the running call, if any, and every later call is skipped.
     void stop();
 
 public Q_SLOTS:
-    void run(quint64 call, const QString& key, const QString& text, const QString& option);
+    void run(const QString& key, const QString& text, const QString& option);
     // Ends the engine, if one runs, and gives its memory back; the next call starts another.
     void releaseEngine();
 
 Q_SIGNALS:
-    // Call `call` started, or went on with its next piece.
-    void started(quint64 call);
+    // A piece of a call started (the whole call when it goes at once). Each piece has a number of
+    // its own: a time limit left from one piece never stops a later one.
+    void started(quint64 piece);
     // The engine was ended by releaseEngine().
     void engineReleased();
     // `text`: the output, empty when read; nothing when the call failed or its output was of no use.
@@ -64,9 +65,9 @@ Q_SIGNALS:
 
 private:
     bool ensureEngine();
-    void setRunning(QJSEngine* engine, quint64 call);
+    void setRunning(QJSEngine* engine, quint64 piece);
     // The output of one call on `text`; nothing when it failed or was interrupted.
-    std::optional<QString> callScript(quint64 call, const QString& text, const QString& option, bool continues);
+    std::optional<QString> callScript(const QString& text, const QString& option, bool continues);
     // Where the piece of `text` that begins at `start` ends.
     qsizetype pieceEnd(const QString& text, qsizetype start) const;
 
@@ -76,10 +77,12 @@ private:
     ScriptPieces m_pieces;
     std::unique_ptr<QJSEngine> m_engine;
     bool m_loadFailed = false;
-    // Which call runs (0: none) and in which engine, changed and read together.
+    // The number of the last piece started; only the worker thread counts.
+    quint64 m_lastPiece = 0;
+    // Which piece runs (0: none) and in which engine, changed and read together.
     std::mutex m_runningMutex;
     QJSEngine* m_running = nullptr;
-    quint64 m_runningCall = 0;
+    quint64 m_runningPiece = 0;
     std::atomic<bool> m_stopped {false};
 };
 

@@ -148,13 +148,13 @@ MarkdownPreprocessor::Update MarkdownPreprocessor::update(const QString& markdow
 {
     Update update;
     // Lines that have ended stay as they were rewritten while the text goes on from them.
-    if (!QStringView(markdown).startsWith(QStringView(m_raw).first(m_rawEnd))) {
+    if (!QStringView(markdown).startsWith(m_endedLines)) {
         update.restarted = true;
-        m_rawEnd = 0;
+        m_endedLines.clear();
         m_stableText.clear();
         m_state = ScanState {};
     }
-    qsizetype lineStart = m_rawEnd;
+    qsizetype lineStart = m_endedLines.size();
     qsizetype lineEnd = markdown.size(); // of the line still arriving
     for (qsizetype i = lineStart; i < markdown.size(); ++i) {
         if (!isLineSeparator(markdown[i]))
@@ -171,8 +171,9 @@ MarkdownPreprocessor::Update MarkdownPreprocessor::update(const QString& markdow
     }
     for (const QString& line : std::as_const(update.newLines))
         m_stableText += line + u'\n';
-    m_raw = markdown;
-    m_rawEnd = lineStart;
+    // Only what was added is copied: holding the text itself would make its owner copy it whole
+    // when it next grows.
+    m_endedLines.append(QStringView(markdown).sliced(m_endedLines.size(), lineStart - m_endedLines.size()));
     ScanState tail = m_state;
     tail.scan(markdown.sliced(lineStart, lineEnd - lineStart), update.tailLines);
     tail.finish(update.tailLines);

@@ -50,8 +50,7 @@ private:
         QString mathIndentation(const QString& line) const;
     };
 
-    QString m_raw; // the last text
-    qsizetype m_rawEnd = 0; // where its last ended line ends
+    QString m_endedLines; // the last text up to where its last ended line ends
     QString m_stableText; // the rewrite of those lines, each followed by a line feed
     ScanState m_state; // after those lines
     QStringList m_tail;

@@ -35,6 +35,22 @@ TEST(StreamingTest, OpenFenceNeverShowsItsMarkers)
     EXPECT_EQ(view.rawText(), answer);
 }
 
+TEST(StreamingTest, AGrowingAnswerIsCopiedOnlyByWhatItAdds)
+{
+    const QString answer = test::streamingAnswer(20'000);
+    AssistantMarkdownContentView view(test::markdownTestServices());
+    view.resize(600, 1);
+    QString streamed;
+    for (qsizetype length = 500; length < answer.size() + 500; length += 500) {
+        streamed += QStringView(answer).sliced(streamed.size(), std::min(length, answer.size()) - streamed.size());
+        view.update(streamed, 13);
+        // Neither the view's copy nor the answer is held anywhere else: each grows in place.
+        ASSERT_TRUE(view.rawText().isDetached()) << "after " << length << " characters";
+        ASSERT_TRUE(streamed.isDetached()) << "after " << length << " characters";
+    }
+    EXPECT_EQ(view.rawText(), answer);
+}
+
 TEST(StreamingTest, SelectionSurvivesLaterRendersOfAFinishedAnswer)
 {
     const QString answer = u"Some text with math $x^2$ and a block:\n\n```python\nprint(1)\n```\n"_s;

@@ -210,6 +210,22 @@ TEST_F(Transcript, TextChangesUpdateTheRowsInPlace)
     EXPECT_EQ(content->markdownView()->fontSize(), 17);
 }
 
+TEST_F(Transcript, AGrowingAnswerIsLeftForTheConversationToAppendToInPlace)
+{
+    ChatViewState state = stateWith({userMessage(u"First"_s), assistantMessage(u"The answer:\n\n"_s)});
+    const QUuid answer = state.session->messages[1].id;
+    state.isResponding = true;
+    state.respondingMessageID = answer;
+    for (const QString& delta : {u"Some prose,\n\n"_s, u"```cpp\nint x = 1;\n"_s, u"```\n\n| a | b |\n|---|---|\n"_s,
+             u"| 1 | 2 |\n"_s, u"and a last line."_s}) {
+        state.session->messages[1].text += delta;
+        m_transcript->rebuildMessages(state, fontSize);
+        // Nothing the transcript keeps holds the answer's string: the next delta is not a copy of it.
+        EXPECT_TRUE(state.session->messages[1].text.isDetached()) << delta.toStdString();
+    }
+    EXPECT_EQ(m_transcript->assistantContentView(answer)->markdownView()->rawText(), state.session->messages[1].text);
+}
+
 TEST_F(Transcript, OnlyTheRespondingAnswerIsStillBeingWritten)
 {
     const ConversationMessage earlier = assistantMessage(u"Run:\n\n```sh\nls"_s);

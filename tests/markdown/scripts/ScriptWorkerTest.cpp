@@ -36,7 +36,7 @@ protected:
         script.close();
         m_worker = new ScriptWorker(script.fileName(), u"spin"_s);
         m_worker->moveToThread(&m_thread);
-        QObject::connect(m_worker, &ScriptWorker::started, &m_thread, [this](quint64 call) { m_started = call; });
+        QObject::connect(m_worker, &ScriptWorker::started, &m_thread, [this](quint64 piece) { m_started = piece; });
         QObject::connect(m_worker, &ScriptWorker::finished, &m_thread,
             [this](const QString&, const std::optional<QString>& text) { m_result = text; });
         m_thread.start();
@@ -50,11 +50,14 @@ protected:
         delete m_worker;
     }
 
-    void run(quint64 call, const QString& option)
+    // Starts a call and returns the number of its piece once it runs.
+    quint64 run(const QString& option)
     {
         m_started = 0;
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker, call, option] { worker->run(call, {}, {}, option); });
-        test::spinUntil([&] { return m_started == call; });
+        m_result.reset();
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker, option] { worker->run({}, {}, option); });
+        test::spinUntil([&] { return m_started != 0; });
+        return m_started;
     }
 
     std::optional<QString> result()
@@ -72,15 +75,17 @@ protected:
 
 TEST_F(ScriptWorkerTest, InterruptingAnEarlierCallLeavesTheRunningOneAlone)
 {
-    run(2, {});
-    m_worker->interrupt(1);
+    const quint64 earlier = run({});
+    EXPECT_EQ(result(), u"done"_s);
+    const quint64 running = run({});
+    EXPECT_NE(running, earlier);
+    m_worker->interrupt(earlier);
     EXPECT_EQ(result(), u"done"_s);
 }
 
 TEST_F(ScriptWorkerTest, InterruptingTheRunningCallEndsIt)
 {
-    run(3, u"forever"_s);
-    m_worker->interrupt(3);
+    m_worker->interrupt(run(u"forever"_s));
     EXPECT_EQ(result(), std::nullopt);
 }
 
@@ -106,8 +111,8 @@ TEST_P(BrokenScriptBundleTest, EveryCallFailsAndOneWarningNamesTheBundle)
         [&results](const QString&, const std::optional<QString>& text) { results.push_back(text); });
 
     const test::CapturedLog log;
-    worker.run(1, {}, u"x"_s, {});
-    worker.run(2, {}, u"x"_s, {});
+    worker.run({}, u"x"_s, {});
+    worker.run({}, u"x"_s, {});
     EXPECT_EQ(results, (std::vector<std::optional<QString>> {std::nullopt, std::nullopt}));
     const QStringList warnings = log.messages(u"tarnwick.markdown"_s);
     ASSERT_EQ(warnings.size(), 1);
