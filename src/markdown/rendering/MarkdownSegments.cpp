@@ -340,13 +340,4 @@ MarkdownSegmentation MarkdownSegmenter::segments(const QStringList& tail)
     return segmentation;
 }
 
-MarkdownSegmentation markdownSegments(const QString& markdown)
-{
-    QStringList lines = markdown.split(u'\n');
-    const QString last = lines.takeLast();
-    MarkdownSegmenter segmenter;
-    segmenter.addLines(lines);
-    return segmenter.segments({last});
-}
-
 } // namespace tarnwick
