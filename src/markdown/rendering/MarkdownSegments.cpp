@@ -89,7 +89,7 @@ bool continuesContainer(QStringView line)
 bool startsLikeFence(QStringView line, const MarkdownLines::Fence& fence)
 {
     return MarkdownLines::indentation(line).columns <= 3
-        && MarkdownLines::leadingRun(MarkdownLines::withoutIndentation(line), fence.character) >= 3;
+        && MarkdownLines::prefixLength(MarkdownLines::withoutIndentation(line), fence.character) >= 3;
 }
 
 using Reading = SegmentReading;

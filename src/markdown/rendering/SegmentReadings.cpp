@@ -103,7 +103,7 @@ void readAfterContainerFence(
     QStringView line, const SegmentReading& fence, bool previousBlank, std::vector<SegmentReading>& next)
 {
     const QStringView text = MarkdownLines::withoutIndentation(line);
-    const qsizetype run = MarkdownLines::leadingRun(text, fence.fence.character);
+    const qsizetype run = MarkdownLines::prefixLength(text, fence.fence.character);
     if (run == 0) {
         readNormal(line, previousBlank, next);
     } else if (const std::optional<Fence> opened = MarkdownLines::fenceAfterEndedFence(line, fence.fence)) {

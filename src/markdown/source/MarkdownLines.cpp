@@ -61,7 +61,7 @@ QStringView MarkdownLines::withoutIndentation(QStringView line)
     return line.sliced(indentation(line).end);
 }
 
-qsizetype MarkdownLines::leadingRun(QStringView text, QChar character)
+qsizetype MarkdownLines::prefixLength(QStringView text, QChar character)
 {
     const auto end = std::find_if(text.begin(), text.end(), [character](QChar c) { return c != character; });
     return end - text.begin();
@@ -74,7 +74,7 @@ std::optional<MarkdownLines::Fence> MarkdownLines::fenceOpening(QStringView line
     const QStringView text = withoutIndentation(line);
     if (text.isEmpty() || (text[0] != u'`' && text[0] != u'~'))
         return std::nullopt;
-    const qsizetype run = leadingRun(text, text[0]);
+    const qsizetype run = prefixLength(text, text[0]);
     if (run < 3 || (text[0] == u'`' && text.sliced(run).contains(u'`')))
         return std::nullopt;
     return Fence {text[0], run};
@@ -83,7 +83,7 @@ std::optional<MarkdownLines::Fence> MarkdownLines::fenceOpening(QStringView line
 bool MarkdownLines::closesFence(QStringView line, const Fence& fence)
 {
     const QStringView text = withoutIndentation(line);
-    const qsizetype run = leadingRun(text, fence.character);
+    const qsizetype run = prefixLength(text, fence.character);
     const QStringView rest = text.sliced(run);
     return run >= fence.length && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == u' '; });
 }
@@ -91,7 +91,7 @@ bool MarkdownLines::closesFence(QStringView line, const Fence& fence)
 std::optional<MarkdownLines::Fence> MarkdownLines::fenceAfterEndedFence(QStringView line, const Fence& ended)
 {
     const QStringView text = withoutIndentation(line);
-    const qsizetype run = leadingRun(text, ended.character);
+    const qsizetype run = prefixLength(text, ended.character);
     if (closesFence(line, ended))
         return std::nullopt;
     const std::optional<Fence> opening = fenceOpening(text.sliced(run));
@@ -146,7 +146,7 @@ bool MarkdownLines::isThematicBreak(QStringView line)
 
 bool MarkdownLines::isAtxHeading(QStringView line)
 {
-    const qsizetype level = leadingRun(line, u'#');
+    const qsizetype level = prefixLength(line, u'#');
     return level >= 1 && level <= 6 && (level == line.size() || isSpaceOrTab(line[level]));
 }
 

@@ -42,7 +42,7 @@ struct MarkdownLines {
     static Indentation indentation(QStringView line, qsizetype from = 0, qsizetype column = 0);
     static QStringView withoutIndentation(QStringView line);
     // How many leading characters of `text` are `character`.
-    static qsizetype leadingRun(QStringView text, QChar character);
+    static qsizetype prefixLength(QStringView text, QChar character);
 
     // The fence `line` opens at an indentation of at most three columns: three or more backticks
     // (with no backtick after them) or tildes.
