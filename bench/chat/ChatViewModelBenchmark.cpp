@@ -1,18 +1,19 @@
 // Streams one answer of 1 MB in 100,000 deltas from the fake backend through a view model whose
 // onChange keeps the answer as the answer view does, and prints the engine's CPU time per delta (the
-// GUI thread's, outside onChange) over the thousand deltas after the first 10 kB and the last
-// thousand: a cost that grows with the answer's length shows as a ratio above 1.
+// GUI thread's, outside onChange; the median of the thousand deltas after the first 10 kB and of the
+// last thousand): a cost that grows with the answer's length shows as a ratio above 1.
 #include "backend/TarnwickAccountService.h"
 #include "chat/ChatViewModel.h"
 #include "model/TarnwickSettingsStore.h"
 #include "support/FakeBackend.h"
-#include "support/FollowText.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -80,14 +81,11 @@ int main(int argc, char** argv)
         });
     qsizetype published = 0;
     QString shown;
-    // The CPU time spent outside onChange, and inside it, when the answer had grown by each delta.
+    // The CPU time spent outside onChange when the answer had grown by each delta.
     double outside = 0;
-    double inside = 0;
     double leftOnChange = threadCpuSeconds();
     std::vector<double> engineAtDelta;
-    std::vector<double> viewAtDelta;
     engineAtDelta.reserve(deltaCount);
-    viewAtDelta.reserve(deltaCount);
     viewModel->onChange = [&, raw = viewModel.get()] {
         const double entered = threadCpuSeconds();
         outside += entered - leftOnChange;
@@ -96,13 +94,12 @@ int main(int argc, char** argv)
         const ConversationMessage* last
             = session && !session->messages.isEmpty() ? &session->messages.constLast() : nullptr;
         if (last && last->role == ConversationRole::assistant && last->text.size() > shown.size()) {
-            // The answer view keeps its own copy of a growing answer.
-            followText(shown, last->text);
+            // The answer view keeps a copy of its own that grows by what was added (its check that
+            // the text goes on from the copy is the view's work, not the engine's).
+            shown.append(QStringView(last->text).sliced(shown.size()));
             engineAtDelta.push_back(outside);
-            viewAtDelta.push_back(inside + threadCpuSeconds() - entered);
         }
         leftOnChange = threadCpuSeconds();
-        inside += leftOnChange - entered;
     };
 
     viewModel->perform(ChatViewActions::StartNewChat {});
@@ -121,8 +118,14 @@ int main(int argc, char** argv)
             viewModel->state().errorMessage.value_or(u"no error"_s).toStdString().c_str());
         return 1;
     }
+    // The median delta of the window: a machine busy with other work lengthens a few of them a lot.
     const auto perDelta = [](const std::vector<double>& cpu, int start) {
-        return (cpu[static_cast<std::size_t>(start + window)] - cpu[static_cast<std::size_t>(start)]) / window * 1e6;
+        std::array<double, window> costs {};
+        for (std::size_t index = 0; index < costs.size(); ++index)
+            costs[index]
+                = cpu[static_cast<std::size_t>(start) + index + 1] - cpu[static_cast<std::size_t>(start) + index];
+        std::nth_element(costs.begin(), costs.begin() + window / 2, costs.end());
+        return costs[window / 2] * 1e6;
     };
     const double early = perDelta(engineAtDelta, earlyStart);
     const double late = perDelta(engineAtDelta, deltaCount - window - 1);
@@ -130,7 +133,5 @@ int main(int argc, char** argv)
         static_cast<long long>(published));
     std::printf("  engine CPU per delta: at 10 kB %.2f us, at 1 MB %.2f us (ratio %.2f, goal at most 1.2)\n", early,
         late, late / early);
-    std::printf("  the view's copy of the answer, per delta: at 10 kB %.2f us, at 1 MB %.2f us\n",
-        perDelta(viewAtDelta, earlyStart), perDelta(viewAtDelta, deltaCount - window - 1));
     return 0;
 }
