@@ -46,14 +46,13 @@ public:
     std::optional<QString> typeset(const QString& tex)
     {
         m_svg.reset();
-        m_worker.run(++m_calls, tex, tex, u"display"_s);
+        m_worker.run(tex, tex, u"display"_s);
         return m_svg;
     }
 
 private:
     ScriptWorker m_worker;
     std::optional<QString> m_svg;
-    quint64 m_calls = 0;
 };
 
 void typeset(benchmark::State& state, MathEngine& engine, const Formula& formula)
