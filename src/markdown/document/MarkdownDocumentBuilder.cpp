@@ -6,7 +6,6 @@
 #include "markdown/document/MarkdownDocumentProperties.h"
 #include "markdown/document/QuoteBars.h"
 #include "markdown/source/HTMLEntities.h"
-#include "markdown/source/MarkdownPreprocessor.h"
 #include "markdown/source/ParseMarkdown.h"
 
 #include <QTextBlock>

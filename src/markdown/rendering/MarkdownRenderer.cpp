@@ -21,12 +21,6 @@ bool sameLook(const MarkdownStyle& a, const MarkdownStyle& b)
     return a.font == b.font && a.codeFont == b.codeFont && a.palette == b.palette;
 }
 
-// Segments that did not change share their text, which QString tells apart without reading it.
-bool sameSegment(const MarkdownSegment& a, const MarkdownSegment& b)
-{
-    return a.source == b.source && a.continuesTable == b.continuesTable && a.tableGoesOn == b.tableGoesOn;
-}
-
 } // namespace
 
 MarkdownRenderer::MarkdownRenderer(QTextDocument& document, MarkdownResources& resources)
@@ -55,13 +49,14 @@ RenderingChange MarkdownRenderer::show(const QString& rawText, const MarkdownSty
         return renderAll(style);
     m_style = style;
     std::size_t first = 0;
+    // Segments that did not change share their text, which QString compares without reading it.
     // A segment laid in as the last one, which kept room for rows, is laid in again once others
     // follow it.
     const auto laidAsLast = [this](std::size_t i) {
         return m_rendered[i].showsOpenBlock || (m_rendered[i].keepsRoom && i + 1 < m_wanted.size());
     };
     while (first < m_rendered.size() && first < m_wanted.size() && !laidAsLast(first)
-        && (sameSegment(m_rendered[first].segment, m_wanted[first]) || keepsClosedCode(first)))
+        && (m_rendered[first].segment == m_wanted[first] || keepsClosedCode(first)))
         ++first;
     if ((first < m_rendered.size() || first < m_wanted.size()) && !growCode(first) && !growOpenTable(first))
         renderFrom(first);
@@ -109,7 +104,7 @@ RenderingChange MarkdownRenderer::colourAdvancedHighlighting()
 {
     std::size_t codeBlock = 0;
     for (std::size_t i = 0; i < m_rendered.size(); codeBlock += m_rendered[i++].codeBlocks) {
-        if (m_rendered[i].awaitsResources && isLoneCode(i, codeBlock))
+        if (m_rendered[i].awaitsResources)
             recolourAwaitedCode(i, codeBlock);
     }
     return changeMade();

@@ -117,6 +117,7 @@ private:
     bool growCode(std::size_t index);
     bool keepsClosedCode(std::size_t index);
     void highlightLaidCode(std::size_t index, const QString& language);
+    void askForHighlighting(std::size_t index, std::size_t codeBlock, const QString& language);
     bool isLoneCode(std::size_t index, std::size_t codeBlock) const;
     bool recolourAwaitedCode(std::size_t index, std::size_t codeBlock);
     void recolourWith(std::size_t index, std::size_t codeBlock, const QString& language, HighlightedPart part);

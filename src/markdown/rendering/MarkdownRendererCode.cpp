@@ -119,13 +119,19 @@ bool MarkdownRenderer::keepsClosedCode(std::size_t index)
 // Asks for the highlighting of the code block of segment `index`, the last one laid in, plain.
 void MarkdownRenderer::highlightLaidCode(std::size_t index, const QString& language)
 {
-    if (language.isEmpty())
-        return;
+    if (!language.isEmpty())
+        askForHighlighting(index, m_codeBlocks.size() - 1, language);
+}
+
+// Colours code block `codeBlock` of segment `index` with what of its highlighting is there, and
+// notes whether the rest is awaited.
+void MarkdownRenderer::askForHighlighting(std::size_t index, std::size_t codeBlock, const QString& language)
+{
     std::optional<HighlightedPart> part;
     m_rendered[index].awaitsResources
-        = leavesPending([&] { part = m_resources.highlightedPart(language, m_codeBlocks.back().code); });
+        = leavesPending([&] { part = m_resources.highlightedPart(language, m_codeBlocks[codeBlock].code); });
     if (part)
-        recolourWith(index, m_codeBlocks.size() - 1, language, std::move(*part));
+        recolourWith(index, codeBlock, language, std::move(*part));
 }
 
 // Segment `index` is one fenced code block and nothing else.
@@ -151,11 +157,7 @@ bool MarkdownRenderer::recolourAwaitedCode(std::size_t index, std::size_t codeBl
     const QString language = colouring != m_recolourings.end()
         ? colouring->language
         : CodeBlockWriter::codeOf(m_rendered[index].segment.source).language;
-    std::optional<HighlightedPart> part;
-    m_rendered[index].awaitsResources
-        = leavesPending([&] { part = m_resources.highlightedPart(language, m_codeBlocks[codeBlock].code); });
-    if (part)
-        recolourWith(index, codeBlock, language, std::move(*part));
+    askForHighlighting(index, codeBlock, language);
     return true;
 }
 

@@ -40,7 +40,7 @@ LineContent lineContent(QStringView line)
             break;
         const qsizetype start = content.text.size() - text.size() + marker;
         const MarkdownLines::Indentation after = MarkdownLines::indentation(content.text, start);
-        content.deepItem = MarkdownLines::indentation(content.text.sliced(start)).columns >= 5;
+        content.deepItem = after.columns >= 5;
         const qsizetype skip = content.deepItem ? start + 1 : after.end;
         content.text = content.text.sliced(skip);
         content.column += skip;
