@@ -2,7 +2,6 @@
 
 #include "conversation/assistant/AssistantMarkdownContentView.h"
 #include "conversation/assistant/AssistantMessageContentView.h"
-#include "conversation/assistant/FittingHeight.h"
 #include "conversation/quota/QuotaExceededCard.h"
 #include "conversation/rows/MessageRows.h"
 #include "conversation/text/MessageTextView.h"
@@ -278,13 +277,16 @@ void ConversationTranscriptView::layoutMessageList()
     m_inLayoutPass = true;
     // Each answer measures its own height when its width, text or font size changes, and asks its
     // row for a layout; a pass delivers those requests, sizes the document to the rows and lays
-    // them out, which may give answers new widths. Heights settle within a few passes.
-    settledHeight([this] {
+    // them out, which may give answers new widths. Heights settle within a few passes, and a pass
+    // that leaves the document as it was ends them.
+    constexpr int maximumLayoutPasses = 4;
+    for (int pass = 0; pass < maximumLayoutPasses; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        updateMessageDocumentHeightIfNeeded();
+        const bool documentChanged = updateMessageDocumentHeightIfNeeded();
         m_messagesStack->activate();
-        return qreal(m_document->height());
-    });
+        if (!documentChanged)
+            break;
+    }
     m_inLayoutPass = false;
 }
 

@@ -8,37 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace tarnwick {
 namespace {
-
-struct SettleCase {
-    const char* name;
-    std::vector<qreal> passes;
-    qreal expected;
-    std::size_t passesMade;
-};
-
-class SettledHeightTest : public testing::TestWithParam<SettleCase> { };
-
-TEST_P(SettledHeightTest, MeasuresAtMostFourTimes)
-{
-    const SettleCase& c = GetParam();
-    std::size_t made = 0;
-    const qreal height = settledHeight([&] { return c.passes.at(made++); });
-    EXPECT_EQ(height, c.expected);
-    EXPECT_EQ(made, c.passesMade);
-}
-
-INSTANTIATE_TEST_SUITE_P(Passes, SettledHeightTest,
-    testing::Values(SettleCase {"second pass agrees", {100, 100.4}, 100, 2},
-        SettleCase {"third pass agrees", {100, 110, 110.5}, 110, 3},
-        SettleCase {"fourth pass agrees", {100, 110, 120, 120.2}, 120, 4},
-        SettleCase {"never settles", {100, 110, 120, 130}, 130, 4}),
-    test::CaseName());
 
 TEST(AppliedHeightTest, RoundsUpAndNeverGoesBelowOne)
 {
