@@ -195,8 +195,8 @@ RenderingChange AssistantMarkdownContentView::rendered(const std::function<Rende
     std::optional<int> changedFrom = m_changedFrom;
     if (change.firstPosition)
         changedFrom = std::min(changedFrom.value_or(*change.firstPosition), *change.firstPosition);
-    for (const QRectF& area : std::exchange(m_heldRepaints, {}))
-        repaintFrom(area, changedFrom);
+    if (const QRectF held = std::exchange(m_heldRepaint, {}); !held.isNull())
+        repaintFrom(held, changedFrom);
     return change;
 }
 
@@ -314,7 +314,7 @@ QMimeData* AssistantMarkdownContentView::createMimeDataFromSelection() const
 void AssistantMarkdownContentView::repaintLaidOut(QRectF area)
 {
     if (m_holdsRepaints)
-        m_heldRepaints.append(area);
+        m_heldRepaint |= area;
     else
         repaintFrom(area, m_changedFrom);
 }
@@ -368,7 +368,7 @@ void AssistantMarkdownContentView::resizeEvent(QResizeEvent* event)
     const bool newWidth = event->size().width() != event->oldSize().width();
     if (newWidth) {
         m_changedFrom.reset();
-        rendered([this, &event] { return m_renderer.setWidth(styleWidth(event->size().width())); });
+        m_renderer.setWidth(styleWidth(event->size().width()));
     }
     QTextBrowser::resizeEvent(event);
     updateFittingHeightIfNeeded();

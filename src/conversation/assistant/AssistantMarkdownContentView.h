@@ -101,7 +101,7 @@ private:
     std::optional<int> m_changedFrom;
     // What the layout reported while a rendering was under way.
     bool m_holdsRepaints = false;
-    QList<QRectF> m_heldRepaints;
+    QRectF m_heldRepaint;
     QTimer m_rerender;
     QTimer m_colourAdvanced;
     QTimer m_renderMore;
