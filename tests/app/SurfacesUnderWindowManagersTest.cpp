@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace tarnwick {
 namespace {
@@ -73,26 +74,34 @@ public:
     {
         const QProcessEnvironment environment = m_server.environment();
         m_windowManager = std::make_unique<ChildProcess>(u"openbox"_s, QStringList {u"--sm-disable"_s}, environment);
-        m_ready = QTest::qWaitFor(
-            [&] {
-                return toolOutput(environment, u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s})
-                    .contains("window id");
-            },
-            10'000);
+        // Three programs start side by side with other tests: patience covers a loaded machine.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return toolOutput(environment, u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s})
+                        .contains("window id");
+                },
+                patience)) {
+            m_unready = "openbox did not start";
+            return;
+        }
         if (compositing) {
             m_compositor = std::make_unique<ChildProcess>(u"xcompmgr"_s, QStringList(), environment);
-            m_ready = m_ready
-                && QTest::qWaitFor([this] { return selectionOwned(m_server.display(), "_NET_WM_CM_S0"); }, 10'000);
+            if (!QTest::qWaitFor([this] { return selectionOwned(m_server.display(), "_NET_WM_CM_S0"); }, patience)) {
+                m_unready = "xcompmgr did not start";
+                return;
+            }
         }
         m_trayHost = std::make_unique<ChildProcess>(u"trayer"_s,
             QStringList {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s, u"--width"_s,
                 u"200"_s, u"--heighttype"_s, u"pixel"_s, u"--height"_s, u"24"_s, u"--SetDockType"_s, u"true"_s,
                 u"--SetPartialStrut"_s, u"true"_s},
             environment);
-        m_ready = m_ready && test::waitForTrayHost(environment, QDeadlineTimer(std::chrono::seconds(10)));
+        if (!test::waitForTrayHost(environment, QDeadlineTimer(patience)))
+            m_unready = "trayer did not start";
     }
 
-    bool isReady() const { return m_ready && !m_server.display().isEmpty(); }
+    // Why the desktop is not ready; empty when it is.
+    std::string unready() const { return m_server.display().isEmpty() ? "Xvfb did not start" : m_unready; }
     const OwnXServer& server() const { return m_server; }
 
 private:
@@ -100,7 +109,8 @@ private:
     std::unique_ptr<ChildProcess> m_windowManager;
     std::unique_ptr<ChildProcess> m_compositor;
     std::unique_ptr<ChildProcess> m_trayHost;
-    bool m_ready = false;
+    static constexpr int patience = 30'000;
+    std::string m_unready;
 };
 
 // The client area of a window in screen pixels, as the server has it.
@@ -248,7 +258,7 @@ protected:
 TEST_P(OverlayPictures, TheOverlayShowsItsBackgroundAndClearCornersAloneOverAMainWindowAndOverSettings)
 {
     const WindowManagerDesktop desktop(m_session, {1440, 900}, GetParam().compositing);
-    ASSERT_TRUE(desktop.isReady());
+    ASSERT_EQ(desktop.unready(), "");
     startProgram(desktop, GetParam().dark);
     const QRect screen(0, 0, 1440, 900);
     ASSERT_EQ(xdotool(u"mousemove 700 400"_s), 0);
@@ -306,7 +316,7 @@ protected:
 TEST_F(FramesOnASmallScreen, EveryWindowFitsWithItsFrameAt1366By768AndScaleTwo)
 {
     const WindowManagerDesktop desktop(m_session, {1366, 768}, false);
-    ASSERT_TRUE(desktop.isReady());
+    ASSERT_EQ(desktop.unready(), "");
     startProgram(desktop, false, {{u"QT_SCALE_FACTOR"_s, u"2"_s}});
     ASSERT_EQ(xdotool(u"mousemove 600 300"_s), 0);
 
